@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VANTREL_BUILD_DIR:-$root/build}
+"$root/scripts/bootstrap.sh"
+"$root/scripts/build.sh" -DVANTREL_BUILD_TESTS=ON
+
+# Services the tests use, started here because a fresh machine runs none.
+runtime=$(mktemp -d /tmp/vantrel-test-runtime.XXXXXX)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+export QT_QPA_PLATFORM=offscreen
+cleanup() {
+  pulseaudio --kill >/dev/null 2>&1 || true
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+if command -v pulseaudio >/dev/null; then
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
+    --load="module-null-sink sink_name=nullsink" --load=module-native-protocol-unix \
+    >/dev/null 2>&1 || echo "warning: no PulseAudio server; playback tests will report it" >&2
+fi
+
+cd "$build"
+ctest --output-on-failure -j "${VANTREL_TEST_JOBS:-2}" --timeout 600

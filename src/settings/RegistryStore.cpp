@@ -1,0 +1,351 @@
+#include "settings/RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vantrel::settings {
+
+namespace {
+
+const QByteArray kHeader = "Windows Registry Editor Version 5.00";
+
+QString normalized(const QString& keyPath) {
+    QString path = keyPath;
+    while (path.endsWith(QLatin1Char('\\'))) {
+        path.chop(1);
+    }
+    return path.toLower();
+}
+
+QString parentOf(const QString& keyPath) {
+    const qsizetype cut = keyPath.lastIndexOf(QLatin1Char('\\'));
+    return cut < 0 ? QString() : keyPath.left(cut);
+}
+
+QByteArray quoted(const QByteArray& text) {
+    QByteArray out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + '"';
+}
+
+QByteArray hexList(const QByteArray& bytes) {
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += QByteArray::number(static_cast<unsigned char>(bytes[i]), 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+// A REG_SZ whose bytes are plain one-line UTF-8 with exactly its final NUL can
+// be written the readable way; anything else goes out as hex so it survives.
+bool printableString(const QByteArray& data) {
+    if (data.isEmpty() || data.back() != '\0') {
+        return false;
+    }
+    const QByteArray body = data.left(data.size() - 1);
+    for (const char c : body) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+    }
+    return QString::fromUtf8(body).toUtf8() == body;
+}
+
+QByteArray serializeValue(const QString& name, const RegValue& v) {
+    QByteArray line = quoted(name.toUtf8()) + '=';
+    switch (v.type) {
+    case RegType::Sz:
+        if (printableString(v.data)) {
+            return line + quoted(v.data.left(v.data.size() - 1));
+        }
+        return line + "hex(1):" + hexList(v.data);
+    case RegType::Dword:
+        if (v.data.size() == 4) {
+            quint32 n = 0;
+            for (int i = 3; i >= 0; --i) {
+                n = (n << 8) | static_cast<unsigned char>(v.data[i]);
+            }
+            return line + "dword:" + QByteArray::number(n, 16).rightJustified(8, '0');
+        }
+        return line + "hex(4):" + hexList(v.data);
+    case RegType::Binary:
+        return line + "hex:" + hexList(v.data);
+    default:
+        return line + "hex(" + QByteArray::number(static_cast<qint32>(v.type), 16) +
+               "):" + hexList(v.data);
+    }
+}
+
+// Reads a quoted token starting at text[pos] == '"'; returns the unescaped
+// bytes and moves pos past the closing quote.
+std::optional<QByteArray> unquote(const QByteArray& text, qsizetype& pos) {
+    QByteArray out;
+    for (++pos; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\\' && pos + 1 < text.size()) {
+            out += text[++pos];
+        } else if (c == '"') {
+            ++pos;
+            return out;
+        } else {
+            out += c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> parseHex(const QByteArray& list) {
+    QByteArray out;
+    for (const QByteArray& part : list.split(',')) {
+        const QByteArray item = part.trimmed();
+        if (item.isEmpty()) {
+            continue;
+        }
+        bool ok = false;
+        const uint byte = item.toUInt(&ok, 16);
+        if (!ok || byte > 0xff) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::optional<RegValue> parseData(const QByteArray& data) {
+    if (data.startsWith('"')) {
+        qsizetype pos = 0;
+        auto text = unquote(data, pos);
+        if (!text) {
+            return std::nullopt;
+        }
+        return RegValue{RegType::Sz, *text + '\0'};
+    }
+    if (data.startsWith("dword:")) {
+        bool ok = false;
+        const quint32 n = data.mid(6).trimmed().toUInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+        }
+        return RegValue{RegType::Dword, bytes};
+    }
+    if (data.startsWith("hex:")) {
+        auto bytes = parseHex(data.mid(4));
+        return bytes ? std::optional<RegValue>(RegValue{RegType::Binary, *bytes}) : std::nullopt;
+    }
+    if (data.startsWith("hex(")) {
+        const qsizetype close = data.indexOf("):");
+        if (close < 0) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const int type = data.mid(4, close - 4).toInt(&ok, 16);
+        auto bytes = parseHex(data.mid(close + 2));
+        if (!ok || !bytes) {
+            return std::nullopt;
+        }
+        return RegValue{static_cast<RegType>(type), *bytes};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString RegistryStore::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kelvara/Vantrel.reg");
+}
+
+RegistryStore::RegistryStore(QString path) : m_path(std::move(path)) {}
+
+QByteArray RegistryStore::serialize(const Tree& tree) {
+    QByteArray out = kHeader + "\r\n";
+    for (const Key& key : tree) {
+        out += "\r\n[" + key.path.toUtf8() + "]\r\n";
+        for (const auto& [name, value] : key.values) {
+            out += serializeValue(name, value) + "\r\n";
+        }
+    }
+    return out;
+}
+
+RegistryStore::Tree RegistryStore::parse(const QByteArray& text) {
+    Tree tree;
+    Key* current = nullptr;
+    QByteArray pending;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        // Long hex values may continue on the next line after a backslash.
+        if (line.endsWith('\\') && !line.trimmed().startsWith('[') && line.contains('=')) {
+            pending += line.left(line.size() - 1);
+            continue;
+        }
+        if (!pending.isEmpty()) {
+            line = pending + line.trimmed();
+            pending.clear();
+        }
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            const QString path = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2));
+            Key& key = tree[normalized(path)];
+            key.path = path;
+            current = &key;
+            continue;
+        }
+        if (!current || !trimmed.startsWith('"')) {
+            continue;
+        }
+        qsizetype pos = 0;
+        const auto name = unquote(trimmed, pos);
+        if (!name || pos >= trimmed.size() || trimmed[pos] != '=') {
+            continue;
+        }
+        if (auto value = parseData(trimmed.mid(pos + 1))) {
+            current->values.append({QString::fromUtf8(*name), *value});
+        }
+    }
+    return tree;
+}
+
+RegistryStore::Tree RegistryStore::load() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return parse(file.readAll());
+}
+
+bool RegistryStore::save(const Tree& tree) const {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray text = serialize(tree);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool RegistryStore::keyExists(const QString& keyPath) const {
+    return load().contains(normalized(keyPath));
+}
+
+bool RegistryStore::createKey(const QString& keyPath) {
+    Tree tree = load();
+    // Like the registry, creating a key creates its missing parents.
+    bool changed = false;
+    for (QString path = keyPath; !path.isEmpty(); path = parentOf(path)) {
+        if (!tree.contains(normalized(path))) {
+            tree[normalized(path)].path = path;
+            changed = true;
+        }
+    }
+    return !changed || save(tree);
+}
+
+bool RegistryStore::deleteKey(const QString& keyPath) {
+    Tree tree = load();
+    const QString base = normalized(keyPath);
+    if (!tree.contains(base)) {
+        return false;
+    }
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key() == base || it.key().startsWith(base + QLatin1Char('\\'))) {
+            it = tree.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return save(tree);
+}
+
+std::optional<RegValue> RegistryStore::value(const QString& keyPath, const QString& name) const {
+    const Tree tree = load();
+    const auto key = tree.constFind(normalized(keyPath));
+    if (key == tree.cend()) {
+        return std::nullopt;
+    }
+    for (const auto& [valueName, value] : key->values) {
+        if (valueName.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool RegistryStore::setValue(const QString& keyPath, const QString& name, const RegValue& value) {
+    Tree tree = load();
+    const auto key = tree.find(normalized(keyPath));
+    if (key == tree.end()) {
+        return false;
+    }
+    for (auto& [valueName, stored] : key->values) {
+        if (valueName.compare(name, Qt::CaseInsensitive) == 0) {
+            stored = value;
+            return save(tree);
+        }
+    }
+    key->values.append({name, value});
+    return save(tree);
+}
+
+bool RegistryStore::deleteValue(const QString& keyPath, const QString& name) {
+    Tree tree = load();
+    const auto key = tree.find(normalized(keyPath));
+    if (key == tree.end()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < key->values.size(); ++i) {
+        if (key->values[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+            key->values.removeAt(i);
+            return save(tree);
+        }
+    }
+    return false;
+}
+
+QStringList RegistryStore::subkeys(const QString& keyPath) const {
+    const Tree tree = load();
+    const QString base = normalized(keyPath);
+    QStringList names;
+    for (const Key& key : tree) {
+        const QString lower = normalized(key.path);
+        if (parentOf(lower) == base && lower != base) {
+            names.append(key.path.mid(key.path.lastIndexOf(QLatin1Char('\\')) + 1));
+        }
+    }
+    return names;
+}
+
+QStringList RegistryStore::valueNames(const QString& keyPath) const {
+    const Tree tree = load();
+    QStringList names;
+    const auto key = tree.constFind(normalized(keyPath));
+    if (key != tree.cend()) {
+        for (const auto& entry : key->values) {
+            names.append(entry.first);
+        }
+    }
+    return names;
+}
+
+} // namespace vantrel::settings

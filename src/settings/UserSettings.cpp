@@ -1,0 +1,36 @@
+#include "settings/UserSettings.h"
+
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+
+namespace vantrel::settings {
+
+namespace {
+
+RegistryRoutines sectionKey(const QString& application, const QString& section) {
+    RegistryRoutines key;
+    key.hkey = RootKey::CurrentUser;
+    key.KeyRoot = QStringLiteral("Software\\") + kMakerName + QLatin1Char('\\') + application;
+    key.Subkey = section;
+    return key;
+}
+
+} // namespace
+
+QString GetSetting(const QString& application, const QString& section, const QString& key,
+                   const QString& defaultValue) {
+    const QVariant value = sectionKey(application, section).GetRegistryValue(key);
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+bool SaveSetting(const QString& application, const QString& section, const QString& key,
+                 const QString& value) {
+    const RegistryRoutines area = sectionKey(application, section);
+    // Unlike the application key, this area makes its keys on demand.
+    if (!area.KeyExists() && !area.CreateKey()) {
+        return false;
+    }
+    return area.SetRegistryValue(key, value, 1);
+}
+
+} // namespace vantrel::settings

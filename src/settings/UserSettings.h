@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrel::settings {
+
+// The per-user settings area: strings addressed by application name, section
+// and key, with a default when the key is absent. Kept in the same store
+// under HKEY_CURRENT_USER\Software\Kelvara\<application>\<section>.
+QString GetSetting(const QString& application, const QString& section, const QString& key,
+                   const QString& defaultValue = {});
+bool SaveSetting(const QString& application, const QString& section, const QString& key,
+                 const QString& value);
+
+} // namespace vantrel::settings

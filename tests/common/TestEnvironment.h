@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+namespace vantrel::test {
+
+// Gives a test its own program home and settings store in a fresh temporary
+// folder, and puts the previous environment back when it goes.
+class ScopedProgramHome {
+public:
+    ScopedProgramHome();
+    ~ScopedProgramHome();
+    ScopedProgramHome(const ScopedProgramHome&) = delete;
+    ScopedProgramHome& operator=(const ScopedProgramHome&) = delete;
+
+    QString root() const { return m_dir.path(); }
+    QString home() const;       // $VANTREL_HOME
+    QString configHome() const; // $XDG_CONFIG_HOME
+    // A scratch folder for test files, created on demand.
+    QString scratch(const QString& name = QStringLiteral("files")) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<QByteArray> m_oldHome;
+    std::optional<QByteArray> m_oldConfig;
+};
+
+// Writes bytes to a file, creating its folder; returns the path.
+QString writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// Runs a program to completion and returns its exit code (-1 when it could not
+// start or timed out); standard output goes into *out when given.
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* out = nullptr,
+               int timeoutMs = 120000);
+
+// The interpreter that has Debian's Python modules (mutagen).
+QString debianPython();
+
+} // namespace vantrel::test

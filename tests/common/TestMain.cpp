@@ -1,0 +1,32 @@
+// The main() of every test executable: a QApplication on the offscreen
+// platform, and a private program home and settings store for the whole
+// process, so no test can ever touch the user's own files.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir processHome;
+    processHome.setAutoRemove(true);
+    const QByteArray base = processHome.path().toUtf8();
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = base + "/runtime";
+        mkdir(runtime.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    qputenv("VANTREL_HOME", base + "/home");
+    qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_DATA_HOME", base + "/data");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kelvara"));
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

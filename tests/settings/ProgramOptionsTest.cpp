@@ -1,0 +1,90 @@
+#include "TestEnvironment.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vantrel::settings;
+
+namespace {
+
+class ProgramOptionsTest : public ::testing::Test {
+protected:
+    void set(const QString& subkey, const QString& name, const QString& value) {
+        RegistryRoutines key;
+        key.KeyRoot = applicationKeyRoot();
+        key.Subkey = subkey;
+        ASSERT_TRUE(key.SetRegistryValue(name, value, 1));
+    }
+    vantrel::test::ScopedProgramHome home;
+};
+
+} // namespace
+
+TEST_F(ProgramOptionsTest, FreshMachineGivesTheFallbacks) {
+    Options options;
+    loadProgramOptions(options);
+    EXPECT_FALSE(options.ShowPlayer);
+    EXPECT_FALSE(options.AutoSaveTracksList);
+    EXPECT_EQ(options.AppColor, 0u);
+    EXPECT_EQ(options.TempDir, home.home() + "/temp/");
+    EXPECT_TRUE(QFileInfo(options.TempDir).isDir());
+    EXPECT_EQ(options.SoundFile, home.home() + "/sound/notify.wav");
+    EXPECT_EQ(options.DefaultMp3Quality, 0);
+    EXPECT_EQ(options.DefaultMp3Bitrate, 0);
+    EXPECT_EQ(options.NoticeAppCommand, QString());
+}
+
+TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
+    ensureApplicationKeys();
+    for (const char* subkey : {"General", "Events", "Formats\\MP3"}) {
+        RegistryRoutines key;
+        key.KeyRoot = applicationKeyRoot();
+        key.Subkey = QString::fromLatin1(subkey);
+        EXPECT_TRUE(key.KeyExists()) << subkey;
+        EXPECT_TRUE(key.EnumRegistryValues(RootKey::LocalMachine,
+                                           applicationKeyRoot() + "\\" + subkey)
+                        .isEmpty());
+    }
+    RegistryRoutines browser;
+    browser.KeyRoot = browserKeyRoot();
+    browser.Subkey = QStringLiteral("Display");
+    EXPECT_TRUE(browser.KeyExists());
+}
+
+TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
+    ensureApplicationKeys();
+    set("General", "chkDisplayPlayer", "1");
+    set("General", "chkDisplayTitle", "7"); // any number but 0 is set
+    set("General", "chkDisplayGridLine", "yes"); // does not convert: left as it was
+    set("General", "picColor", "16777215");
+    set("General", "txtTempDIr", "/no/such/folder/");
+    set("Events", "chkPlaySound", "1");
+    set("Events", "txtPlayAtEnd", "/sounds/ding.wav");
+    set("Events", "txtAppNotice", "notify-send done");
+    set("Formats\\MP3", "cboMP3Bit", "192");
+    set("Formats\\MP3", "cboMP3VBRBit", "100"); // not in the list
+    set("Formats\\MP3", "cboQualityMP3", "4");
+    set("Formats\\MP3", "chkMP3VBR", "1");
+
+    Options options;
+    options.ShowGridLines = true;
+    options.DefaultMp3MaxVbrBitrate = 256;
+    loadProgramOptions(options);
+    EXPECT_TRUE(options.ShowPlayer);
+    EXPECT_TRUE(options.ShowTitleBar);
+    EXPECT_TRUE(options.ShowGridLines);
+    EXPECT_EQ(options.AppColor, 16777215u);
+    EXPECT_EQ(options.TempDir, "/no/such/folder/");
+    EXPECT_FALSE(QFileInfo::exists("/no/such/folder"));
+    EXPECT_TRUE(options.PlaySound);
+    EXPECT_EQ(options.SoundFile, "/sounds/ding.wav");
+    EXPECT_EQ(options.NoticeAppCommand, "notify-send done");
+    EXPECT_EQ(options.DefaultMp3Bitrate, 192);
+    EXPECT_EQ(options.DefaultMp3MaxVbrBitrate, 256);
+    EXPECT_EQ(options.DefaultMp3Quality, 4);
+    EXPECT_TRUE(options.DefaultMp3Vbr);
+}

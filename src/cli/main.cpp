@@ -1,0 +1,49 @@
+// vantrel-cli COMMAND [ARGUMENTS...]
+#include "cli/CliCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using vantrel::cli::CliCommand;
+
+namespace {
+
+// Commands in the order the help lists them.
+const CliCommand kCommands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
+int printUsage(FILE* stream) {
+    std::fprintf(stream, "usage: vantrel-cli COMMAND [ARGUMENTS...]\n\ncommands:\n");
+    for (const CliCommand& command : kCommands) {
+        if (command.name) {
+            std::fprintf(stream, "  %s\n", command.usage);
+        }
+    }
+    return stream == stderr ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvara"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        return printUsage(stderr);
+    }
+    const QString name = arguments.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") ||
+        name == QLatin1String("-h")) {
+        return printUsage(stdout);
+    }
+    for (const CliCommand& command : kCommands) {
+        if (command.name && name == QLatin1String(command.name)) {
+            return command.run(arguments);
+        }
+    }
+    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n", name.toLocal8Bit().constData());
+    return printUsage(stderr);
+}

@@ -28,8 +28,9 @@ QString resourceFile(const QString& relativePath) {
     if (QFileInfo::exists(own)) {
         return own;
     }
-    for (const QString& base : {QStringLiteral(VANTREL_SHARE_DIR),
-                               QStringLiteral(VANTREL_SOURCE_RESOURCES)}) {
+    for (const QString& base :
+         {QStringLiteral(VANTREL_SHARE_DIR), QStringLiteral(VANTREL_SOURCE_RESOURCES),
+          QStringLiteral(VANTREL_BUILD_RESOURCES)}) {
         const QString candidate = base + QLatin1Char('/') + relativePath;
         if (QFileInfo::exists(candidate)) {
             return candidate;

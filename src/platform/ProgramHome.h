@@ -15,7 +15,8 @@ QString programFile(const QString& relativePath);
 
 // A read-only resource: the copy in the program home when the user put one
 // there, else the installed copy, else the source tree's (for running from
-// the build folder). Returns the program-home path when none exists.
+// the build folder; files generated at build time come from the build tree's
+// resources folder). Returns the program-home path when none exists.
 QString resourceFile(const QString& relativePath);
 
 } // namespace vantrel::platform

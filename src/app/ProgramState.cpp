@@ -1,0 +1,10 @@
+#include "app/ProgramState.h"
+
+namespace vantrel::app {
+
+ProgramFlags& programFlags() {
+    static ProgramFlags flags;
+    return flags;
+}
+
+} // namespace vantrel::app

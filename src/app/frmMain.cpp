@@ -1,0 +1,518 @@
+#include "app/frmMain.h"
+
+#include "app/Identity.h"
+#include "app/KeyboardHook.h"
+#include "app/OnTop.h"
+#include "app/OptionColor.h"
+#include "app/ProgramState.h"
+#include "app/Translation.h"
+#include "burn/frmVolumeID.h"
+#include "platform/FileSystemServices.h"
+#include "platform/Icons.h"
+#include "platform/ProgramHome.h"
+#include "settings/ProgramOptions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vantrel::app {
+
+namespace {
+
+// Each start-up and shutdown step runs on its own: a step that fails is
+// skipped without a word and the next one runs.
+template <typename Step> void guarded(Step&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// Sizes the layout gives in twips, as pixels (15 twips to a pixel).
+constexpr int twips(int value) {
+    return (value + 7) / 15;
+}
+
+constexpr int kTitleHeight = twips(375);
+constexpr int kPlayerHostHeight = twips(860);
+constexpr int kSpeedListWidth = 110;
+constexpr int kEmptyMessageMinWindowHeight = twips(6000);
+
+QString tracksAutoSavePath() {
+    return platform::programFile(QStringLiteral("tracks_tmp"));
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_tracks(new TracksModel(this)) {
+    setObjectName(QStringLiteral("frmMain"));
+    StartUp();
+}
+
+frmMain::~frmMain() {
+    ShutDown();
+}
+
+void frmMain::StartUp() {
+    // 1. The player's PlaybackEngine joins here with playback.
+    // 2. The window icon.
+    guarded([this] {
+        const QString file = platform::resourceFile(QStringLiteral("icons/vantrel.svg"));
+        const QIcon own(file);
+        setWindowIcon(QFileInfo::exists(file) && !own.isNull()
+                          ? own
+                          : platform::themeIcon(QStringLiteral("media-optical-burn")));
+    });
+    // 3. The caption.
+    guarded([this] { setWindowTitle(kProductTitle); });
+    // 4. The translation table; right-to-left when it asks for it.
+    guarded([this] {
+        LoadTranslation(platform::resourceFile(QStringLiteral("trans/eng.txt")));
+        if (programFlags().RightToLeft) {
+            setLayoutDirection(Qt::RightToLeft);
+        }
+    });
+    // 5. The tracks grid; 6. the status bar; 7. toolbars, menus and bands.
+    guarded([this] { BuildGrid(); });
+    guarded([this] { BuildStatusBar(); });
+    guarded([this] { BuildMenus(); });
+    guarded([this] { BuildTopToolbar(); });
+    guarded([this] { BuildDriveBand(); });
+    guarded([this] { BuildTitleBar(); });
+    guarded([this] { BuildPlayerPanel(); });
+    guarded([this] { BuildGridToolbar(); });
+    guarded([this] { BuildCentralLayout(); });
+    guarded([this] { resize(760, 540); });
+    // 8. The options (the options dialog's reading half) and the display
+    // options they carry. The first start lays out the settings key tree.
+    guarded([] { settings::ensureApplicationKeys(); });
+    guarded([] { settings::loadProgramOptions(settings::ProgramOptions); });
+    guarded([this] { ApplyDisplayOptions(); });
+    // The program home holds its own copy of the end-of-job sound, which is
+    // where the options point by default.
+    guarded([] {
+        const QString own = platform::programFile(QStringLiteral("sound/notify.wav"));
+        const QString shipped = platform::resourceFile(QStringLiteral("sound/notify.wav"));
+        if (!QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
+            QDir().mkpath(QFileInfo(own).absolutePath());
+            QFile::copy(shipped, own);
+        }
+    });
+    // 9. The drive and speed lists join here with the disc writer.
+    // 10. The status bar totals.
+    guarded([this] { m_tracks->TotalTracksTimes(); });
+    // 11. The keyboard hook.
+    guarded([this] {
+        m_keyboardHook =
+            new KeyboardHook([this](const QString& key) { EventKeyBoardHook(key); }, this);
+        m_keyboardHook->Install();
+    });
+    // 12. Empty the temp folder when so set.
+    guarded([] {
+        if (settings::ProgramOptions.EraseTmpOnOpen) {
+            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+        }
+    });
+    // 13. Reading back the auto-saved list ("tracks_tmp") joins here with
+    // the tracks list files.
+    guarded([this] { UpdateEmptyMessage(); });
+}
+
+void frmMain::ShutDown() {
+    if (m_shutDownDone) {
+        return;
+    }
+    m_shutDownDone = true;
+    // 1. From now on, windows that only hide really unload.
+    guarded([] { programFlags().Closing = true; });
+    // 2. The options dialog unloads here once it exists.
+    // 3. The keyboard hook.
+    guarded([this] {
+        if (m_keyboardHook) {
+            m_keyboardHook->Remove();
+        }
+    });
+    // 4. The track properties windows unload here once they exist.
+    // 5. Empty the temp folder when so set.
+    guarded([] {
+        if (settings::ProgramOptions.EraseTmpOnExit) {
+            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+        }
+    });
+    // 6. The file browser unloads here once it exists.
+    // 7. A clean exit leaves no auto-saved list behind.
+    guarded([] { QFile::remove(tracksAutoSavePath()); });
+    emit shutDownFinished();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    ShutDown();
+    event->accept();
+}
+
+void frmMain::BuildGrid() {
+    cGrid1 = new QTableView(this);
+    cGrid1->setObjectName(QStringLiteral("cGrid1"));
+    m_tracks->SetupColumns();
+    m_tracks->SetMarkIcons(platform::themeIcon(QStringLiteral("audio-x-generic")),
+                           platform::themeIcon(QStringLiteral("emblem-synchronizing")));
+    cGrid1->setModel(m_tracks);
+    QItemSelectionModel* own = cGrid1->selectionModel();
+    cGrid1->setSelectionModel(m_tracks->selectionModel());
+    delete own;
+    cGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cGrid1->setTextElideMode(Qt::ElideRight);
+    cGrid1->setWordWrap(false);
+    cGrid1->setIconSize(QSize(16, 16));
+    cGrid1->setAlternatingRowColors(false);
+    cGrid1->verticalHeader()->hide();
+    cGrid1->verticalHeader()->setDefaultSectionSize(cGrid1->fontMetrics().height() + 6);
+    cGrid1->horizontalHeader()->setStretchLastSection(true);
+    cGrid1->horizontalHeader()->setHighlightSections(false);
+    cGrid1->horizontalHeader()->setSectionsClickable(true);
+    cGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < kTrackColumnCount; ++c) {
+        const auto column = static_cast<TrackColumn>(c);
+        cGrid1->setColumnHidden(c, !columnShown(column));
+        if (columnWidth(column) > 0) {
+            cGrid1->setColumnWidth(c, columnWidth(column));
+        }
+    }
+    cGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowGridMenu(cGrid1->viewport()->mapToGlobal(at)); });
+    connect(cGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_tracks->Rows() > 0) {
+            TopToolbarCommand(3);
+        }
+    });
+    connect(cGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { SortByHeader(section); });
+
+    // The empty-list message lies over the grid.
+    picEmptyMsg = new QFrame(cGrid1->viewport());
+    picEmptyMsg->setObjectName(QStringLiteral("picEmptyMsg"));
+    picEmptyMsg->setAutoFillBackground(true);
+    QPalette white = picEmptyMsg->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    picEmptyMsg->setPalette(white);
+    auto* emptyTitle = new QLabel(QStringLiteral("Empty list."), picEmptyMsg);
+    emptyTitle->setObjectName(QStringLiteral("lblEmptyList"));
+    QFont bold = emptyTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    emptyTitle->setFont(bold);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    auto* emptyHint =
+        new QLabel(QStringLiteral("Add or Drag and Drop audio files to here."), picEmptyMsg);
+    emptyHint->setObjectName(QStringLiteral("lblEmptyListHint"));
+    QPalette grey = emptyHint->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    emptyHint->setPalette(grey);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    auto* emptyLayout = new QVBoxLayout(picEmptyMsg);
+    emptyLayout->setContentsMargins(16, 10, 16, 10);
+    emptyLayout->addWidget(emptyTitle);
+    emptyLayout->addWidget(emptyHint);
+    picEmptyMsg->adjustSize();
+    cGrid1->viewport()->installEventFilter(this);
+
+    connect(m_tracks, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyMessage(); });
+    connect(m_tracks, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyMessage(); });
+    connect(m_tracks, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyMessage(); });
+    connect(m_tracks, &TracksModel::totalsChanged, this, [this] { ShowTotals(); });
+}
+
+void frmMain::BuildStatusBar() {
+    cStatusBar1 = new QStatusBar(this);
+    cStatusBar1->setObjectName(QStringLiteral("cStatusBar1"));
+    cStatusBar1->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(cStatusBar1);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+        if (i < 2) {
+            panel->setFixedWidth(150);
+        }
+        cStatusBar1->addWidget(panel, i < 2 ? 0 : 1);
+        m_panels.append(panel);
+    }
+    cProgressBar1 = new QProgressBar(cStatusBar1);
+    cProgressBar1->setObjectName(QStringLiteral("cProgressBar1"));
+    cProgressBar1->setMaximumWidth(200);
+    cStatusBar1->addPermanentWidget(cProgressBar1);
+    cProgressBar1->hide();
+    setStatusBar(cStatusBar1);
+}
+
+void frmMain::BuildDriveBand() {
+    tlbrDrive = new QToolBar(QStringLiteral("Drive:"), this);
+    tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
+    tlbrDrive->setMovable(false);
+    tlbrDrive->setFloatable(false);
+    auto* caption = new QLabel(QStringLiteral("Drive:"), tlbrDrive);
+    caption->setObjectName(QStringLiteral("lblDrive"));
+    caption->setContentsMargins(4, 0, 6, 0);
+    tlbrDrive->addWidget(caption);
+    cboDrv = new QComboBox(tlbrDrive);
+    cboDrv->setObjectName(QStringLiteral("cboDrv"));
+    cboSpeed = new QComboBox(tlbrDrive);
+    cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
+    cboSpeed->setFixedWidth(kSpeedListWidth);
+    tlbrDrive->addWidget(cboDrv);
+    auto* gap = new QWidget(tlbrDrive);
+    gap->setFixedWidth(3);
+    tlbrDrive->addWidget(gap);
+    tlbrDrive->addWidget(cboSpeed);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, tlbrDrive);
+}
+
+void frmMain::BuildTitleBar() {
+    picTitle = new QFrame(this);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    picTitle->setAutoFillBackground(true);
+    picTitle->setFixedHeight(kTitleHeight);
+    picTitle->setCursor(Qt::PointingHandCursor);
+    lblTitle = new QLabel(QStringLiteral("NEW_MP3_CD"), picTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() + 1);
+    lblTitle->setFont(bold);
+    const QString tip = QStringLiteral("Click here to set the Volume ID");
+    picTitle->setToolTip(tip);
+    lblTitle->setToolTip(tip);
+    auto* layout = new QHBoxLayout(picTitle);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(lblTitle);
+    picTitle->installEventFilter(this);
+    lblTitle->installEventFilter(this);
+}
+
+void frmMain::BuildPlayerPanel() {
+    PicStatus = new QWidget(this);
+    PicStatus->setObjectName(QStringLiteral("PicStatus"));
+    picPlayer = new QWidget(PicStatus);
+    picPlayer->setObjectName(QStringLiteral("picPlayer"));
+    picPlayer->setFixedHeight(kPlayerHostHeight);
+    tlbrPlayButtons = new QToolBar(picPlayer);
+    tlbrPlayButtons->setObjectName(QStringLiteral("tlbrPlayButtons"));
+    tlbrPlayButtons->setIconSize(QSize(32, 32));
+    tlbrPlayButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* play = tlbrPlayButtons->addAction(
+        platform::themeIcon(QStringLiteral("media-playback-start")), QString());
+    play->setObjectName(QStringLiteral("cmdPlay"));
+    QAction* stop = tlbrPlayButtons->addAction(
+        platform::themeIcon(QStringLiteral("media-playback-stop")), QString());
+    stop->setObjectName(QStringLiteral("cmdStop"));
+    // Playing a track joins here with playback.
+    play->setEnabled(false);
+    stop->setEnabled(false);
+    sld = new QSlider(Qt::Horizontal, picPlayer);
+    sld->setObjectName(QStringLiteral("sld"));
+    sld->setRange(0, 0);
+    lblPos = new QLabel(QStringLiteral("0:00:00"), picPlayer);
+    lblPos->setObjectName(QStringLiteral("lblPos"));
+    lblPos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPos->setMinimumWidth(lblPos->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
+                            8);
+    QPalette grey = lblPos->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    lblPos->setPalette(grey);
+    auto* row = new QHBoxLayout(picPlayer);
+    row->setContentsMargins(4, 0, 8, 0);
+    row->addWidget(tlbrPlayButtons);
+    row->addWidget(sld, 1);
+    row->addWidget(lblPos);
+}
+
+void frmMain::BuildCentralLayout() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("picCentral"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(twips(40), 0, twips(40), twips(40));
+    titleRow->addWidget(picTitle);
+    layout->addLayout(titleRow);
+    layout->addWidget(cGrid1, 1);
+    auto* statusLayout = new QVBoxLayout(PicStatus);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(0);
+    statusLayout->addWidget(picPlayer);
+    auto* cReBar2 = new QWidget(PicStatus);
+    cReBar2->setObjectName(QStringLiteral("cReBar2"));
+    auto* band = new QHBoxLayout(cReBar2);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->addWidget(tlbrGrid);
+    band->addStretch();
+    statusLayout->addWidget(cReBar2);
+    layout->addWidget(PicStatus);
+    setCentralWidget(central);
+}
+
+QString frmMain::VolumeID() const {
+    return lblTitle ? lblTitle->text() : QString();
+}
+
+void frmMain::SetVolumeID(const QString& volumeId) {
+    if (lblTitle) {
+        lblTitle->setText(volumeId);
+    }
+}
+
+void frmMain::OpenVolumeIDDialog() {
+    SetVolumeID(burn::frmVolumeID::Ask(this, VolumeID()));
+}
+
+void frmMain::DisplayTitle() {
+    if (!picTitle) {
+        return;
+    }
+    const auto& options = settings::ProgramOptions;
+    QPalette colours = picTitle->palette();
+    colours.setColor(QPalette::Window, OptionColor(options.AppColor));
+    colours.setColor(QPalette::WindowText, OptionColor(options.FontColor));
+    picTitle->setPalette(colours);
+    lblTitle->setPalette(colours);
+    picTitle->setFixedHeight(options.ShowTitleBar ? kTitleHeight : 0);
+    picTitle->setVisible(options.ShowTitleBar);
+    if (auto* titleRow = centralWidget() ? centralWidget()->layout() : nullptr) {
+        // The gap under the title bar goes with it.
+        if (auto* row = qobject_cast<QHBoxLayout*>(titleRow->itemAt(0)->layout())) {
+            row->setContentsMargins(twips(40), 0, twips(40), options.ShowTitleBar ? twips(40) : 0);
+        }
+    }
+    UpdateEmptyMessage();
+}
+
+void frmMain::DisplayPlayer() {
+    if (picPlayer) {
+        picPlayer->setVisible(settings::ProgramOptions.ShowPlayer);
+    }
+    UpdateEmptyMessage();
+}
+
+void frmMain::ApplyDisplayOptions() {
+    DisplayTitle();
+    DisplayPlayer();
+    if (cGrid1) {
+        cGrid1->setShowGrid(settings::ProgramOptions.ShowGridLines);
+        const bool hot = settings::ProgramOptions.ShowGridHotTrack;
+        cGrid1->setMouseTracking(hot);
+        cGrid1->viewport()->setAttribute(Qt::WA_Hover, hot);
+        cGrid1->setProperty("hotTrack", hot);
+        cGrid1->setStyleSheet(hot ? QStringLiteral("QTableView::item:hover:!selected {"
+                                                   " background-color: palette(midlight); }")
+                                  : QString());
+    }
+}
+
+void frmMain::SetOnTopMode(bool on) {
+    programFlags().OnTop = on;
+    SetOnTop(this, on);
+    if (settings::ProgramOptions.TransparentOnOnTop) {
+        if (on) {
+            SetTransparent(this, kOnTopAlpha);
+        } else {
+            SetOpaque(this);
+        }
+    }
+    if (QAction* button = TopButton(0)) {
+        button->setChecked(on);
+    }
+}
+
+bool frmMain::OnTopMode() const {
+    return programFlags().OnTop;
+}
+
+QString frmMain::StatusPanelText(int panel) const {
+    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+}
+
+void frmMain::ShowTotals() {
+    if (m_panels.size() >= 2) {
+        m_panels[0]->setText(m_tracks->TracksPanelText());
+        m_panels[1]->setText(m_tracks->TimePanelText());
+    }
+}
+
+void frmMain::UpdateEmptyMessage() {
+    if (!picEmptyMsg || !cGrid1) {
+        return;
+    }
+    picEmptyMsg->adjustSize();
+    const QWidget* area = cGrid1->viewport();
+    picEmptyMsg->move((area->width() - picEmptyMsg->width()) / 2,
+                      std::max(8, area->height() / 4 - picEmptyMsg->height() / 2));
+    picEmptyMsg->setVisible(height() >= kEmptyMessageMinWindowHeight && m_tracks->Rows() == 0);
+}
+
+bool frmMain::IsBusy() const {
+    const QCursor* pointer = QApplication::overrideCursor();
+    return (pointer && pointer->shape() == Qt::WaitCursor) || cursor().shape() == Qt::WaitCursor;
+}
+
+void frmMain::LayoutDriveBand() {
+    if (!cboDrv || !cboSpeed) {
+        return;
+    }
+    const int label = tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))
+                          ? tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))->width()
+                          : 0;
+    cboDrv->setFixedWidth(std::max(120, width() - cboSpeed->width() - twips(900) - label));
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutDriveBand();
+    UpdateEmptyMessage();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == picTitle || watched == lblTitle) &&
+        event->type() == QEvent::MouseButtonRelease) {
+        OpenVolumeIDDialog();
+        return true;
+    }
+    if (cGrid1 && watched == cGrid1->viewport() && event->type() == QEvent::Resize) {
+        UpdateEmptyMessage();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::SortByHeader(int section) {
+    if (section < 0 || section >= kTrackColumnCount) {
+        return;
+    }
+    const bool ascending = m_tracks->NextSortAscending();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_tracks->SortByHeader(static_cast<TrackColumn>(section));
+    QApplication::restoreOverrideCursor();
+    cGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    cGrid1->horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder
+                                                                    : Qt::DescendingOrder);
+}
+
+} // namespace vantrel::app

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/TracksModel.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QVector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSlider;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace vantrel::app {
+
+class KeyboardHook;
+
+// The main window: the tracks list in the middle, menus, the top toolbar and
+// the drive band above it, the volume ID title bar, and the player panel,
+// grid toolbar and status bar below.
+//
+// Building the window runs the start-up sequence; closing it runs the
+// shutdown sequence once. Every step of both is guarded on its own.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The document; every window reads and writes tracks here.
+    TracksModel& Tracks() { return *m_tracks; }
+    QTableView* Grid() const { return cGrid1; }
+
+    // The volume ID is the title bar's caption and lives nowhere else.
+    QString VolumeID() const;
+    void SetVolumeID(const QString& volumeId);
+    // Opens the Volume ID dialog over this window.
+    void OpenVolumeIDDialog();
+
+    // Lay the window out again after the display options changed.
+    void DisplayTitle();
+    void DisplayPlayer();
+    // Title bar colours and visibility, player panel, grid lines, hot tracking.
+    void ApplyDisplayOptions();
+
+    void SetOnTopMode(bool on);
+    bool OnTopMode() const;
+
+    // Commands by toolbar index (separators count) and by menu key.
+    void TopToolbarCommand(int index);
+    void GridToolbarCommand(int index);
+    void MenuClick(const QString& key);
+    // The keyboard hook's report: "Delete" removes the selected tracks.
+    void EventKeyBoardHook(const QString& key);
+
+    QAction* TopButton(int index) const;
+    QAction* GridButton(int index) const;
+    QAction* MenuItem(const QString& key) const;
+    QMenu* Menu(const QString& key) const;
+
+    // Status bar panel 1 to 3.
+    QString StatusPanelText(int panel) const;
+    // Writes the totals of the tracks list into panels 1 and 2.
+    void ShowTotals();
+    // Shows the empty-list panel over the grid when the list is empty and
+    // the window is tall enough, and centres it.
+    void UpdateEmptyMessage();
+    // True while a long command shows the hourglass; toolbar clicks are
+    // ignored then.
+    bool IsBusy() const;
+
+    // The shutdown sequence; runs once, also when called again.
+    void ShutDown();
+
+signals:
+    void shutDownFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void StartUp();
+    void BuildGrid();
+    void BuildStatusBar();
+    void BuildTopToolbar();
+    void BuildDriveBand();
+    void BuildTitleBar();
+    void BuildPlayerPanel();
+    void BuildGridToolbar();
+    void BuildMenus();
+    void BuildCentralLayout();
+    QAction* addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image);
+    void addMenuSeparator(QMenu* menu);
+    void LayoutDriveBand();
+    void ShowGridMenu(const QPoint& at);
+    void SortByHeader(int section);
+
+    TracksModel* m_tracks;
+    KeyboardHook* m_keyboardHook = nullptr;
+    bool m_shutDownDone = false;
+
+    // Controls by the names the rest of the program knows them by.
+    QToolBar* tlbrTop = nullptr;
+    QToolBar* tlbrDrive = nullptr;
+    QComboBox* cboDrv = nullptr;
+    QComboBox* cboSpeed = nullptr;
+    QFrame* picTitle = nullptr;
+    QLabel* lblTitle = nullptr;
+    QTableView* cGrid1 = nullptr;
+    QFrame* picEmptyMsg = nullptr;
+    QWidget* PicStatus = nullptr;
+    QWidget* picPlayer = nullptr;
+    QToolBar* tlbrPlayButtons = nullptr;
+    QSlider* sld = nullptr;
+    QLabel* lblPos = nullptr;
+    QToolBar* tlbrGrid = nullptr;
+    QStatusBar* cStatusBar1 = nullptr;
+    QVector<QLabel*> m_panels;
+    QProgressBar* cProgressBar1 = nullptr;
+
+    QVector<QAction*> m_topButtons;
+    QVector<QAction*> m_gridButtons;
+    QHash<QString, QAction*> m_menuItems;
+    QHash<QString, QMenu*> m_menus;
+};
+
+} // namespace vantrel::app

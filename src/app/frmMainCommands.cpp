@@ -1,0 +1,368 @@
+// The main window's commands: the top toolbar, the grid toolbar, the menus
+// and the keyboard hook's Delete key.
+#include "app/frmMain.h"
+
+#include "app/Identity.h"
+#include "app/Translation.h"
+#include "app/frmAbout.h"
+#include "platform/Icons.h"
+#include "platform/ShellOpen.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+
+namespace vantrel::app {
+
+namespace {
+
+// The grid toolbar's image list (cImgGridToolBar), by freedesktop name; the
+// menus use it too. Empty entries are pictures nothing uses.
+const std::array<const char*, 21> kGridImages{
+    "go-up",                            // 0 move up
+    "go-down",                          // 1 move down
+    "list-add",                         // 2 add
+    "document-properties",              // 3 properties
+    "list-remove",                      // 4 remove
+    "edit-rename",                      // 5 rename
+    "media-optical",                    // 6 volume ID
+    "preferences-system",               // 7 general options
+    "preferences-desktop-notification", // 8 events
+    "audio-x-generic",                  // 9 MP3 format
+    "preferences-desktop",              // 10 view
+    "help-browser",                     // 11 help
+    "accessories-text-editor",          // 12 notes
+    "",                                 // 13
+    "format-justify-left",              // 14 tag editor
+    "",                                 // 15
+    "view-refresh",                     // 16 converter
+    "",                                 // 17
+    "document-print",                   // 18 print
+    "document-save",                    // 19 save list
+    "document-open",                    // 20 open list
+};
+
+QIcon gridImage(int index) {
+    if (index < 0 || index >= static_cast<int>(kGridImages.size()) ||
+        !*kGridImages.at(static_cast<std::size_t>(index))) {
+        return {};
+    }
+    return platform::themeIcon(
+        QString::fromLatin1(kGridImages.at(static_cast<std::size_t>(index))));
+}
+
+// Commands whose windows arrive with later parts of the program: present,
+// but disabled until they are connected.
+bool topCommandAvailable(int index) {
+    return index == 0 || index == 4 || index == 11;
+}
+
+bool gridCommandAvailable(int index) {
+    return index == 0 || index == 1;
+}
+
+bool menuCommandAvailable(const QString& key) {
+    static const QStringList available{
+        QStringLiteral("Remove"),    QStringLiteral("RCRemove"), QStringLiteral("Exit"),
+        QStringLiteral("MoveUp"),    QStringLiteral("MoveDown"), QStringLiteral("SetVolumeID"),
+        QStringLiteral("HelpTopic"), QStringLiteral("Support"),  QStringLiteral("About")};
+    return available.contains(key);
+}
+
+} // namespace
+
+QAction* frmMain::addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(key);
+    if (image >= 0) {
+        item->setIcon(gridImage(image));
+    }
+    item->setEnabled(menuCommandAvailable(key));
+    connect(item, &QAction::triggered, this, [this, key] { MenuClick(key); });
+    m_menuItems.insert(key, item);
+    return item;
+}
+
+void frmMain::addMenuSeparator(QMenu* menu) {
+    menu->addSeparator()->setObjectName(QStringLiteral("mnuFile(4)"));
+}
+
+void frmMain::BuildMenus() {
+    QMenuBar* tlbrMenu = menuBar();
+    tlbrMenu->setObjectName(QStringLiteral("tlbrMenu"));
+    auto top = [this, tlbrMenu](const QString& key, const QString& caption, bool inBar) {
+        auto* menu = new QMenu(caption, this);
+        menu->setObjectName(key);
+        m_menus.insert(key, menu);
+        if (inBar) {
+            tlbrMenu->addMenu(menu);
+        }
+        return menu;
+    };
+    const QString spaces7(7, QLatin1Char(' '));
+
+    QMenu* file = top(QStringLiteral("mnuFileTop"), MenuCaption(271), true);
+    addMenuItem(file, QStringLiteral("Savetrackslist"), QStringLiteral("&Save tracks list"), 19);
+    addMenuItem(file, QStringLiteral("Opentrackslist"), QStringLiteral("&Open tracks list"), 20);
+    addMenuSeparator(file);
+    addMenuItem(file, QStringLiteral("AddAudio"), MenuCaption(295) + spaces7, 2);
+    addMenuItem(file, QStringLiteral("Edit"), MenuCaption(272), 3);
+    addMenuItem(file, QStringLiteral("Remove"), MenuCaption(14), 4);
+    addMenuSeparator(file);
+    addMenuSeparator(file);
+    addMenuItem(file, QStringLiteral("Exit"), MenuCaption(278), -1);
+
+    QMenu* edit = top(QStringLiteral("mnuEditTop"), MenuCaption(272), true);
+    addMenuItem(edit, QStringLiteral("MoveUp"), MenuCaption(55), 0);
+    addMenuItem(edit, QStringLiteral("MoveDown"), MenuCaption(56), 1);
+    addMenuSeparator(edit);
+    addMenuItem(edit, QStringLiteral("RenameFile"), MenuCaption(288), 5);
+    addMenuSeparator(edit);
+    addMenuItem(edit, QStringLiteral("SetVolumeID"), MenuCaption(77), 6);
+
+    QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
+    addMenuItem(tools, QStringLiteral("mnuToolsConverter"), QStringLiteral("Audio Converter"), 16);
+    addMenuItem(tools, QStringLiteral("mnuToolsMP3"), QStringLiteral("MP3 Tags Editor"), 14);
+    addMenuSeparator(tools);
+    addMenuItem(tools, QStringLiteral("mnuToolsNotes"), QStringLiteral("Notes"), 12);
+    addMenuSeparator(tools);
+    addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), QStringLiteral("Print"), 18);
+
+    QMenu* options = top(QStringLiteral("mnuOptionsTop"), MenuCaption(120), true);
+    addMenuItem(options, QStringLiteral("General"), MenuCaption(130), 7);
+    addMenuItem(options, QStringLiteral("Events"), MenuCaption(195), 8);
+    addMenuItem(options, QStringLiteral("MP3Format"), MenuCaption(219), 9);
+    addMenuSeparator(options);
+    addMenuItem(options, QStringLiteral("View"), MenuCaption(287), 10);
+
+    QMenu* help = top(QStringLiteral("mnuHelpTop"), MenuCaption(274), true);
+    addMenuItem(help, QStringLiteral("HelpTopic"), MenuCaption(281), 11);
+    addMenuItem(help, QStringLiteral("Support"), MenuCaption(282), -1);
+    addMenuSeparator(help);
+    addMenuItem(help, QStringLiteral("About"), MenuCaption(292), -1);
+
+    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), MenuCaption(274), false);
+    addMenuItem(rightClick, QStringLiteral("RCEdit"), MenuCaption(272), 3);
+    addMenuItem(rightClick, QStringLiteral("RCRemove"), MenuCaption(14), 4);
+    addMenuSeparator(rightClick);
+    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), MenuCaption(288), 5);
+    addMenuSeparator(rightClick);
+    addMenuItem(rightClick, QStringLiteral("RCAdd"), MenuCaption(295), 2);
+
+    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), MenuCaption(274), false);
+    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), MenuCaption(295), 2);
+}
+
+void frmMain::BuildTopToolbar() {
+    tlbrTop = new QToolBar(QStringLiteral("Toolbar1"), this);
+    tlbrTop->setObjectName(QStringLiteral("tlbrTop"));
+    tlbrTop->setIconSize(QSize(24, 24));
+    tlbrTop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlbrTop->setMovable(false);
+    tlbrTop->setFloatable(false);
+    struct Button {
+        const char* icon; // nullptr: separator
+        int textLine;
+        int tipLine;
+    };
+    const std::array<Button, 12> buttons{{
+        {"view-pin", 33, 401},
+        {nullptr, 0, 0},
+        {"list-add", 31, 402},
+        {"document-properties", 53, 403},
+        {"list-remove", 54, 404},
+        {nullptr, 0, 0},
+        {"preferences-desktop-notification", 195, 405},
+        {"media-optical-burn", 37, 406},
+        {nullptr, 0, 0},
+        {"preferences-system", 120, 407},
+        {nullptr, 0, 0},
+        {"applications-utilities", 0, 408},
+    }};
+    const QString spaces5(5, QLatin1Char(' '));
+    for (int index = 0; index < static_cast<int>(buttons.size()); ++index) {
+        const Button& button = buttons.at(static_cast<std::size_t>(index));
+        if (!button.icon) {
+            m_topButtons.append(tlbrTop->addSeparator());
+            continue;
+        }
+        QString text = index == 11 ? QStringLiteral("Tools") : TransLine(button.textLine);
+        if (index == 0) {
+            text = spaces5 + text + spaces5;
+        }
+        QAction* action =
+            tlbrTop->addAction(platform::themeIcon(QString::fromLatin1(button.icon)), text);
+        action->setObjectName(QStringLiteral("tlbrTop%1").arg(index));
+        action->setToolTip(TransLine(button.tipLine));
+        action->setEnabled(topCommandAvailable(index));
+        if (index == 0) {
+            action->setCheckable(true);
+        }
+        if (index == 11) {
+            action->setMenu(Menu(QStringLiteral("mnuTools")));
+            if (auto* tools = qobject_cast<QToolButton*>(tlbrTop->widgetForAction(action))) {
+                tools->setPopupMode(QToolButton::InstantPopup);
+            }
+        } else {
+            connect(action, &QAction::triggered, this, [this, index] { TopToolbarCommand(index); });
+        }
+        m_topButtons.append(action);
+    }
+    addToolBar(Qt::TopToolBarArea, tlbrTop);
+}
+
+void frmMain::BuildGridToolbar() {
+    tlbrGrid = new QToolBar(QStringLiteral("CallList"), this);
+    tlbrGrid->setObjectName(QStringLiteral("tlbrGrid"));
+    tlbrGrid->setIconSize(QSize(16, 16));
+    tlbrGrid->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    struct Button {
+        int image; // -1: separator
+        int tipLine;
+        const char* tip;
+    };
+    const std::array<Button, 14> buttons{{
+        {0, 55, nullptr},
+        {1, 56, nullptr},
+        {-1, 0, nullptr},
+        {5, 288, nullptr},
+        {-1, 0, nullptr},
+        {16, 0, "Audio Converter"},
+        {14, 0, "MP3 Tags Editor"},
+        {-1, 0, nullptr},
+        {12, 0, "Notes"},
+        {-1, 0, nullptr},
+        {18, 0, "Print List"},
+        {-1, 0, nullptr},
+        {19, 0, "Save Tracks List"},
+        {20, 0, "Open Tracks List"},
+    }};
+    for (int index = 0; index < static_cast<int>(buttons.size()); ++index) {
+        const Button& button = buttons.at(static_cast<std::size_t>(index));
+        if (button.image < 0) {
+            m_gridButtons.append(tlbrGrid->addSeparator());
+            continue;
+        }
+        QAction* action = tlbrGrid->addAction(gridImage(button.image), QString());
+        action->setObjectName(QStringLiteral("tlbrGrid%1").arg(index));
+        action->setToolTip(button.tip ? QString::fromLatin1(button.tip)
+                                      : TransLine(button.tipLine));
+        action->setEnabled(gridCommandAvailable(index));
+        connect(action, &QAction::triggered, this, [this, index] { GridToolbarCommand(index); });
+        m_gridButtons.append(action);
+    }
+}
+
+QAction* frmMain::TopButton(int index) const {
+    return m_topButtons.value(index, nullptr);
+}
+
+QAction* frmMain::GridButton(int index) const {
+    return m_gridButtons.value(index, nullptr);
+}
+
+QAction* frmMain::MenuItem(const QString& key) const {
+    return m_menuItems.value(key, nullptr);
+}
+
+QMenu* frmMain::Menu(const QString& key) const {
+    return m_menus.value(key, nullptr);
+}
+
+void frmMain::TopToolbarCommand(int index) {
+    QAction* button = TopButton(index);
+    if (!button || !button->isEnabled() || IsBusy()) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    switch (index) {
+    case 0:
+        SetOnTopMode(!OnTopMode());
+        break;
+    case 4:
+        SetOnTopMode(false);
+        m_tracks->RemoveSelectedTracks();
+        break;
+    case 11:
+        if (QMenu* tools = Menu(QStringLiteral("mnuTools"))) {
+            const QWidget* host = tlbrTop->widgetForAction(button);
+            tools->popup(host ? host->mapToGlobal(QPoint(0, host->height())) : QCursor::pos());
+        }
+        break;
+    default:
+        break;
+    }
+    // Saving the list to "tracks_tmp" after every command (when auto-save is
+    // on and the list is not empty) joins here with the tracks list files.
+}
+
+void frmMain::GridToolbarCommand(int index) {
+    QAction* button = GridButton(index);
+    if (!button || !button->isEnabled()) {
+        return;
+    }
+    const int selected = m_tracks->SelectedRow();
+    switch (index) {
+    case 0:
+        if (m_tracks->Rows() > 0 && selected >= 2) {
+            m_tracks->MoveTrack(-1);
+            m_tracks->SetSelectedRow(selected - 1);
+        }
+        break;
+    case 1:
+        if (m_tracks->Rows() > 0 && selected >= 1 && selected < m_tracks->Rows()) {
+            m_tracks->MoveTrack(+1);
+            m_tracks->SetSelectedRow(selected + 1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::MenuClick(const QString& key) {
+    QAction* item = MenuItem(key);
+    if (!item || !item->isEnabled()) {
+        return;
+    }
+    SetOnTopMode(false);
+    if (key == QLatin1String("Remove") || key == QLatin1String("RCRemove")) {
+        TopToolbarCommand(4);
+    } else if (key == QLatin1String("Exit")) {
+        close();
+    } else if (key == QLatin1String("MoveUp")) {
+        GridToolbarCommand(0);
+    } else if (key == QLatin1String("MoveDown")) {
+        GridToolbarCommand(1);
+    } else if (key == QLatin1String("SetVolumeID")) {
+        OpenVolumeIDDialog();
+    } else if (key == QLatin1String("HelpTopic")) {
+        platform::shellOpen(kHelpUrl);
+    } else if (key == QLatin1String("Support")) {
+        platform::shellOpen(kSupportUrl);
+    } else if (key == QLatin1String("About")) {
+        frmAbout about(this);
+        about.exec();
+    }
+}
+
+void frmMain::EventKeyBoardHook(const QString& key) {
+    if (key == QLatin1String("Delete")) {
+        TopToolbarCommand(4);
+    }
+}
+
+void frmMain::ShowGridMenu(const QPoint& at) {
+    QMenu* menu = Menu(m_tracks->Rows() == 0 ? QStringLiteral("mnuERightClick")
+                                             : QStringLiteral("mnuRightClick"));
+    if (menu) {
+        menu->popup(at);
+    }
+}
+
+} // namespace vantrel::app

@@ -1,0 +1,57 @@
+#include "burn/frmVolumeID.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantrel::burn {
+
+frmVolumeID::frmVolumeID(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      txtVolumeID(new QLineEdit(this)), cmdOK(new QPushButton(QStringLiteral("OK"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("frmVolumeID"));
+    setWindowTitle(QStringLiteral("Volume ID"));
+    setModal(true);
+    txtVolumeID->setObjectName(QStringLiteral("txtVolumeID"));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtVolumeID);
+    layout->addLayout(buttons);
+    txtVolumeID->setMinimumWidth(260);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmVolumeID::VolumeID() const {
+    return txtVolumeID->text();
+}
+
+void frmVolumeID::SetVolumeID(const QString& volumeId) {
+    txtVolumeID->setText(volumeId);
+    txtVolumeID->selectAll();
+}
+
+QString frmVolumeID::Ask(QWidget* owner, const QString& current) {
+    frmVolumeID dialog(owner);
+    dialog.SetVolumeID(current);
+    if (owner) {
+        // Centred on its owner.
+        dialog.adjustSize();
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.VolumeID() : current;
+}
+
+} // namespace vantrel::burn

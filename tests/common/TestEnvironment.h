@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace vantrel::test {
 
@@ -43,3 +44,11 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
 QString debianPython();
 
 } // namespace vantrel::test
+
+// Lets GoogleTest print QStrings in failure messages and after "<<".
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

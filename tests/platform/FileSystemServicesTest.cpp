@@ -1,0 +1,107 @@
+#include "platform/FileSystemServices.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace vantrel::platform;
+
+namespace {
+
+// Numbers in these tests use a full stop as the decimal separator.
+class FullStopLocale : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    vantrel::test::ScopedProgramHome home;
+};
+
+using FormatFileSizeTest = FullStopLocale;
+using FolderFilesTest = FullStopLocale;
+
+} // namespace
+
+TEST_F(FormatFileSizeTest, UnitsSwitchAbove999) {
+    const struct {
+        double bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 bytes"},
+        {999, "999 bytes"},
+        {1000, "0.98 KB"},
+        {1024, "1.00 KB"},
+        {10 * 1024, "10.0 KB"},
+        {100 * 1024, "100 KB"},
+        {999 * 1024, "999 KB"},
+        {999 * 1024 + 1, "0.98 MB"},
+        {5'000'000, "4.77 MB"},
+        {734'003'200, "700 MB"},
+        {999.0 * 1024 * 1024 * 1024 + 1, "0.98 TB"},
+        {1024.0 * 1024 * 1024 * 1024 * 1024 * 1024 * 1024 * 1024 * 5, "5.00 YB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatFileSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+    }
+}
+
+TEST_F(FormatFileSizeTest, WholeNumbersRoundHalvesToEven) {
+    EXPECT_EQ(FormatSizeNumber(100.5), "100");
+    EXPECT_EQ(FormatSizeNumber(101.5), "102");
+    EXPECT_EQ(FormatSizeNumber(99.94), "99.9");
+    EXPECT_EQ(FormatSizeNumber(9.994), "9.99");
+}
+
+TEST_F(FormatFileSizeTest, UsesTheLocaleDecimalSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatFileSize(1536), "1,50 KB");
+}
+
+TEST_F(FolderFilesTest, FileExistsOnlyForVisiblePlainFiles) {
+    const QString dir = home.scratch();
+    EXPECT_TRUE(FileExists(vantrel::test::writeFile(dir + "/a.mp3", "x")));
+    EXPECT_FALSE(FileExists(vantrel::test::writeFile(dir + "/.hidden.mp3", "x")));
+    EXPECT_FALSE(FileExists(dir));
+    EXPECT_FALSE(FileExists(dir + "/missing.mp3"));
+    EXPECT_FALSE(FileExists(QString()));
+}
+
+TEST_F(FolderFilesTest, DeletesEveryFileAndKeepsTheFolders) {
+    for (const QString& suffix : {QString(), QStringLiteral("/")}) {
+        const QString temp = home.scratch("temp");
+        vantrel::test::writeFile(temp + "/top.mp3", "x");
+        const QString deep = vantrel::test::writeFile(temp + "/one/two/.hidden", "x");
+        QFile(deep).setPermissions(QFileDevice::ReadOwner);
+        vantrel::test::writeFile(temp + "/one/b.wav", "x");
+
+        DeleteFolderFiles(temp + suffix);
+
+        EXPECT_TRUE(QDir(temp + "/one/two").exists()) << suffix;
+        EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(deep));
+        EXPECT_FALSE(QFileInfo::exists(temp + "/one/b.wav"));
+    }
+}
+
+TEST_F(FolderFilesTest, NeverFollowsALinkOutOfTheFolder) {
+    const QString outside = home.scratch("outside");
+    const QString kept = vantrel::test::writeFile(outside + "/keep.mp3", "keep");
+    const QString temp = home.scratch("temp");
+    ASSERT_TRUE(QFile::link(outside, temp + "/link"));
+    vantrel::test::writeFile(temp + "/gone.mp3", "x");
+
+    DeleteFolderFiles(temp);
+
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(temp + "/gone.mp3"));
+    EXPECT_FALSE(QFileInfo(temp + "/link").isSymLink());
+}
+
+TEST_F(FolderFilesTest, MissingFolderIsNoError) {
+    DeleteFolderFiles(home.root() + "/no/such/folder");
+    DeleteFolderFiles(QString());
+    SUCCEED();
+}

@@ -1,1 +1,382 @@
+#include "TestEnvironment.h"
+#include "app/ProgramState.h"
+#include "app/Translation.h"
+#include "app/frmMain.h"
+#include "platform/ShellOpen.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
+
+using namespace vantrel::app;
+using vantrel::settings::ProgramOptions;
+
+namespace {
+
+using vantrel::test::whenModal;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TranslationTable().fill(QString(), kTranslationSlots);
+        programFlags() = ProgramFlags{};
+        ProgramOptions = vantrel::settings::Options{};
+        vantrel::settings::ensureApplicationKeys();
+    }
+
+    void setOption(const QString& subkey, const QString& name, const QString& value) {
+        vantrel::settings::RegistryRoutines key;
+        key.KeyRoot = vantrel::settings::applicationKeyRoot();
+        key.Subkey = subkey;
+        ASSERT_TRUE(key.SetRegistryValue(name, value, 1));
+    }
+
+    static void addTracks(frmMain& window, const QStringList& names) {
+        for (const QString& name : names) {
+            const int row = window.Tracks().AddRow();
+            window.Tracks().SetCell(row, TrackColumn::FileName, name);
+            window.Tracks().SetCell(row, TrackColumn::COL_PERCENT, 90);
+        }
+        window.Tracks().TotalTracksTimes();
+    }
+
+    static QStringList names(frmMain& window) {
+        QStringList out;
+        for (int row = 1; row <= window.Tracks().Rows(); ++row) {
+            out << window.Tracks().CellText(row, TrackColumn::FileName);
+        }
+        return out;
+    }
+
+    static void showActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    }
+
+    vantrel::test::ScopedProgramHome home;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithTheEmptyListAndItsCaptions) {
+    frmMain window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Vantrel 2.0");
+    EXPECT_EQ(window.VolumeID(), "NEW_MP3_CD");
+    auto* grid = window.findChild<QTableView*>("cGrid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->columnCount(), 23);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Source file");
+    int shown = 0;
+    for (int c = 0; c < 23; ++c) {
+        shown += grid->isColumnHidden(c) ? 0 : 1;
+    }
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(window.StatusPanelText(1), "0 Tracks");
+    EXPECT_EQ(window.StatusPanelText(2), "0 Minutes");
+    auto* empty = window.findChild<QWidget*>("picEmptyMsg");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(window.findChild<QWidget*>("cProgressBar1")->isHidden());
+    EXPECT_EQ(window.findChild<QLabel*>("lblPos")->text(), "0:00:00");
+    for (const char* name : {"tlbrTop", "tlbrDrive", "cboDrv", "cboSpeed", "picTitle", "lblTitle",
+                             "PicStatus", "tlbrPlayButtons", "sld", "tlbrGrid", "cStatusBar1"}) {
+        EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(window.MenuItem("Exit")->text(), "&Exit");
+    EXPECT_EQ(window.MenuItem("AddAudio")->text(), "&Add Audio Files       ");
+    EXPECT_EQ(window.TopButton(0)->text(), "     On Top     ");
+    EXPECT_EQ(window.TopButton(4)->toolTip(), "Remove the selected tracks from the list");
+
+    addTracks(window, {"a.mp3"});
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(window.StatusPanelText(1), "1 Tracks");
+    EXPECT_EQ(window.StatusPanelText(2), "1 Minutes");
+}
+
+TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
+    vantrel::test::writeFile(home.home() + "/trans/eng.txt", "");
+    frmMain window;
+    EXPECT_EQ(window.Grid()->model()->headerData(0, Qt::Horizontal).toString(), "");
+    EXPECT_EQ(window.MenuItem("Exit")->text(), "&");
+    EXPECT_EQ(window.Menu("mnuFileTop")->title(), "&");
+    EXPECT_EQ(window.TopButton(7)->text(), "");
+    // Texts fixed in the program stay.
+    EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "Notes");
+    EXPECT_EQ(window.StatusPanelText(2), "0 ");
+}
+
+TEST_F(MainWindowTest, DeleteKeyRemovesTheSelectedTracksFromAnyWindow) {
+    frmMain window;
+    showActive(window);
+    addTracks(window, {"a", "b", "c"});
+    window.Tracks().SetSelectedRow(2);
+    window.Grid()->setFocus();
+    QTest::keyRelease(window.Grid(), Qt::Key_Delete);
+    EXPECT_EQ(names(window), (QStringList{"a", "c"}));
+
+    // Another window of the program without a text field: still removes.
+    QDialog other;
+    auto* button = new QPushButton("x", &other);
+    (new QVBoxLayout(&other))->addWidget(button);
+    showActive(other);
+    button->setFocus();
+    window.Tracks().SetSelectedRow(1);
+    QTest::keyRelease(button, Qt::Key_Delete);
+    EXPECT_EQ(names(window), QStringList{"c"});
+}
+
+TEST_F(MainWindowTest, DeleteWhileTypingInAnotherWindowKeepsTheTracks) {
+    frmMain window;
+    showActive(window);
+    addTracks(window, {"a", "b"});
+    window.Tracks().SetSelectedRow(1);
+    QDialog notes;
+    auto* text = new QLineEdit("some text", &notes);
+    (new QVBoxLayout(&notes))->addWidget(text);
+    showActive(notes);
+    text->setFocus();
+    text->setCursorPosition(0);
+    QTest::keyClick(text, Qt::Key_Delete);
+    EXPECT_EQ(names(window), (QStringList{"a", "b"}));
+    EXPECT_EQ(text->text(), "ome text"); // the key did its normal work
+}
+
+TEST_F(MainWindowTest, AltCIsSwallowed) {
+    frmMain window;
+    showActive(window);
+    QLineEdit* probe = new QLineEdit(&window);
+    probe->show();
+    probe->setFocus();
+    QTest::keyClick(probe, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(probe, Qt::Key_D);
+    EXPECT_EQ(probe->text(), "d");
+}
+
+TEST_F(MainWindowTest, TitleBarOpensTheVolumeIdDialog) {
+    frmMain window;
+    window.show();
+    whenModal([](QWidget* dialog) {
+        auto* box = dialog->findChild<QLineEdit*>("txtVolumeID");
+        EXPECT_EQ(dialog->objectName(), "frmVolumeID");
+        EXPECT_EQ(dialog->windowTitle(), "Volume ID");
+        EXPECT_EQ(box->text(), "NEW_MP3_CD");
+        box->setText("HOLIDAY 2026");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.findChild<QLabel*>("lblTitle"), Qt::LeftButton);
+    EXPECT_EQ(window.VolumeID(), "HOLIDAY 2026");
+
+    whenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("txtVolumeID")->setText("IGNORED");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+    window.MenuClick("SetVolumeID");
+    EXPECT_EQ(window.VolumeID(), "HOLIDAY 2026");
+
+    whenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("txtVolumeID")->clear();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    window.MenuClick("SetVolumeID");
+    EXPECT_EQ(window.VolumeID(), "");
+}
+
+TEST_F(MainWindowTest, OnTopIsTranslucentAndAnyMenuClickEndsIt) {
+    setOption("General", "chkTransparentOnOnTop", "1");
+    frmMain window;
+    window.show();
+    window.TopToolbarCommand(0);
+    EXPECT_TRUE(window.OnTopMode());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_NEAR(window.windowOpacity(), 150.0 / 255.0, 0.01);
+    EXPECT_TRUE(window.TopButton(0)->isChecked());
+    EXPECT_TRUE(window.isVisible());
+
+    window.MenuClick("MoveUp");
+    EXPECT_FALSE(window.OnTopMode());
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
+    EXPECT_FALSE(window.TopButton(0)->isChecked());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, OnTopStaysOpaqueWithoutTheTransparencyOption) {
+    frmMain window;
+    window.show();
+    window.TopToolbarCommand(0);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
+    window.TopToolbarCommand(0);
+    EXPECT_FALSE(window.OnTopMode());
+}
+
+TEST_F(MainWindowTest, LayoutFollowsTheDisplayOptions) {
+    frmMain plain;
+    plain.show();
+    auto* title = plain.findChild<QWidget*>("picTitle");
+    EXPECT_TRUE(title->isHidden());
+    EXPECT_EQ(plain.Grid()->geometry().top(), 0); // directly under the top strip
+    EXPECT_TRUE(plain.findChild<QWidget*>("picPlayer")->isHidden());
+    EXPECT_FALSE(plain.Grid()->showGrid());
+    const int plainStatus = plain.findChild<QWidget*>("PicStatus")->height();
+
+    setOption("General", "chkDisplayTitle", "1");
+    setOption("General", "chkDisplayPlayer", "1");
+    setOption("General", "chkDisplayGridLine", "1");
+    setOption("General", "chkDisplayGridHotTrack", "1");
+    setOption("General", "picColor", "255");          // red
+    setOption("General", "picTextColor", "16777215"); // white
+    frmMain full;
+    full.show();
+    QApplication::processEvents();
+    auto* fullTitle = full.findChild<QWidget*>("picTitle");
+    EXPECT_TRUE(fullTitle->isVisible());
+    EXPECT_EQ(fullTitle->height(), 25);
+    EXPECT_GT(full.Grid()->geometry().top(), fullTitle->geometry().bottom());
+    EXPECT_EQ(fullTitle->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(full.findChild<QWidget*>("picPlayer")->isVisible());
+    EXPECT_GT(full.findChild<QWidget*>("PicStatus")->height(), plainStatus);
+    EXPECT_TRUE(full.Grid()->showGrid());
+    EXPECT_TRUE(full.Grid()->property("hotTrack").toBool());
+
+    // The options dialog changes them at run time the same way.
+    ProgramOptions.ShowTitleBar = false;
+    ProgramOptions.ShowPlayer = false;
+    full.DisplayTitle();
+    full.DisplayPlayer();
+    QApplication::processEvents();
+    EXPECT_TRUE(fullTitle->isHidden());
+    EXPECT_EQ(full.Grid()->geometry().top(), 0);
+}
+
+TEST_F(MainWindowTest, EmptyListMessageHidesInALowWindow) {
+    frmMain window;
+    window.show();
+    window.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.findChild<QWidget*>("picEmptyMsg")->isVisible());
+    window.resize(700, 600);
+    QApplication::processEvents();
+    auto* empty = window.findChild<QWidget*>("picEmptyMsg");
+    EXPECT_TRUE(empty->isVisible());
+    const int viewport = window.Grid()->viewport()->width();
+    EXPECT_NEAR(empty->geometry().center().x(), viewport / 2, 2);
+}
+
+TEST_F(MainWindowTest, MoveCommandsKeepTheMovedTrackSelected) {
+    frmMain window;
+    addTracks(window, {"a", "b", "c"});
+    window.Tracks().SetSelectedRow(1);
+    window.GridToolbarCommand(0); // first row up: nothing
+    EXPECT_EQ(names(window), (QStringList{"a", "b", "c"}));
+    window.GridToolbarCommand(1);
+    EXPECT_EQ(names(window), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(window.Tracks().SelectedRow(), 2);
+    window.MenuClick("MoveDown");
+    window.MenuClick("MoveDown"); // last row down: nothing
+    EXPECT_EQ(names(window), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(window.Tracks().SelectedRow(), 3);
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortAscendingThenDescending) {
+    frmMain window;
+    addTracks(window, {"b", "c", "a"});
+    auto* header = window.Grid()->horizontalHeader();
+    emit header->sectionClicked(0);
+    EXPECT_EQ(names(window), (QStringList{"a", "b", "c"}));
+    emit header->sectionClicked(0);
+    EXPECT_EQ(names(window), (QStringList{"c", "b", "a"}));
+}
+
+TEST_F(MainWindowTest, FeaturesStillToComeAreDisabledNotFaked) {
+    frmMain window;
+    for (int index : {2, 3, 6, 7, 9}) {
+        EXPECT_FALSE(window.TopButton(index)->isEnabled()) << index;
+    }
+    for (const char* key : {"AddAudio", "Savetrackslist", "General", "mnuToolsConverter"}) {
+        EXPECT_FALSE(window.MenuItem(key)->isEnabled()) << key;
+    }
+    for (const char* key : {"Remove", "Exit", "MoveUp", "SetVolumeID", "About"}) {
+        EXPECT_TRUE(window.MenuItem(key)->isEnabled()) << key;
+    }
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsVersionAndOpensLinks) {
+    QStringList opened;
+    vantrel::platform::ScopedShellOpenHook hook([&](const QString& target) {
+        opened << target;
+        return true;
+    });
+    frmMain window;
+    window.show();
+    QString version;
+    QString appName;
+    whenModal([&](QWidget* about) {
+        version = about->findChild<QLabel*>("lblVersionInside")->text();
+        appName = about->findChild<QLabel*>("lblAppName")->text();
+        QTest::mouseClick(about->findChild<QLabel*>("lblSupport"), Qt::LeftButton);
+        QTest::mouseClick(about->findChild<QLabel*>("lblProducts"), Qt::LeftButton);
+        QTest::mouseClick(about->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    window.MenuClick("About");
+    EXPECT_EQ(version, "Inside version: 2.0.0");
+    EXPECT_EQ(appName, "Vantrel 2.0");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].endsWith("/support.html"));
+    EXPECT_TRUE(opened[1].endsWith("/products.html"));
+
+    window.MenuClick("Support");
+    EXPECT_EQ(opened.size(), 3);
+}
+
+TEST_F(MainWindowTest, StartAndExitEmptyTheTempFolderWhenSet) {
+    const QString temp = home.scratch("tmp") + "/";
+    setOption("General", "txtTempDIr", temp);
+    setOption("General", "chkEraseTmpOnOpen", "1");
+    setOption("General", "chkEraseTmpOnExit", "1");
+    vantrel::test::writeFile(temp + "old.mp3", "x");
+    vantrel::test::writeFile(temp + "sub/.old.wav", "x");
+    {
+        frmMain window;
+        EXPECT_FALSE(QFileInfo::exists(temp + "old.mp3"));
+        EXPECT_FALSE(QFileInfo::exists(temp + "sub/.old.wav"));
+        EXPECT_TRUE(QDir(temp + "sub").exists());
+        vantrel::test::writeFile(temp + "sub/new.mp3", "x");
+        window.show();
+        window.close();
+        EXPECT_FALSE(QFileInfo::exists(temp + "sub/new.mp3"));
+        EXPECT_TRUE(QDir(temp + "sub").exists());
+        EXPECT_TRUE(programFlags().Closing);
+    }
+}
+
+TEST_F(MainWindowTest, TempFolderStaysWhenNotSetAndCleanExitDropsTracksTmp) {
+    const QString temp = home.scratch("tmp") + "/";
+    setOption("General", "txtTempDIr", temp);
+    const QString kept = vantrel::test::writeFile(temp + "keep.mp3", "x");
+    const QString tracksTmp = vantrel::test::writeFile(home.home() + "/tracks_tmp", "/a.mp3\r\n");
+    frmMain window;
+    EXPECT_TRUE(QFileInfo::exists(tracksTmp)); // not read and not removed at start
+    EXPECT_EQ(window.Tracks().Rows(), 0);      // auto-save is off
+    window.MenuClick("Exit");
+    EXPECT_FALSE(QFileInfo::exists(tracksTmp));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}

@@ -1,1 +1,138 @@
+// Starts the real program as a separate process on the offscreen platform,
+// each run with its own program home, settings store and runtime folder.
+#include "TestEnvironment.h"
+#include "app/ProgramEntry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(runtime());
+        chmod(runtime().toLocal8Bit().constData(), 0700);
+    }
+
+    QString runtime() const { return home.root() + "/runtime"; }
+
+    // A process of the program, not yet started.
+    std::unique_ptr<QProcess> program(const QStringList& arguments,
+                                      const QString& exitAfterMs = QStringLiteral("0")) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VANTREL_HOME", home.home());
+        env.insert("XDG_CONFIG_HOME", home.configHome());
+        env.insert("XDG_RUNTIME_DIR", runtime());
+        env.insert("VANTREL_EXIT_AFTER_START", exitAfterMs);
+        env.insert("VANTREL_ANSWER_MESSAGES", "ok");
+        process->setProcessEnvironment(env);
+        process->setProgram(QStringLiteral(VANTREL_PROGRAM));
+        process->setArguments(arguments);
+        return process;
+    }
+
+    // Runs the program to its end; returns the exit code and its error output.
+    int run(const QStringList& arguments, QString* errors) {
+        auto process = program(arguments);
+        process->start();
+        if (!process->waitForFinished(90000)) {
+            process->kill();
+            process->waitForFinished();
+            return -1;
+        }
+        *errors = QString::fromLocal8Bit(process->readAllStandardError());
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    }
+
+    vantrel::test::ScopedProgramHome home;
+};
+
+} // namespace
+
+TEST(StartsHiddenTest, OnlyExactlyDashSt) {
+    using vantrel::app::StartsHidden;
+    EXPECT_TRUE(StartsHidden({"-st"}));
+    EXPECT_FALSE(StartsHidden({}));
+    EXPECT_FALSE(StartsHidden({"-ST"}));
+    EXPECT_FALSE(StartsHidden({"-st", "x"}));
+    EXPECT_FALSE(StartsHidden({"-st "}));
+}
+
+TEST_F(ProgramTest, DashStLoadsTheWindowWithoutShowingIt) {
+    const struct {
+        QStringList arguments;
+        const char* state;
+    } cases[] = {
+        {{"-st"}, "hidden"},
+        {{}, "shown"},
+        {{"-ST"}, "shown"},
+        {{"-st", "more"}, "shown"},
+    };
+    for (const auto& c : cases) {
+        QString errors;
+        EXPECT_EQ(run(c.arguments, &errors), 0) << c.arguments.join(' ');
+        EXPECT_TRUE(errors.contains(QStringLiteral("main window ") + c.state))
+            << c.arguments.join(' ') << ": " << errors;
+    }
+}
+
+TEST_F(ProgramTest, HiddenStartStillRunsStartUpAndShutdown) {
+    const QString temp = home.home() + "/temp/";
+    vantrel::test::writeFile(temp + "left/over.mp3", "x");
+    vantrel::test::writeFile(home.home() + "/tracks_tmp", "/music/a.mp3\r\n");
+    vantrel::test::writeFile(home.configHome() + "/Kelvara/Vantrel.reg",
+                             "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvara\\Vantrel\\General]\r\n"
+                             "\"chkEraseTmpOnOpen\"=\"1\"\r\n");
+    QString errors;
+    ASSERT_EQ(run({"-st"}, &errors), 0) << errors;
+    EXPECT_TRUE(errors.contains("main window hidden"));
+    EXPECT_FALSE(QFileInfo::exists(temp + "left/over.mp3"));
+    EXPECT_TRUE(QDir(temp + "left").exists());
+    EXPECT_FALSE(QFileInfo::exists(home.home() + "/tracks_tmp"));
+    // The first start laid out the settings tree and the program home.
+    const QByteArray store = vantrel::test::readFile(home.configHome() + "/Kelvara/Vantrel.reg");
+    EXPECT_TRUE(store.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvara\\Vantrel\\Formats\\MP3]"));
+    EXPECT_TRUE(QFileInfo(home.home() + "/sound/notify.wav").size() > 44);
+}
+
+TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
+    auto first = program({}, QStringLiteral("600000"));
+    first->start();
+    ASSERT_TRUE(first->waitForStarted(60000));
+    first->setReadChannel(QProcess::StandardError);
+    QByteArray firstErrors;
+    QElapsedTimer waited;
+    waited.start();
+    while (!firstErrors.contains("vantrel: started") && first->state() == QProcess::Running &&
+           waited.elapsed() < 90000) {
+        first->waitForReadyRead(1000);
+        firstErrors += first->readAllStandardError();
+    }
+    ASSERT_TRUE(firstErrors.contains("main window shown")) << firstErrors.toStdString();
+
+    QString errors;
+    EXPECT_EQ(run({}, &errors), 1);
+    EXPECT_TRUE(errors.contains("vantrel message: Vantrel - 2.0: Vantrel - 2.0 already runs."))
+        << errors;
+    EXPECT_FALSE(errors.contains("vantrel: started")) << errors;
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    first->terminate();
+    if (!first->waitForFinished(30000)) {
+        first->kill();
+        first->waitForFinished();
+    }
+    // With the first copy gone, a new one starts.
+    EXPECT_EQ(run({"-st"}, &errors), 0) << errors;
+    EXPECT_TRUE(errors.contains("main window hidden")) << errors;
+}

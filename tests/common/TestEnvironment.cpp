@@ -1,9 +1,14 @@
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+#include <memory>
 
 namespace vantrel::test {
 
@@ -85,6 +90,24 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
 
 QString debianPython() {
     return QStringLiteral("/usr/bin/python3");
+}
+
+void whenModal(std::function<void(QWidget*)> answer, int giveUpMs) {
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer, giveUpMs] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        } else if (clock->elapsed() > giveUpMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
 }
 
 } // namespace vantrel::test

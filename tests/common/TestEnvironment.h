@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 
+class QWidget;
+
 namespace vantrel::test {
 
 // Gives a test its own program home and settings store in a fresh temporary
@@ -42,6 +44,13 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
 
 // The interpreter that has Debian's Python modules (mutagen).
 QString debianPython();
+
+// Runs `answer` on the next modal window as soon as it is up, so a test can
+// work a dialog that the code under test opens with exec(). A dialog nobody
+// answers within `giveUpMs` is left alone (the test then fails on its own
+// timeout rather than here). Message boxes are answered with
+// vantrel::platform::ScopedMessageScript instead; no real box ever shows.
+void whenModal(std::function<void(QWidget*)> answer, int giveUpMs = 60000);
 
 } // namespace vantrel::test
 

@@ -147,7 +147,7 @@ bool RegistryRoutines::DeleteKey(const QString& keyName) const {
 }
 
 QMap<QString, QString> RegistryRoutines::EnumRegistryKeys(RootKey root,
-                                                          const QString& keyPath) const {
+                                                           const QString& keyPath) const {
     QMap<QString, QString> keys;
     for (const QString& name : RegistryStore().subkeys(fullPath(root, keyPath))) {
         keys.insert(name, name);
@@ -156,7 +156,7 @@ QMap<QString, QString> RegistryRoutines::EnumRegistryKeys(RootKey root,
 }
 
 QMap<QString, QVariant> RegistryRoutines::EnumRegistryValues(RootKey root,
-                                                             const QString& keyPath) const {
+                                                              const QString& keyPath) const {
     const RegistryStore store;
     const QString path = fullPath(root, keyPath);
     QMap<QString, QVariant> values;
@@ -171,8 +171,7 @@ QMap<QString, QVariant> RegistryRoutines::EnumRegistryValues(RootKey root,
             values.insert(name, QString::fromUtf8(data.left(data.indexOf('\0'))));
             break;
         case RegType::ExpandSz:
-            values.insert(name,
-                          expandEnvironment(QString::fromUtf8(data.left(data.indexOf('\0')))));
+            values.insert(name, expandEnvironment(QString::fromUtf8(data.left(data.indexOf('\0')))));
             break;
         case RegType::Dword: {
             quint32 n = 0;

@@ -293,6 +293,11 @@ QVariant TracksModel::headerData(int section, Qt::Orientation orientation, int r
     if (role == Qt::DisplayRole) {
         return m_headers.at(static_cast<std::size_t>(section));
     }
+    const auto column = static_cast<TrackColumn>(section);
+    if (role == Qt::TextAlignmentRole &&
+        (column == TrackColumn::Size || column == TrackColumn::TimeLength)) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
     return {};
 }
 

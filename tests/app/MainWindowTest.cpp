@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
+#include "app/Functions.h"
 #include "app/ProgramState.h"
 #include "app/Translation.h"
 #include "app/frmMain.h"
+#include "platform/MessageBoxes.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
@@ -121,6 +123,24 @@ TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
     // Texts fixed in the program stay.
     EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "Notes");
     EXPECT_EQ(window.StatusPanelText(2), "0 ");
+}
+
+TEST_F(MainWindowTest, RtlTranslationTurnsTheWindowAndBoxesRightToLeft) {
+    QByteArray lines;
+    for (int n = 1; n <= 1000; ++n) {
+        lines += (n == 10 ? QByteArray("RTL") : "text " + QByteArray::number(n)) + "\r\n";
+    }
+    vantrel::test::writeFile(home.home() + "/trans/eng.txt", lines);
+    frmMain window;
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window.MenuItem("Exit")->text(), "&text 278");
+    bool rightToLeft = false;
+    vantrel::platform::ScopedMessageScript script([&](const vantrel::platform::MessageRequest& r) {
+        rightToLeft = r.rightToLeft;
+        return vantrel::platform::MessageAnswer::Ok;
+    });
+    ShowInfoMessage("note");
+    EXPECT_TRUE(rightToLeft);
 }
 
 TEST_F(MainWindowTest, DeleteKeyRemovesTheSelectedTracksFromAnyWindow) {

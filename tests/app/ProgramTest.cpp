@@ -136,3 +136,17 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     EXPECT_EQ(run({"-st"}, &errors), 0) << errors;
     EXPECT_TRUE(errors.contains("main window hidden")) << errors;
 }
+
+TEST(NotifySoundTest, TheGeneratedChimeIsAShortPcmWave) {
+    QByteArray out;
+    const int code = vantrel::test::runProgram(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels,duration", "-of",
+         "default=noprint_wrappers=1",
+         QStringLiteral(VANTREL_BINARY_DIR "/resources/sound/notify.wav")},
+        &out);
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(out.contains("codec_name=pcm_s16le")) << out.toStdString();
+    EXPECT_TRUE(out.contains("sample_rate=44100"));
+    EXPECT_TRUE(out.contains("duration=1.2"));
+}

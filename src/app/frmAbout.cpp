@@ -46,6 +46,7 @@ frmAbout::frmAbout(QWidget* owner)
 
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     lblDesc->setWordWrap(true);
+    lblDesc->setMinimumWidth(360);
     lblVersionInside->setObjectName(QStringLiteral("lblVersionInside"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -75,7 +76,6 @@ frmAbout::frmAbout(QWidget* owner)
     layout->setSpacing(0);
     layout->addWidget(picTitle);
     layout->addLayout(body);
-    setMinimumWidth(380);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,8 +1,9 @@
 // Renders the main window into a PNG for looking at the layout:
-//   xvfb-run -a build/tests/app/vantrel_screenshot out.png [rows]
+//   xvfb-run -a build/tests/app/vantrel_screenshot out.png [rows] [about]
 // Uses the program home and settings of the environment ($VANTREL_HOME,
 // $XDG_CONFIG_HOME); with a row count it fills the list with sample rows.
 #include "app/Functions.h"
+#include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "platform/Icons.h"
 
@@ -44,8 +45,14 @@ int main(int argc, char** argv) {
         tracks.SetSelectedRow(2);
     }
     window.show();
+    vantrel::app::frmAbout about(&window);
+    const bool showAbout = argc > 3 && QByteArray(argv[3]) == "about";
+    if (showAbout) {
+        about.show();
+    }
     QTimer::singleShot(500, &window, [&] {
-        const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
+        QWidget& shown = showAbout ? static_cast<QWidget&>(about) : window;
+        const bool saved = shown.grab().save(QString::fromLocal8Bit(argv[1]));
         window.close();
         QCoreApplication::exit(saved ? 0 : 1);
     });

@@ -194,10 +194,20 @@ private:
             return false;
         }
         burn::burn_drive_set_speed(drive, 0, m_request.speedKBs);
-        burn::burn_disc_write(options.get(), disc.get());
+        const qint64 writeMark = libraryMessageMark();
+        if (!startWrite(options.get(), disc.get())) {
+            stream->cancel(stream.get());
+            if (cancelled(number, error)) {
+                return false;
+            }
+            *number = Error::kDriveUnavailable;
+            *error = QStringLiteral("The drive stays busy with an earlier operation.");
+            return false;
+        }
         m_report.started();
 
         const bool stopped = poll(drive);
+        waitForWriteThread(writeMark);
         const bool wroteWell = burn::burn_drive_wrote_well(drive) == 1;
         const QList<LibraryMessage> messages = libraryMessagesSince(m_mark);
         static const int mishap = severityRank("MISHAP");
@@ -225,6 +235,47 @@ private:
             return false;
         }
         return true;
+    }
+
+    // libburn refuses a write while the thread of the drive's previous write
+    // has not quite ended, and says so only in a message: the drive stays
+    // idle and would report a write that never happened as written well.
+    bool startWrite(burn::burn_write_opts* options, burn::burn_disc* disc) {
+        burn::burn_drive* const drive = m_drive->drive();
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const qint64 mark = libraryMessageMark();
+            burn::burn_disc_write(options, disc);
+            if (burn::burn_drive_get_status(drive, nullptr) != burn::BURN_DRIVE_IDLE) {
+                return true;
+            }
+            const QList<LibraryMessage> messages = libraryMessagesSince(mark);
+            const bool refused =
+                std::any_of(messages.begin(), messages.end(),
+                            [](const LibraryMessage& m) { return m.code == kDriveStillBusyCode; });
+            if (!refused) {
+                return true; // it started and ended at once; wrote_well tells how
+            }
+            if (m_cancel.load()) {
+                return false;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return false;
+    }
+
+    // The drive reports idle a moment before libburn's write thread is gone;
+    // releasing it earlier makes the next write on the same drive slot refused.
+    void waitForWriteThread(qint64 mark) {
+        for (int i = 0; i < 200; ++i) {
+            const QList<LibraryMessage> messages = libraryMessagesSince(mark);
+            if (std::any_of(messages.begin(), messages.end(), [](const LibraryMessage& m) {
+                    return m.code == kWriteThreadEndedCode;
+                })) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     // Turns the drive's state into reports until it rests; true when the

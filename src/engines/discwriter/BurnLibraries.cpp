@@ -76,14 +76,14 @@ void drainQueues(MessageHistory& messages) {
     int code = 0;
     int osErrno = 0;
     while (burn::burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &osErrno, severity) == 1) {
-        messages.kept.append({QString::fromLocal8Bit(text).trimmed(), QString::fromLatin1(severity),
-                              severityRank(severity), osErrno});
+        messages.kept.append({code, QString::fromLocal8Bit(text).trimmed(),
+                              QString::fromLatin1(severity), severityRank(severity), osErrno});
     }
     int imageId = 0;
     char isoText[ISO_MSGS_MESSAGE_LEN + 1] = {};
     while (iso_obtain_msgs(const_cast<char*>("ALL"), &code, &imageId, isoText, severity) == 1) {
-        messages.kept.append({QString::fromUtf8(isoText).trimmed(), QString::fromLatin1(severity),
-                              severityRank(severity), 0, true});
+        messages.kept.append({code, QString::fromUtf8(isoText).trimmed(),
+                              QString::fromLatin1(severity), severityRank(severity), 0, true});
     }
     const qsizetype excess = messages.kept.size() - kKeptMessages;
     if (excess > 0) {

@@ -30,7 +30,12 @@ inline burn::burn_source* asBurnSource(::burn_source* source) {
     return reinterpret_cast<burn::burn_source*>(source);
 }
 
+// libburn message codes the writer acts on.
+inline constexpr int kDriveStillBusyCode = 0x00020102;   // "A drive operation is still going on"
+inline constexpr int kWriteThreadEndedCode = 0x00020178; // "Write thread on drive N ended"
+
 struct LibraryMessage {
+    int code = 0;
     QString text;
     QString severity;
     int rank = 0; // higher is more severe

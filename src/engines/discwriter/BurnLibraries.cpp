@@ -110,25 +110,33 @@ QList<LibraryMessage> libraryMessagesSince(qint64 mark) {
 }
 
 QString failureText(const QList<LibraryMessage>& messages, const QString& fallback) {
-    // SORRY and above mean an operation did not do what it was asked.
+    // SORRY and above mean an operation did not do what it was asked. A
+    // message with a system error names the cause ("No space left on
+    // device"); the most severe one often only says that the run failed.
     static const int sorry = severityRank("SORRY");
     const LibraryMessage* worst = nullptr;
+    const LibraryMessage* withCause = nullptr;
     for (const LibraryMessage& message : messages) {
-        if (message.rank >= sorry && !message.text.isEmpty() &&
-            (!worst || message.rank > worst->rank)) {
+        if (message.rank < sorry || message.text.isEmpty()) {
+            continue;
+        }
+        if (!worst || message.rank > worst->rank) {
             worst = &message;
         }
+        if (message.osErrno != 0 && (!withCause || message.rank > withCause->rank)) {
+            withCause = &message;
+        }
     }
-    if (!worst) {
-        return fallback;
+    const LibraryMessage* const chosen = withCause ? withCause : worst;
+    if (!chosen) {
+        return fallback + QLatin1Char('.');
     }
-    QString text = worst->text;
-    if (worst->osErrno != 0 &&
-        !text.contains(QString::fromLocal8Bit(std::strerror(worst->osErrno)))) {
-        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(worst->osErrno)) +
+    QString text = chosen->text;
+    if (chosen->osErrno != 0) {
+        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(chosen->osErrno)) +
                 QLatin1Char(')');
     }
-    return fallback.isEmpty() ? text : fallback + QStringLiteral(": ") + text;
+    return fallback + QStringLiteral(": ") + text;
 }
 
 } // namespace vantrel::engines::discwriter

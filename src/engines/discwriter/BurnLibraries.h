@@ -52,8 +52,8 @@ int severityRank(const char* severity);
 // after it.
 qint64 libraryMessageMark();
 QList<LibraryMessage> libraryMessagesSince(qint64 mark);
-// The sentence a user should read for a failure: the most severe message,
-// or `fallback` when the libraries said nothing of weight.
+// The sentence a user reads for a failure: `fallback`, then what the
+// libraries said of its cause, if anything.
 QString failureText(const QList<LibraryMessage>& messages, const QString& fallback);
 
 } // namespace vantrel::engines::discwriter

@@ -206,7 +206,7 @@ private:
         }
         m_report.started();
 
-        const bool stopped = poll(drive);
+        const bool cancelAsked = poll(drive);
         waitForWriteThread(writeMark);
         const bool wroteWell = burn::burn_drive_wrote_well(drive) == 1;
         const QList<LibraryMessage> messages = libraryMessagesSince(m_mark);
@@ -215,7 +215,9 @@ private:
             std::any_of(messages.begin(), messages.end(), [](const LibraryMessage& m) {
                 return m.fromImageLibrary && m.rank >= mishap;
             });
-        if (!wroteWell || sourceFailed || stopped) {
+        // A cancel that came too late to stop anything leaves a good disc.
+        const bool stopped = cancelAsked && !wroteWell;
+        if (!wroteWell || sourceFailed) {
             // Ends libisofs's writer thread if libburn stopped reading early.
             stream->cancel(stream.get());
         }
@@ -278,23 +280,23 @@ private:
         }
     }
 
-    // Turns the drive's state into reports until it rests; true when the
-    // write was cancelled on the way.
+    // Turns the drive's state into reports until it rests; true when a
+    // cancel was asked for on the way.
     bool poll(burn::burn_drive* drive) {
-        bool cancelSent = false;
+        bool cancelAsked = false;
         int lastPercent = -1;
         burn::burn_progress progress{};
-        while (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_SPAWNING) {
-            std::this_thread::sleep_for(kPollInterval);
-        }
         for (;;) {
             const burn::burn_drive_status status = burn::burn_drive_get_status(drive, &progress);
             if (status == burn::BURN_DRIVE_IDLE) {
                 break;
             }
-            if (m_cancel.load() && !cancelSent) {
-                burn::burn_drive_cancel(drive);
-                cancelSent = true;
+            // libburn heeds a cancel only while data flows; ask again until it does.
+            if (m_cancel.load()) {
+                cancelAsked = true;
+                if (status == burn::BURN_DRIVE_WRITING || status == burn::BURN_DRIVE_WRITING_SYNC) {
+                    burn::burn_drive_cancel(drive);
+                }
             }
             if (status == burn::BURN_DRIVE_WRITING && progress.sectors > 0) {
                 const int percent = static_cast<int>(
@@ -315,7 +317,7 @@ private:
             std::this_thread::sleep_for(kPollInterval);
         }
         m_lastPercent = lastPercent;
-        return cancelSent;
+        return cancelAsked || m_cancel.load();
     }
 
     bool finish(int* number, QString* error) {

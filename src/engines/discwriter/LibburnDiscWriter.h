@@ -33,9 +33,6 @@ public:
     void Cancel() override;
     void Eject(QChar driveLetter) override;
 
-    // The files the next write puts on the disc, in the order added.
-    const QStringList& files() const { return m_files; }
-
 private:
     struct Job {
         std::atomic<bool> cancel{false};

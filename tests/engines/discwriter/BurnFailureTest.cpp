@@ -60,6 +60,15 @@ TEST_F(DiscWriterTest, ASourceFileDeletedBeforeTheWriteIsReported) {
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
+TEST_F(DiscWriterTest, AFolderGivenAsAFileIsReported) {
+    const QString folder = m_home.scratch(QStringLiteral("album"));
+    BurnRecorder recorder(*m_engine);
+    burn({folder}, QStringLiteral("Folder"), recorder);
+    EXPECT_EQ(recorder.errorNumber, Error::kSourceFile);
+    EXPECT_TRUE(recorder.errorText.contains(folder)) << recorder.errorText.toStdString();
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
 // What happens to the small file while the large one ahead of it is written.
 enum class Change { Shrink, Grow, Delete };
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vantrel::test {
 namespace {
@@ -124,6 +125,22 @@ TEST_F(DiscWriterTest, AFileAddedTwiceIsWrittenOnceAndRemovedFilesStayOff) {
     const QString out = m_home.scratch(QStringLiteral("out"));
     ASSERT_TRUE(iso.extract(QStringLiteral("kept (2).mp3"), out + QStringLiteral("/twin")));
     EXPECT_EQ(readFile(out + QStringLiteral("/twin")), readFile(twin));
+}
+
+TEST_F(DiscWriterTest, ALinkIsWrittenAsTheFileItPointsTo) {
+    const QByteArray bytes = randomBytes(20000, 16);
+    const QString target = source(QStringLiteral("target.mp3"), bytes);
+    const QString link = QDir(m_sources).filePath(QStringLiteral("link.mp3"));
+    ASSERT_TRUE(QFile::link(target, link));
+    BurnRecorder recorder(*m_engine);
+    burn({link}, QStringLiteral("Linked"), recorder);
+    ASSERT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+    const IsoReader iso{QDir(m_images).filePath(QStringLiteral("Linked.iso"))};
+    EXPECT_EQ(iso.rockRidgeNames(), QStringList{QStringLiteral("link.mp3")});
+    const QString out = m_home.scratch(QStringLiteral("out")) + QStringLiteral("/link.mp3");
+    ASSERT_TRUE(iso.extract(QStringLiteral("link.mp3"), out));
+    EXPECT_FALSE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(readFile(out), bytes);
 }
 
 TEST_F(DiscWriterTest, ATestRunWritesNoImage) {

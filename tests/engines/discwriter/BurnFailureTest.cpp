@@ -172,5 +172,26 @@ TEST_F(DiscWriterTest, TwoEnginesWriteAtTheSameTime) {
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("One.iso"), QStringLiteral("Two.iso")}));
 }
 
+TEST_F(DiscWriterTest, DrivesCanBeListedWhileAnotherEngineWrites) {
+    const auto window = engines::createDiscWriterEngine();
+    m_engine->AddFile(largeSource(QStringLiteral("big.mp3"), 64 * 1024 * 1024));
+    m_engine->VolumeID(QStringLiteral("Listed"));
+    BurnRecorder recorder(*m_engine);
+    QStringList listed;
+    recorder.onStarted = [&] {
+        for (int i = 0; i < 20; ++i) {
+            QStringList drives;
+            window->GetDrives(drives);
+            listed.append(drives.back());
+        }
+    };
+    m_engine->Burn(kImageDrive, engines::kMaximumWriteSpeed);
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+    ASSERT_EQ(listed.size(), 20);
+    EXPECT_TRUE(listed.front().startsWith(QStringLiteral("Z: ")));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Listed.iso")});
+}
+
 } // namespace
 } // namespace vantrel::test

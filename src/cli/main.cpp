@@ -1,5 +1,7 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/CliCommand.h"
+#include "cli/DrivesCommand.h"
+#include "cli/WriteCommand.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +13,12 @@ namespace {
 
 // Commands in the order the help lists them.
 const CliCommand kCommands[] = {
+    {"drives", "drives                      list the writer drives and their speeds",
+     vantrel::cli::runDrives},
+    {"write",
+     "write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...\n"
+     "                              write the files as a data disc",
+     vantrel::cli::runWrite},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,3 @@
+#include "ApeTestSupport.h"
+
+#include <gtest/gtest.h>

@@ -196,6 +196,9 @@ ApeResult ApeEncoder::writePcm(const char* data, std::int64_t bytes) {
     if (m_state != State::Open) {
         return apeFailure(m_abort.load() ? ApeError::Aborted : ApeError::NotOpen);
     }
+    if (bytes < 0) {
+        return fail(apeFailure(ApeError::BadSamples, QStringLiteral("negative length")));
+    }
     const int width = m_format.bitsPerSample / 8;
     const int blockBytes = width * m_format.channels;
     constexpr std::int64_t kChunkBlocks = 4096;

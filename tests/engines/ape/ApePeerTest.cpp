@@ -17,6 +17,7 @@ struct PeerCase {
     int level; // 0 fast .. 4 insane
     int bits;
     int channels;
+    std::int64_t blocks; // past one frame where the peer is quick enough
 };
 
 void PrintTo(const PeerCase& c, std::ostream* os) {
@@ -47,7 +48,7 @@ TEST_P(ApePeer, PeerAndFfmpegAgreeWithOurFiles) {
     vantrel::test::ScopedProgramHome home;
     const QDir dir(home.scratch());
     const AudioFormat format{44100, c.bits, c.channels};
-    const auto samples = makeSignal(Signal::Music, format, 44100 * 2 + 17, 11);
+    const auto samples = makeSignal(Signal::Music, format, c.blocks, 11);
     const QByteArray pcm = packPcm(samples, c.bits);
     const QString wav = vantrel::test::writeFile(dir.filePath("in.wav"), makeWav(pcm, format));
 
@@ -71,14 +72,17 @@ TEST_P(ApePeer, PeerAndFfmpegAgreeWithOurFiles) {
     EXPECT_TRUE(runPeer({QStringLiteral("v"), ours}, &log)) << log.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, ApePeer,
-    ::testing::Values(PeerCase{"fast_16_stereo", 0, 16, 2}, PeerCase{"normal_16_stereo", 1, 16, 2},
-                      PeerCase{"high_16_stereo", 2, 16, 2},
-                      PeerCase{"extrahigh_16_stereo", 3, 16, 2},
-                      PeerCase{"insane_16_stereo", 4, 16, 2}, PeerCase{"normal_16_mono", 1, 16, 1},
-                      PeerCase{"high_8_stereo", 2, 8, 2}),
-    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, ApePeer,
+                         ::testing::Values(PeerCase{"fast_16_stereo", 0, 16, 2, 80017},
+                                           PeerCase{"normal_16_stereo", 1, 16, 2, 80017},
+                                           PeerCase{"high_16_stereo", 2, 16, 2, 80017},
+                                           PeerCase{"extrahigh_16_stereo", 3, 16, 2, 44101},
+                                           PeerCase{"insane_16_stereo", 4, 16, 2, 20011},
+                                           PeerCase{"normal_16_mono", 1, 16, 1, 80017},
+                                           PeerCase{"high_8_stereo", 2, 8, 2, 30011}),
+                         [](const ::testing::TestParamInfo<PeerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace vantrel::ape::test

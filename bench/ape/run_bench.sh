@@ -62,7 +62,7 @@ for level in 0 1 2 3 4; do
   done
   printf '%-11s %12d %12d %8s %9.2f %9.2f %9.2f %9.2f %8.1f %s\n' "${names[$level]}" \
     "$ours_bytes" "$peer_bytes" \
-    "$(awk -v a="$ours_bytes" -v b="$peer_bytes" 'BEGIN{printf "%+.3f", (a-b)*100/b}')" \
+    "$(awk -v a="$ours_bytes" -v b="$peer_bytes" 'BEGIN{printf "%+.4f", (a-b)*100/b}')" \
     "$(awk -v u="$ou" -v s="$os" 'BEGIN{print u+s}')" "$(awk -v u="$pu" -v s="$ps" 'BEGIN{print u+s}')" \
     "$ow" "$pw" "$(awk -v m="$om" 'BEGIN{print m/1024}')" "$check"
 done

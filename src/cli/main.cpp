@@ -1,5 +1,6 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/CliCommand.h"
+#include "cli/TagsCommand.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,7 @@ namespace {
 
 // Commands in the order the help lists them.
 const CliCommand kCommands[] = {
+    {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
     {nullptr, nullptr, nullptr},
 };
 

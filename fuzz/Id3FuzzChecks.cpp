@@ -2,6 +2,7 @@
 
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
+#include "id3/Id3v2Text.h"
 #include "id3/PosixFile.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
@@ -38,23 +39,22 @@ QByteArray be(quint32 value, int bytes) {
     return out;
 }
 
-QByteArray syncsafe(quint32 value) {
+QByteArray syncsafeOf(quint32 value) {
     return be((value & 0x7F) | ((value >> 7) & 0x7F) << 8 | ((value >> 14) & 0x7F) << 16 |
                   ((value >> 21) & 0x7F) << 24,
               4);
 }
 
 QByteArray header(quint8 major, quint8 flags, quint32 size) {
-    return QByteArray("ID3") + char(major) + char(0) + char(flags) + syncsafe(size);
+    return QByteArray("ID3") + char(major) + char(0) + char(flags) + syncsafeOf(size);
 }
 
-QByteArray frame(quint8 major, const QByteArray& id, const QByteArray& content,
-                 quint16 flags = 0) {
+QByteArray frame(quint8 major, const QByteArray& id, const QByteArray& content, quint16 flags = 0) {
     if (major == 2) {
         return id + be(static_cast<quint32>(content.size()), 3) + content;
     }
     const quint32 size = static_cast<quint32>(content.size());
-    return id + (major == 4 ? syncsafe(size) : be(size, 4)) + be(flags, 2) + content;
+    return id + (major == 4 ? syncsafeOf(size) : be(size, 4)) + be(flags, 2) + content;
 }
 
 QByteArray wholeTag(quint8 major, const QByteArray& frames, quint32 padding, quint8 flags = 0) {
@@ -156,6 +156,23 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
         return QStringLiteral("bytes outside the tag changed");
     }
     try {
+        if (input.left(at).contains("ID3")) {
+            // Bytes before the tag that end in something like a tag header
+            // may now pair up with ours; check the tag where it was written.
+            const PosixFile file(path, PosixFile::Mode::ReadOnly, "fuzz");
+            TagLocation written;
+            written.offset = at;
+            written.major = 3;
+            written.size = syncsafe(after.constData() + at + 6);
+            for (const RawFrame& frame : parseFrames(written, file.readAt(at + 10, written.size))) {
+                if (frame.id == "TIT2") {
+                    return frame.content == textFrameContent(kTitle)
+                               ? QString()
+                               : QStringLiteral("written title differs");
+                }
+            }
+            return QStringLiteral("written tag has no title");
+        }
         cMP3ID3v2 back;
         back.setMP3File(path);
         if (!back.HasID3v2Tag() || back.TagVersion() != 3 || back.Title() != kTitle) {
@@ -178,21 +195,27 @@ QList<QPair<QString, QByteArray>> seedInputs() {
     return {
         {"no-tag", audio()},
         {"v1", audio() + version1Block()},
-        {"v22", wholeTag(2, frame(2, "TT2", text) + frame(2, "COM", comm) +
-                                frame(2, "PIC", QByteArray("\0PNG\x03\0data", 10)),
-                         20) + audio()},
-        {"v23", wholeTag(3, frame(3, "TIT2", text) + frame(3, "TPE1", utf16) +
-                                frame(3, "COMM", comm) + frame(3, "TCON", QByteArray("\0(17)Rock", 9)) +
-                                frame(3, "APIC", apic),
-                         64) + audio()},
+        {"v22", wholeTag(2,
+                         frame(2, "TT2", text) + frame(2, "COM", comm) +
+                             frame(2, "PIC", QByteArray("\0PNG\x03\0data", 10)),
+                         20) +
+                    audio()},
+        {"v23", wholeTag(3,
+                         frame(3, "TIT2", text) + frame(3, "TPE1", utf16) + frame(3, "COMM", comm) +
+                             frame(3, "TCON", QByteArray("\0(17)Rock", 9)) + frame(3, "APIC", apic),
+                         64) +
+                    audio()},
         {"v23-full", wholeTag(3, frame(3, "TIT2", text), 0) + audio()},
         {"v23-unsync", header(3, 0x80, static_cast<quint32>(unsynced.size())) + unsynced + audio()},
-        {"v23-ext", wholeTag(3, QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10) + frame(3, "TIT2", text),
-                             8, 0x40) + audio()},
-        {"v24", wholeTag(4, frame(4, "TIT2", utf8) + frame(4, "TPE1", syncsafe(5) + text, 0x0001) +
-                                frame(4, "TALB", QByteArray("\x07") + text, 0x0040) +
-                                frame(4, "USLT", QByteArray("\0eng\0la\xFF\0", 9), 0x0002),
-                         16) + audio()},
+        {"v23-ext",
+         wholeTag(3, QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10) + frame(3, "TIT2", text), 8, 0x40) +
+             audio()},
+        {"v24", wholeTag(4,
+                         frame(4, "TIT2", utf8) + frame(4, "TPE1", syncsafeOf(5) + text, 0x0001) +
+                             frame(4, "TALB", QByteArray("\x07") + text, 0x0040) +
+                             frame(4, "USLT", QByteArray("\0eng\0la\xFF\0", 9), 0x0002),
+                         16) +
+                    audio()},
         {"v24-footer", wholeTag(4, frame(4, "TIT2", text), 0, 0x10) + "3DI" +
                            header(4, 0x10, 15).mid(3) + audio()},
         {"late-tag", QByteArray(50, 'x') + wholeTag(3, frame(3, "TIT2", text), 10) + audio()},

@@ -139,25 +139,63 @@ using Setter = std::function<void(const QString&)>;
 
 QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
     return {
-        {QStringLiteral("title"), [&](const QString& v) { tag.setTitle(v); }},
-        {QStringLiteral("artist"), [&](const QString& v) { tag.setArtist(v); }},
-        {QStringLiteral("album"), [&](const QString& v) { tag.setAlbum(v); }},
-        {QStringLiteral("year"), [&](const QString& v) { tag.setYear(v); }},
-        {QStringLiteral("comment"), [&](const QString& v) { tag.setComment(v); }},
+        {QStringLiteral("title"),
+         [&](const QString& v) {
+             tag.setTitle(v);
+         }},
+        {QStringLiteral("artist"),
+         [&](const QString& v) {
+             tag.setArtist(v);
+         }},
+        {QStringLiteral("album"),
+         [&](const QString& v) {
+             tag.setAlbum(v);
+         }},
+        {QStringLiteral("year"),
+         [&](const QString& v) {
+             tag.setYear(v);
+         }},
+        {QStringLiteral("comment"),
+         [&](const QString& v) {
+             tag.setComment(v);
+         }},
         {QStringLiteral("track"),
-         [&](const QString& v) { tag.setTrack(static_cast<quint8>(qBound(0, v.toInt(), 255))); }},
-        {QStringLiteral("genre"), [&](const QString& v) { tag.setGenre(genreCode(v)); }},
+         [&](const QString& v) {
+             tag.setTrack(static_cast<quint8>(qBound(0, v.toInt(), 255)));
+         }},
+        {QStringLiteral("genre"),
+         [&](const QString& v) {
+             tag.setGenre(genreCode(v));
+         }},
     };
 }
 
 QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
     return {
-        {QStringLiteral("title"), [&](const QString& v) { tag.setTitle(v); }},
-        {QStringLiteral("artist"), [&](const QString& v) { tag.setArtist(v); }},
-        {QStringLiteral("album"), [&](const QString& v) { tag.setAlbum(v); }},
-        {QStringLiteral("year"), [&](const QString& v) { tag.setYear(v); }},
-        {QStringLiteral("comment"), [&](const QString& v) { tag.setComment(v); }},
-        {QStringLiteral("track"), [&](const QString& v) { tag.setTrack(v); }},
+        {QStringLiteral("title"),
+         [&](const QString& v) {
+             tag.setTitle(v);
+         }},
+        {QStringLiteral("artist"),
+         [&](const QString& v) {
+             tag.setArtist(v);
+         }},
+        {QStringLiteral("album"),
+         [&](const QString& v) {
+             tag.setAlbum(v);
+         }},
+        {QStringLiteral("year"),
+         [&](const QString& v) {
+             tag.setYear(v);
+         }},
+        {QStringLiteral("comment"),
+         [&](const QString& v) {
+             tag.setComment(v);
+         }},
+        {QStringLiteral("track"),
+         [&](const QString& v) {
+             tag.setTrack(v);
+         }},
         {QStringLiteral("genre"),
          [&](const QString& v) {
              const quint8 code = genreCode(v);
@@ -166,17 +204,50 @@ QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
              v.toInt(&numeric);
              tag.setOtherGenreName(numeric ? cMP3ID3v2::GenreName(code) : v);
          }},
-        {QStringLiteral("othergenrename"), [&](const QString& v) { tag.setOtherGenreName(v); }},
-        {QStringLiteral("composer"), [&](const QString& v) { tag.setComposer(v); }},
-        {QStringLiteral("originalartist"), [&](const QString& v) { tag.setOriginalArtist(v); }},
-        {QStringLiteral("copyright"), [&](const QString& v) { tag.setCopyright(v); }},
-        {QStringLiteral("encodedby"), [&](const QString& v) { tag.setEncodedBy(v); }},
-        {QStringLiteral("linkto"), [&](const QString& v) { tag.setLinkTo(v); }},
-        {QStringLiteral("audiourl"), [&](const QString& v) { tag.setAudioURL(v); }},
-        {QStringLiteral("artisturl"), [&](const QString& v) { tag.setArtistURL(v); }},
-        {QStringLiteral("buyurl"), [&](const QString& v) { tag.setBuyURL(v); }},
-        {QStringLiteral("lyrics"), [&](const QString& v) { tag.setLyrics(v); }},
-        {QStringLiteral("playcounter"), [&](const QString& v) { tag.setPlayCounter(v); }},
+        {QStringLiteral("othergenrename"),
+         [&](const QString& v) {
+             tag.setOtherGenreName(v);
+         }},
+        {QStringLiteral("composer"),
+         [&](const QString& v) {
+             tag.setComposer(v);
+         }},
+        {QStringLiteral("originalartist"),
+         [&](const QString& v) {
+             tag.setOriginalArtist(v);
+         }},
+        {QStringLiteral("copyright"),
+         [&](const QString& v) {
+             tag.setCopyright(v);
+         }},
+        {QStringLiteral("encodedby"),
+         [&](const QString& v) {
+             tag.setEncodedBy(v);
+         }},
+        {QStringLiteral("linkto"),
+         [&](const QString& v) {
+             tag.setLinkTo(v);
+         }},
+        {QStringLiteral("audiourl"),
+         [&](const QString& v) {
+             tag.setAudioURL(v);
+         }},
+        {QStringLiteral("artisturl"),
+         [&](const QString& v) {
+             tag.setArtistURL(v);
+         }},
+        {QStringLiteral("buyurl"),
+         [&](const QString& v) {
+             tag.setBuyURL(v);
+         }},
+        {QStringLiteral("lyrics"),
+         [&](const QString& v) {
+             tag.setLyrics(v);
+         }},
+        {QStringLiteral("playcounter"),
+         [&](const QString& v) {
+             tag.setPlayCounter(v);
+         }},
     };
 }
 

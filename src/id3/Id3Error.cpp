@@ -17,8 +17,7 @@ QString errorSource(const char* className) {
     const QString executable = QCoreApplication::instance()
                                    ? QCoreApplication::applicationFilePath()
                                    : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QFileInfo(executable).completeBaseName() + QLatin1Char('.') +
-           QLatin1String(className);
+    return QFileInfo(executable).completeBaseName() + QLatin1Char('.') + QLatin1String(className);
 }
 
 void throwErrno(int errorNumber, const QString& path, const char* className) {

@@ -37,7 +37,11 @@ bool plausibleHeader(const QByteArray& header) {
             return false;
         }
     }
-    return true;
+    // Flags that the version does not define must be clear.
+    static constexpr quint8 kUndefinedFlags[] = {0x3F, 0x1F, 0x0F}; // versions 2, 3, 4
+    const auto major = static_cast<quint8>(header.at(3));
+    const auto flags = static_cast<quint8>(header.at(5));
+    return major < 2 || major > 4 || (flags & kUndefinedFlags[major - 2]) == 0;
 }
 
 // Undoes unsynchronisation: every FF 00 becomes FF.

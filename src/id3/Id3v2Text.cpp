@@ -165,9 +165,8 @@ QString frameValue(const QByteArray& id, const QByteArray& content) {
     if (id == "WXXX") {
         const EncodedSpan description = findTerminated(encoding, content, 1);
         const QString url = withoutNul(QString::fromLatin1(content.mid(description.next)));
-        return url.isEmpty()
-                   ? withoutNul(decodeText(encoding, content.mid(1, description.length)))
-                   : url;
+        return url.isEmpty() ? withoutNul(decodeText(encoding, content.mid(1, description.length)))
+                             : url;
     }
     if (id == "TXXX") {
         const QStringList parts = decodeStrings(encoding, content, 1);

@@ -86,13 +86,13 @@ void cMP3ID3v2::storeFrame(const QByteArray& id, const QByteArray& content) {
 
 void cMP3ID3v2::applyValue(const QByteArray& id, const QString& value) {
     static const std::pair<const char*, QString cMP3ID3v2::*> kTextProperties[] = {
-        {"TIT2", &cMP3ID3v2::m_Title},     {"TPE1", &cMP3ID3v2::m_Artist},
-        {"TALB", &cMP3ID3v2::m_Album},     {"TYER", &cMP3ID3v2::m_Year},
-        {"TRCK", &cMP3ID3v2::m_Track},     {"TENC", &cMP3ID3v2::m_EncodedBy},
-        {"TCOP", &cMP3ID3v2::m_Copyright}, {"TOPE", &cMP3ID3v2::m_OriginalArtist},
-        {"TCOM", &cMP3ID3v2::m_Composer},  {"WXXX", &cMP3ID3v2::m_LinkTo},
-        {"WOAF", &cMP3ID3v2::m_AudioURL},  {"WOAR", &cMP3ID3v2::m_ArtistURL},
-        {"WCOM", &cMP3ID3v2::m_BuyURL},    {"USLT", &cMP3ID3v2::m_Lyrics},
+        {"TIT2", &cMP3ID3v2::m_Title},       {"TPE1", &cMP3ID3v2::m_Artist},
+        {"TALB", &cMP3ID3v2::m_Album},       {"TYER", &cMP3ID3v2::m_Year},
+        {"TRCK", &cMP3ID3v2::m_Track},       {"TENC", &cMP3ID3v2::m_EncodedBy},
+        {"TCOP", &cMP3ID3v2::m_Copyright},   {"TOPE", &cMP3ID3v2::m_OriginalArtist},
+        {"TCOM", &cMP3ID3v2::m_Composer},    {"WXXX", &cMP3ID3v2::m_LinkTo},
+        {"WOAF", &cMP3ID3v2::m_AudioURL},    {"WOAR", &cMP3ID3v2::m_ArtistURL},
+        {"WCOM", &cMP3ID3v2::m_BuyURL},      {"USLT", &cMP3ID3v2::m_Lyrics},
         {"PCNT", &cMP3ID3v2::m_PlayCounter},
     };
     for (const auto& [frameId, member] : kTextProperties) {
@@ -133,8 +133,7 @@ std::vector<cMP3ID3v2::FrameSlot>::iterator cMP3ID3v2::findSlot(const QByteArray
                         [&](const FrameSlot& slot) { return slot.id == id; });
 }
 
-std::vector<cMP3ID3v2::FrameSlot>::const_iterator
-cMP3ID3v2::findSlot(const QByteArray& id) const {
+std::vector<cMP3ID3v2::FrameSlot>::const_iterator cMP3ID3v2::findSlot(const QByteArray& id) const {
     return std::find_if(m_frames.begin(), m_frames.end(),
                         [&](const FrameSlot& slot) { return slot.id == id; });
 }

@@ -29,7 +29,12 @@ struct Regression {
     const char* hex;
 };
 const Regression kRegressions[] = {
-    {"placeholder: empty input", ""},
+    {"empty input", ""},
+    // Bytes before a tag that become a plausible tag header once a new tag
+    // follows them.
+    {"updateVersion2: prefix pairs with the new header",
+     "49443303494433030080000000135052495600000101010180000000800000ebebebebebebebebeb0013030703eb"
+     "4944330300800f00001350524956310000000600b0b0b0006febebebebebebebebebebebebebebeb03eb"},
 };
 
 } // namespace

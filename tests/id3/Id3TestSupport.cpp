@@ -71,13 +71,11 @@ QByteArray frame22(const QByteArray& id, const QByteArray& content) {
 }
 
 QByteArray frame23(const QByteArray& id, const QByteArray& content, quint16 flags) {
-    return id + bigEndian(static_cast<quint32>(content.size()), 4) + bigEndian(flags, 2) +
-           content;
+    return id + bigEndian(static_cast<quint32>(content.size()), 4) + bigEndian(flags, 2) + content;
 }
 
 QByteArray frame24(const QByteArray& id, const QByteArray& content, quint16 flags) {
-    return id + syncsafeBytes(static_cast<quint32>(content.size())) + bigEndian(flags, 2) +
-           content;
+    return id + syncsafeBytes(static_cast<quint32>(content.size())) + bigEndian(flags, 2) + content;
 }
 
 QByteArray unsynchronise(const QByteArray& bytes) {

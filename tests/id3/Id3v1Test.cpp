@@ -54,11 +54,10 @@ TEST(Id3v1, WritesTheExactBlockAndReadsItBack) {
     const QByteArray bytes = readFile(path);
     ASSERT_EQ(bytes.size(), audio.size() + 128);
     EXPECT_EQ(bytes.left(audio.size()), audio);
-    const QByteArray expected = "TAG" + QByteArray("  Title  ").leftJustified(30, ' ') +
-                                QByteArray("Artist").leftJustified(30, ' ') +
-                                QByteArray("Album").leftJustified(30, ' ') + "1999" +
-                                QByteArray("Comment").leftJustified(28, ' ') +
-                                QByteArray("\0\x07\x11", 3);
+    const QByteArray expected =
+        "TAG" + QByteArray("  Title  ").leftJustified(30, ' ') +
+        QByteArray("Artist").leftJustified(30, ' ') + QByteArray("Album").leftJustified(30, ' ') +
+        "1999" + QByteArray("Comment").leftJustified(28, ' ') + QByteArray("\0\x07\x11", 3);
     EXPECT_EQ(bytes.right(128), expected);
 
     cMP3ID3v1 again;
@@ -106,9 +105,9 @@ TEST(Id3v1, Version10CommentGivesItsLastCharacterAsTrack) {
 
 TEST(Id3v1, ZeroBytesAreDroppedFromFields) {
     ScopedProgramHome home;
-    const QString path = writeFile(home.scratch() + "/a.mp3",
-                                   fakeAudio(2) + block(QByteArray("Ti\0tle", 6), "", "", "", "",
-                                                        0, '\xFF'));
+    const QString path =
+        writeFile(home.scratch() + "/a.mp3",
+                  fakeAudio(2) + block(QByteArray("Ti\0tle", 6), "", "", "", "", 0, '\xFF'));
     cMP3ID3v1 tag;
     tag.setMP3File(path);
     EXPECT_EQ(tag.Title(), "Title");
@@ -175,10 +174,18 @@ TEST(Id3v1, GenreTable) {
         int code;
         const char* name;
     };
-    const Case cases[] = {{0, "Blues"},          {17, "Rock"},          {78, "Rock 'n'Roll"},
-                          {79, "Hard Rock"},     {122, "Drum Solo"},    {123, ""},
-                          {124, "Euro - House"}, {147, "Synth Pop"},    {148, ""},
-                          {254, ""},             {255, ""},             {-1, ""}};
+    const Case cases[] = {{0, "Blues"},
+                          {17, "Rock"},
+                          {78, "Rock 'n'Roll"},
+                          {79, "Hard Rock"},
+                          {122, "Drum Solo"},
+                          {123, ""},
+                          {124, "Euro - House"},
+                          {147, "Synth Pop"},
+                          {148, ""},
+                          {254, ""},
+                          {255, ""},
+                          {-1, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(cMP3ID3v1::GenreName(c.code), QString::fromLatin1(c.name)) << c.code;
     }

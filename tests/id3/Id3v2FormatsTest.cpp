@@ -50,11 +50,23 @@ TEST_F(Id3v2Formats, TextEncodings) {
     const QString snow = QStringLiteral("a\u00e9\u2603");
     const Case cases[] = {
         {"latin1", QByteArray("\0a\xE9", 3), QStringLiteral("a\u00e9")},
-        {"utf16 le bom", QByteArray("\x01\xFF\xFE" "a\0\xE9\0\x03\x26\0\0", 11), snow},
+        {"utf16 le bom",
+         QByteArray("\x01\xFF\xFE"
+                    "a\0\xE9\0\x03\x26\0\0",
+                    11),
+         snow},
         {"utf16 be bom", QByteArray("\x01\xFE\xFF\0a\0\xE9\x26\x03", 9), snow},
         {"utf16be", QByteArray("\x02\0a\0\xE9\x26\x03\0\0", 9), snow},
-        {"utf8", QByteArray("\x03" "a\xC3\xA9\xE2\x98\x83\0", 8), snow},
-        {"v2.4 list", QByteArray("\x03" "a\0b\0", 5), QStringLiteral("a/b")},
+        {"utf8",
+         QByteArray("\x03"
+                    "a\xC3\xA9\xE2\x98\x83\0",
+                    8),
+         snow},
+        {"v2.4 list",
+         QByteArray("\x03"
+                    "a\0b\0",
+                    5),
+         QStringLiteral("a/b")},
     };
     for (const Case& c : cases) {
         const cMP3ID3v2 t = read(tag(4, frame24("TIT2", c.content) + frame24("TPE1", c.content)));
@@ -64,15 +76,23 @@ TEST_F(Id3v2Formats, TextEncodings) {
 }
 
 TEST_F(Id3v2Formats, Utf8FramesOfVersion24AreStoredAsUtf16ForVersion23) {
-    const QByteArray comm = QByteArray("\x03" "eng" "d\xC3\xA9\0t\xE2\x98\x83", 12);
-    const QByteArray apic =
-        QByteArray("\x03image/jpeg\0\x03" "c\xC3\xA9\0", 17) + QByteArray("\xFF\xD8\xFF\x00", 4);
+    const QByteArray comm = QByteArray("\x03"
+                                       "eng"
+                                       "d\xC3\xA9\0t\xE2\x98\x83",
+                                       12);
+    const QByteArray apic = QByteArray("\x03image/jpeg\0\x03"
+                                       "c\xC3\xA9\0",
+                                       17) +
+                            QByteArray("\xFF\xD8\xFF\x00", 4);
     cMP3ID3v2 t = read(tag(4, frame24("COMM", comm) + frame24("APIC", apic)));
     EXPECT_EQ(t.Comment(), QStringLiteral("t\u2603"));
-    EXPECT_EQ(t.FrameContent("COMM", 1),
-              QByteArray("\x01" "eng\xFF\xFE" "d\0\xE9\0\0\0\xFF\xFEt\0\x03\x26", 18));
-    EXPECT_EQ(t.FrameContent("APIC", 1),
-              QByteArray("\x01image/jpeg\0\x03\xFF\xFE" "c\0\xE9\0\0\0\xFF\xD8\xFF\x00", 25));
+    EXPECT_EQ(t.FrameContent("COMM", 1), QByteArray("\x01"
+                                                    "eng\xFF\xFE"
+                                                    "d\0\xE9\0\0\0\xFF\xFEt\0\x03\x26",
+                                                    18));
+    EXPECT_EQ(t.FrameContent("APIC", 1), QByteArray("\x01image/jpeg\0\x03\xFF\xFE"
+                                                    "c\0\xE9\0\0\0\xFF\xD8\xFF\x00",
+                                                    25));
 }
 
 TEST_F(Id3v2Formats, UnsynchronisedVersion23Tag) {
@@ -104,9 +124,9 @@ TEST_F(Id3v2Formats, Version24FrameFlags) {
     const QByteArray withLength = syncsafeBytes(6) + text;
     const QByteArray unsynced = QByteArray("\0a\xFF\x00\xE0", 5); // "a", FF E0 once resynchronised
     QByteArray compressedContent = deflate(QByteArray("\0zipped", 7));
-    const QByteArray frames = frame24("TIT2", withLength, 0x0001) +            // data length
+    const QByteArray frames = frame24("TIT2", withLength, 0x0001) +                // data length
                               frame24("TPE1", QByteArray("\x07") + text, 0x0040) + // group
-                              frame24("TALB", unsynced, 0x0002) +               // unsync
+                              frame24("TALB", unsynced, 0x0002) +                  // unsync
                               frame24("TCOM", syncsafeBytes(7) + compressedContent, 0x0009) +
                               frame24("TCOP", QByteArray("\x01\0secret", 8), 0x0004); // encrypted
     const cMP3ID3v2 t = read(tag(4, frames));
@@ -116,8 +136,8 @@ TEST_F(Id3v2Formats, Version24FrameFlags) {
     EXPECT_EQ(t.Composer(), "zipped");
     EXPECT_EQ(t.TagsInFrame("TCOP"), 0);
 
-    const QByteArray v3frames = frame23("TIT2", QByteArray("\0\0\0\x07", 4) +
-                                                    deflate(QByteArray("\0zipped", 7)), 0x0080);
+    const QByteArray v3frames =
+        frame23("TIT2", QByteArray("\0\0\0\x07", 4) + deflate(QByteArray("\0zipped", 7)), 0x0080);
     EXPECT_EQ(read(tag(3, v3frames)).Title(), "zipped");
 }
 
@@ -200,8 +220,8 @@ TEST_F(Id3v2Formats, SearchStopsAtTheFirstWindowWithAudio) {
     // Without audio start bytes the search goes through the file.
     const QByteArray junk(9000, 'j');
     cMP3ID3v2 t;
-    t.setMP3File(writeFile(home.scratch() + "/g.mp3",
-                           junk + tag(3, frame23("TIT2", QByteArray("\0x", 2)))));
+    t.setMP3File(
+        writeFile(home.scratch() + "/g.mp3", junk + tag(3, frame23("TIT2", QByteArray("\0x", 2)))));
     EXPECT_TRUE(t.HasID3v2Tag());
     EXPECT_EQ(t.Title(), "x");
 }

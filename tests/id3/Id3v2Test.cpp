@@ -134,8 +134,7 @@ TEST_F(Id3v2, TextOutsideLatin1IsWrittenAsUtf16WithByteOrderMark) {
     tag.setArtist(QStringLiteral("caf\u00e9")); // Latin-1 fits: encoding 0
     EXPECT_EQ(tag.FrameContent("TIT2", 1),
               QByteArray("\x01\xFF\xFES\0n\0o\0w\0 \0\x03\x26\0\0", 17));
-    EXPECT_EQ(tag.FrameContent("COMM", 1),
-              QByteArray("\x01nt\0\xFF\xFE\xE9\0\x03\x26\0\0", 12));
+    EXPECT_EQ(tag.FrameContent("COMM", 1), QByteArray("\x01nt\0\xFF\xFE\xE9\0\x03\x26\0\0", 12));
     EXPECT_EQ(tag.FrameContent("TPE1", 1), QByteArray("\0caf\xE9\0", 6));
     tag.Update();
     cMP3ID3v2 back;
@@ -272,9 +271,9 @@ TEST_F(Id3v2, GenreParsing) {
         const char* other;
     };
     const Case cases[] = {
-        {"(17)Rock", 17, "Rock"}, {"(17)", 17, "Rock"},     {"(5)X", 5, "Funk"},
-        {"Rock", 255, "Rock"},    {"(300)", 255, "(300)"},  {"(abc)Jazz", 255, "(abc)Jazz"},
-        {")(", 255, ")("},        {"(255)", 255, ""},       {"Pop (13) x", 13, " x"},
+        {"(17)Rock", 17, "Rock"}, {"(17)", 17, "Rock"},    {"(5)X", 5, "Funk"},
+        {"Rock", 255, "Rock"},    {"(300)", 255, "(300)"}, {"(abc)Jazz", 255, "(abc)Jazz"},
+        {")(", 255, ")("},        {"(255)", 255, ""},      {"Pop (13) x", 13, " x"},
     };
     for (const Case& c : cases) {
         const QByteArray content = QByteArray(1, '\0') + c.value + QByteArray(1, '\0');
@@ -313,10 +312,9 @@ TEST_F(Id3v2, ACommentStartingWithNtKeepsIt) {
 }
 
 TEST_F(Id3v2, PropertiesAreResetForEachFile) {
-    const QString withLyrics =
-        file("l.mp3", tag(3, frame23("USLT", QByteArray("\0words\0", 7)) +
-                                 frame23("TCON", QByteArray("\0(8)\0", 5))) +
-                          audio);
+    const QString withLyrics = file("l.mp3", tag(3, frame23("USLT", QByteArray("\0words\0", 7)) +
+                                                        frame23("TCON", QByteArray("\0(8)\0", 5))) +
+                                                 audio);
     const QString plain = file("p.mp3", audio);
     cMP3ID3v2 t;
     t.setMP3File(withLyrics);
@@ -353,12 +351,13 @@ TEST_F(Id3v2, UnknownFramesAreWrittenBackByteForByte) {
 }
 
 TEST_F(Id3v2, Version22IsRewrittenAsVersion23) {
-    const QByteArray frames = frame22("TT2", QByteArray("\0Title", 6)) +
-                              frame22("TP1", QByteArray("\0Artist", 7)) +
-                              frame22("COM", QByteArray("\0eng\0note", 9)) +
-                              frame22("TYE", QByteArray("\0" "2001", 5)) +
-                              frame22("PIC", QByteArray("\0PNG\x03\0data", 10)) +
-                              frame22("XYZ", QByteArray("junk", 4));
+    const QByteArray frames =
+        frame22("TT2", QByteArray("\0Title", 6)) + frame22("TP1", QByteArray("\0Artist", 7)) +
+        frame22("COM", QByteArray("\0eng\0note", 9)) +
+        frame22("TYE", QByteArray("\0"
+                                  "2001",
+                                  5)) +
+        frame22("PIC", QByteArray("\0PNG\x03\0data", 10)) + frame22("XYZ", QByteArray("junk", 4));
     const QString path = file("a.mp3", tag(2, frames, 300) + audio);
     cMP3ID3v2 t;
     t.setMP3File(path);

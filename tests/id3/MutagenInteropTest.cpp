@@ -67,12 +67,12 @@ QJsonObject dump(const QString& path) {
 
 QString ffprobeTitle(const QString& path, double* seconds) {
     QByteArray output;
-    vantrel::test::runProgram(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-         QStringLiteral("format=duration:format_tags=title"), QStringLiteral("-of"),
-         QStringLiteral("json"), path},
-        &output);
+    vantrel::test::runProgram(QStringLiteral("ffprobe"),
+                              {QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-show_entries"),
+                               QStringLiteral("format=duration:format_tags=title"),
+                               QStringLiteral("-of"), QStringLiteral("json"), path},
+                              &output);
     const QJsonObject format = QJsonDocument::fromJson(output).object()["format"].toObject();
     *seconds = format["duration"].toString().toDouble();
     return format["tags"].toObject()["title"].toString();
@@ -118,7 +118,8 @@ TEST_P(MutagenInterop, ReadWriteAndReadBack) {
     EXPECT_EQ(tag.Track(), "3/12");
     EXPECT_EQ(tag.Genre(), 17);
     EXPECT_EQ(tag.OtherGenreName(), "Rock");
-    const QString comments = QStringLiteral("first") + QChar(0) + QStringLiteral("\r\nsecond \u00e9");
+    const QString comments =
+        QStringLiteral("first") + QChar(0) + QStringLiteral("\r\nsecond \u00e9");
     EXPECT_EQ(tag.Comment().toStdString(), comments.toStdString());
     EXPECT_EQ(tag.Lyrics(), QStringLiteral("la la \u2603"));
     EXPECT_EQ(tag.TagsInFrame("COMM"), 2);
@@ -168,9 +169,8 @@ TEST_P(MutagenInterop, ReadWriteAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MutagenInterop,
-                         ::testing::Values(InteropCase{3, 0}, InteropCase{3, 1},
-                                           InteropCase{4, 0}, InteropCase{4, 1},
-                                           InteropCase{4, 2}, InteropCase{4, 3}),
+                         ::testing::Values(InteropCase{3, 0}, InteropCase{3, 1}, InteropCase{4, 0},
+                                           InteropCase{4, 1}, InteropCase{4, 2}, InteropCase{4, 3}),
                          [](const auto& info) {
                              return "v2" + std::to_string(info.param.version) + "_encoding" +
                                     std::to_string(info.param.encoding);

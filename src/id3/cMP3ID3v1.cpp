@@ -13,7 +13,16 @@ constexpr const char* kClassName = "cMP3ID3v1";
 QString readField(const QByteArray& block, int offset, int width) {
     QByteArray field = block.mid(offset, width);
     field.replace('\0', QByteArray());
-    return QString::fromLatin1(field).trimmed();
+    // Only the filling spaces go; other white space is the user's.
+    qsizetype begin = 0;
+    qsizetype end = field.size();
+    while (begin < end && field.at(begin) == ' ') {
+        ++begin;
+    }
+    while (end > begin && field.at(end - 1) == ' ') {
+        --end;
+    }
+    return QString::fromLatin1(field.mid(begin, end - begin));
 }
 
 // Left-aligned, cut at width, filled with spaces.

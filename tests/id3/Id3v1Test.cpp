@@ -103,14 +103,15 @@ TEST(Id3v1, Version10CommentGivesItsLastCharacterAsTrack) {
     EXPECT_EQ(tag.Genre(), 2);
 }
 
-TEST(Id3v1, ZeroBytesAreDroppedFromFields) {
+TEST(Id3v1, ZeroBytesAndFillingSpacesAreDroppedFromFields) {
     ScopedProgramHome home;
-    const QString path =
-        writeFile(home.scratch() + "/a.mp3",
-                  fakeAudio(2) + block(QByteArray("Ti\0tle", 6), "", "", "", "", 0, '\xFF'));
+    const QString path = writeFile(
+        home.scratch() + "/a.mp3",
+        fakeAudio(2) + block(QByteArray("Ti\0tle", 6), " \tArtist\t ", "", "", "", 0, '\xFF'));
     cMP3ID3v1 tag;
     tag.setMP3File(path);
     EXPECT_EQ(tag.Title(), "Title");
+    EXPECT_EQ(tag.Artist(), "\tArtist\t");
 }
 
 TEST(Id3v1, SmallAndEmptyFiles) {

@@ -76,7 +76,7 @@ TEST(TagsCommand, WritesTheChosenTags) {
     const QByteArray audio = fakeAudio(5);
     const QString path = writeFile(home.scratch() + "/a.mp3", audio);
     Outcome result = cli({path, "--both", "--set", "title=Caf\u00e9 \u2603", "--set", "genre=Rock",
-                      "--set", "Year=2001"});
+                          "--set", "Year=2001"});
     ASSERT_EQ(result.code, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "Done.\n");
     cMP3ID3v1 v1;

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     Row mid3v2{"mutagen mid3v2 -t", {}, 0};
     Row self{"vantrel, one process per update", {}, 0};
 
+    // Back to back in one process, as mutagen's loop below.
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         const qint64 before = writtenBytes();
@@ -154,8 +155,16 @@ int main(int argc, char** argv) {
         tag.Update();
         inProcess.ms.push_back(timer.nsecsElapsed() / 1e6);
         inProcess.bytes += writtenBytes() - before;
+    }
+    const QStringList loop =
+        QString::fromLatin1(
+            run(kPython, {"-c", QString::fromLatin1(kMutagenLoop), path, QString::number(rounds)}))
+            .split(QLatin1Char(' '));
 
-        timer.restart();
+    // One process per update, interleaved.
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
         const QByteArray written =
             run(QCoreApplication::applicationFilePath(), {"--one", path, title(round)});
         self.ms.push_back(timer.nsecsElapsed() / 1e6);
@@ -171,10 +180,6 @@ int main(int argc, char** argv) {
         mid3v2.ms.push_back(timer.nsecsElapsed() / 1e6);
         mid3v2.bytes += mutagenWritten.trimmed().toLongLong();
     }
-    const QStringList loop =
-        QString::fromLatin1(
-            run(kPython, {"-c", QString::fromLatin1(kMutagenLoop), path, QString::number(rounds)}))
-            .split(QLatin1Char(' '));
     const bool sameSize = QFileInfo(path).size() == size;
 
     std::printf("%-36s %12s %16s\n", "title update (median of rounds)", "time ms", "bytes written");

@@ -34,6 +34,14 @@ QByteArray checkedId(const QString& frame) {
     return id;
 }
 
+// Frames that set a property when read; pictures and the like are only stored.
+bool isPropertyFrame(const QByteArray& id) {
+    static const QByteArrayList kIds = {"TIT2", "TPE1", "TALB", "TYER", "TRCK", "TENC",
+                                        "TCOP", "TOPE", "TCOM", "WXXX", "WOAF", "WOAR",
+                                        "WCOM", "USLT", "PCNT", "COMM", "TCON"};
+    return kIds.contains(id);
+}
+
 [[noreturn]] void raiseMissing(const QString& key) {
     raise(kErrorInvalidArgument, QStringLiteral("No frame %1 in the tag").arg(key));
 }
@@ -71,7 +79,9 @@ void cMP3ID3v2::setMP3File(const QString& path) {
     file.close();
     for (const RawFrame& frame : parseFrames(*tag, body)) {
         storeFrame(frame.id, frame.content);
-        applyValue(frame.id, frameValue(frame.id, frame.content));
+        if (isPropertyFrame(frame.id)) {
+            applyValue(frame.id, frameValue(frame.id, frame.content));
+        }
     }
 }
 
@@ -289,7 +299,14 @@ QString cMP3ID3v2::GenreName(int genre) {
 }
 
 QByteArray cMP3ID3v2::TagImage() const {
+    qsizetype length = 14;
+    for (const FrameSlot& slot : m_frames) {
+        for (const QByteArray& content : slot.contents) {
+            length += 10 + content.size();
+        }
+    }
     QByteArray image("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+    image.reserve(length);
     for (const FrameSlot& slot : m_frames) {
         if (slot.id.contains("ID3")) {
             continue;

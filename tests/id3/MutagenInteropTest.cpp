@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace vantrel::id3;
 using namespace vantrel::id3::test;
 using vantrel::test::readFile;
@@ -91,6 +93,10 @@ struct InteropCase {
     int version;
     int encoding;
 };
+
+void PrintTo(const InteropCase& c, std::ostream* os) {
+    *os << "version 2." << c.version << ", text encoding " << c.encoding;
+}
 
 class MutagenInterop : public ::testing::TestWithParam<InteropCase> {};
 

@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   # decoding and encoding
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmp3lame-dev
+  # compressed ID3v2 frames are inflated with zlib
+  zlib1g-dev
   # disc writing
   libburn-dev libisofs-dev
   # tests and benchmarks

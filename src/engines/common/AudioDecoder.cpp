@@ -33,20 +33,8 @@ QString openErrorText(const QString& path, int averror) {
     return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, errorText(averror));
 }
 
-void quietenFfmpeg() {
-    // Damaged files make FFmpeg print to the terminal; the caller gets the
-    // reason as an error text instead.
-    static const bool once = [] {
-        if (!qEnvironmentVariableIsSet("VANTREL_FFMPEG_LOG")) {
-            av_log_set_level(AV_LOG_QUIET);
-        }
-        return true;
-    }();
-    (void)once;
-}
-
 InputPtr openInput(const QString& path, QString* error) {
-    quietenFfmpeg();
+    quietenLogging();
     if (QFileInfo(path).isDir()) {
         *error = QStringLiteral("\"%1\" is a folder, not an audio file.").arg(path);
         return nullptr;

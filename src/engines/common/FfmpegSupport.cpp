@@ -1,8 +1,20 @@
 #include "engines/common/FfmpegSupport.h"
 
+#include <QtGlobal>
+
 #include <initializer_list>
 
 namespace vantrel::engines::ffmpeg {
+
+void quietenLogging() {
+    static const bool once = [] {
+        if (!qEnvironmentVariableIsSet("VANTREL_FFMPEG_LOG")) {
+            av_log_set_level(AV_LOG_QUIET);
+        }
+        return true;
+    }();
+    (void)once;
+}
 
 QString errorText(int averror) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -17,6 +17,10 @@ extern "C" {
 
 namespace vantrel::engines::ffmpeg {
 
+// Keeps FFmpeg from printing to the terminal (damaged input, encoder probes);
+// callers report reasons themselves. VANTREL_FFMPEG_LOG=1 keeps the messages.
+void quietenLogging();
+
 // FFmpeg's own description of an error code (av_err2str cannot be used in C++).
 QString errorText(int averror);
 

@@ -26,11 +26,11 @@ QString openErrorText(const QString& path, int averror) {
     if (averror == AVERROR(EACCES) || averror == AVERROR(EPERM)) {
         return QStringLiteral("The file \"%1\" cannot be read: permission denied.").arg(path);
     }
-    if (averror == AVERROR_INVALIDDATA) {
-        return QStringLiteral("The file \"%1\" is not an audio file this program can read.")
-            .arg(path);
+    if (averror == AVERROR(EIO) || averror == AVERROR(ENOMEM)) {
+        return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, errorText(averror));
     }
-    return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, errorText(averror));
+    // Anything else means the content made no sense to any reader.
+    return QStringLiteral("The file \"%1\" is not an audio file this program can read.").arg(path);
 }
 
 InputPtr openInput(const QString& path, QString* error) {

@@ -24,7 +24,10 @@ struct AudioFileInfo {
 
 // Streams one audio file (WAV, MP3, WMA, OGG, APE and whatever else FFmpeg
 // reads) as interleaved PCM in the format the caller asks for. Decoding is
-// lazy: memory stays flat whatever the length of the file.
+// lazy: memory stays flat whatever the length of the file. One instance is
+// used by one thread at a time; separate instances run in parallel freely.
+// A damaged stretch of a file is skipped as players do; read() fails only
+// when nothing decodable follows.
 class AudioDecoder {
 public:
     AudioDecoder();

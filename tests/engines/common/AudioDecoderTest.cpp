@@ -146,6 +146,11 @@ TEST(AudioDecoderTest, UnreadableFilesGiveNoDurationAndAReason) {
         writeFile(dir.filePath(QStringLiteral("empty.ogg")), QByteArray()),
         dir.filePath(QStringLiteral("missing.wma")),
         dir.path(),
+        // A picture opens fine in FFmpeg but holds no audio.
+        runFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=32x32:d=1", "-frames:v", "1",
+                   dir.filePath(QStringLiteral("picture.png"))})
+            ? dir.filePath(QStringLiteral("picture.png"))
+            : QStringLiteral("no picture could be made"),
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());

@@ -129,6 +129,8 @@ TEST_F(OutputTest, WavTakesRateBitsChannelsAndInfoTags) {
         EXPECT_EQ(probed.channels, c.channels);
         EXPECT_NEAR(probed.durationSeconds, 3.0, 0.05);
         expectTags(probed);
+        const QByteArray head = readFile(output).left(4096);
+        EXPECT_TRUE(head.contains("LIST") && head.contains("INFO") && head.contains("INAM"));
     }
 }
 

@@ -25,8 +25,13 @@ namespace {
 
 struct ChildRun {
     double seconds = -1.0;
+    double cpuSeconds = -1.0; // user + system: steadier than wall time on a busy machine
     long peakKb = 0;
 };
+
+double toSeconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
 
 // Runs a program with its output discarded; wall time and peak memory.
 ChildRun runChild(const QStringList& command) {
@@ -53,6 +58,7 @@ ChildRun runChild(const QStringList& command) {
         if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
             WEXITSTATUS(status) == 0) {
             result.seconds = double(timer.nsecsElapsed()) / 1e9;
+            result.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
             result.peakKb = usage.ru_maxrss;
         }
     }
@@ -65,9 +71,13 @@ ChildRun best(const QStringList& command, int runs = 3) {
     ChildRun best;
     for (int i = 0; i < runs; ++i) {
         const ChildRun run = runChild(command);
-        if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds)) {
-            best = run;
+        if (run.seconds < 0) {
+            continue;
         }
+        best.seconds = best.seconds < 0 ? run.seconds : std::min(best.seconds, run.seconds);
+        best.cpuSeconds =
+            best.cpuSeconds < 0 ? run.cpuSeconds : std::min(best.cpuSeconds, run.cpuSeconds);
+        best.peakKb = std::max(best.peakKb, run.peakKb);
     }
     return best;
 }
@@ -119,15 +129,20 @@ int main(int argc, char** argv) {
           "128k", path("f3.mp3")},
          {"lame", "--quiet", "--mp3input", "-b", "128", mp3In, path("l3.mp3")}},
     };
-    std::printf("%-28s %9s %9s %9s %10s %10s %9s\n", "conversion (5 min stereo)", "ours s",
-                "ffmpeg s", "lame s", "ours/ffm", "ours/lame", "ours MB");
+    std::printf("%-26s %22s %22s %22s %21s %21s %8s\n", "conversion (5 min stereo)",
+                "ours wall/cpu s", "ffmpeg wall/cpu s", "lame wall/cpu s", "ours/ffmpeg w/c",
+                "ours/lame w/c", "ours MB");
     for (const Case& c : cases) {
         const ChildRun ours = best(c.ours);
         const ChildRun viaFfmpeg = best(c.ffmpegTool);
         const ChildRun viaLame = best(c.lameTool);
-        std::printf("%-28s %9.2f %9.2f %9.2f %10.2f %10.2f %9.1f\n", c.name, ours.seconds,
-                    viaFfmpeg.seconds, viaLame.seconds, ours.seconds / viaFfmpeg.seconds,
-                    ours.seconds / viaLame.seconds, double(ours.peakKb) / 1024.0);
+        std::printf("%-26s %11.2f/%10.2f %11.2f/%10.2f %11.2f/%10.2f %10.2f/%10.2f %10.2f/%10.2f "
+                    "%8.1f\n",
+                    c.name, ours.seconds, ours.cpuSeconds, viaFfmpeg.seconds, viaFfmpeg.cpuSeconds,
+                    viaLame.seconds, viaLame.cpuSeconds, ours.seconds / viaFfmpeg.seconds,
+                    ours.cpuSeconds / viaFfmpeg.cpuSeconds, ours.seconds / viaLame.seconds,
+                    ours.cpuSeconds / viaLame.cpuSeconds, double(ours.peakKb) / 1024.0);
+        std::fflush(stdout);
     }
 
     // How long Stop takes to end a running conversion (WAV -> MP3, 1 s in).

@@ -64,11 +64,12 @@ void FfmpegTranscodeEngine::Convert() {
     }
     joinWorker();
     m_running = true;
+    const quint64 job = ++m_job;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // Every event is posted to this object's thread. The worker never outlives
     // the object: the destructor joins it, and Qt drops calls posted to an
     // object that is gone.
-    m_worker = std::thread([stop = m_stop, settings = snapshot(), generation, this] {
+    m_worker = std::thread([stop = m_stop, settings = snapshot(), generation, job, this] {
         const auto progress = [this, generation](int percent) {
             QMetaObject::invokeMethod(
                 this,
@@ -81,7 +82,7 @@ void FfmpegTranscodeEngine::Convert() {
         };
         const ConversionResult result = runConversion(settings, *stop, progress);
         QMetaObject::invokeMethod(
-            this, [this, generation, result] { finishJob(generation, result); },
+            this, [this, generation, job, result] { finishJob(generation, job, result); },
             Qt::QueuedConnection);
     });
 }
@@ -92,14 +93,17 @@ void FfmpegTranscodeEngine::joinWorker() {
     }
 }
 
-void FfmpegTranscodeEngine::finishJob(quint64 generation, const ConversionResult& result) {
+void FfmpegTranscodeEngine::finishJob(quint64 generation, quint64 job,
+                                      const ConversionResult& result) {
     if (generation != m_generation) {
         return;
     }
-    // The worker has posted its last event; joining is immediate. A handler
-    // below may start the next conversion at once.
-    joinWorker();
-    m_running = false;
+    // The worker has posted its last event, so joining is immediate. A job
+    // ended by Stop was joined there, and a newer one may be running now.
+    if (job == m_job && m_running) {
+        joinWorker();
+        m_running = false;
+    }
     switch (result.outcome) {
     case ConversionResult::Outcome::Done:
         emit ConvertDone();
@@ -119,8 +123,10 @@ void FfmpegTranscodeEngine::Stop() {
     }
     m_stop->store(true);
     // The worker checks the flag between blocks of a few milliseconds of
-    // audio; ConvertStopped follows as an event.
+    // audio; ConvertStopped follows as an event. From here on a new
+    // conversion may start at once.
     joinWorker();
+    m_running = false;
 }
 
 void FfmpegTranscodeEngine::Shutdown() {

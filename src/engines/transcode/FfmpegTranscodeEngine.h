@@ -27,11 +27,12 @@ public:
 private:
     ConversionSettings snapshot() const;
     void joinWorker();
-    void finishJob(quint64 generation, const ConversionResult& result);
+    void finishJob(quint64 generation, quint64 job, const ConversionResult& result);
 
     std::thread m_worker;
     std::shared_ptr<std::atomic<bool>> m_stop;
     bool m_running = false;
+    quint64 m_job = 0; // the conversion m_worker runs
     // Events of a job started before the last Shutdown are dropped.
     quint64 m_generation = 0;
 };

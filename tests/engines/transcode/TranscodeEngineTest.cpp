@@ -91,6 +91,22 @@ TEST_F(EngineTest, StopEndsTheConversionAndKeepsTheOldFile) {
     EXPECT_NEAR(ffprobe(output).durationSeconds, 1.0, 0.05);
 }
 
+TEST_F(EngineTest, ConvertRightAfterStopStartsAfresh) {
+    const QString input = tone(QStringLiteral("long.wav"), 60.0);
+    const QString output = dir.filePath(QStringLiteral("out.mp3"));
+    start(input, output, TranscodeEngine::FormatMp3);
+    engine->Stop();
+    // No event has been handled yet; the next conversion must not be refused.
+    const QString shortInput = tone(QStringLiteral("short.wav"), 1.0);
+    start(shortInput, output, TranscodeEngine::FormatMp3);
+    ASSERT_TRUE(events->waitForEnd(2));
+    EXPECT_EQ(events->ends(),
+              (QStringList{QStringLiteral("ConvertStopped"), QStringLiteral("ConvertDone")}));
+    EXPECT_NEAR(ffprobe(output).durationSeconds, 1.0, 0.05);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("long.wav"), QStringLiteral("out.mp3"),
+                                    QStringLiteral("short.wav")}));
+}
+
 TEST_F(EngineTest, LoadFileInfoAndNextConvertFromInsideConvertDone) {
     const QString input = tone(QStringLiteral("in.wav"), 2.0);
     const QString first = dir.filePath(QStringLiteral("first.mp3"));

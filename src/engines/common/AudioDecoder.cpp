@@ -485,6 +485,10 @@ qint64 AudioDecoder::read(char* data, qint64 maxBytes) {
         return -1;
     }
     const int bytesPerFrame = d->output.bytesPerFrame();
+    if (maxBytes < bytesPerFrame) {
+        d->error = QStringLiteral("The buffer cannot hold one frame of audio.");
+        return -1;
+    }
     qint64 written = 0;
     maxBytes -= maxBytes % bytesPerFrame;
     while (written < maxBytes) {

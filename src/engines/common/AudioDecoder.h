@@ -53,8 +53,9 @@ public:
     bool setOutputFormat(const PcmFormat& format);
     PcmFormat outputFormat() const;
 
-    // Fills up to maxBytes (rounded down to whole frames). Returns the bytes
-    // written, 0 at the end of the stream, -1 on an error that ends decoding.
+    // Fills up to maxBytes (rounded down to whole frames; room for at least
+    // one frame is needed). Returns the bytes written, 0 at the end of the
+    // stream, -1 on an error that ends decoding (errorString() says which).
     qint64 read(char* data, qint64 maxBytes);
     bool atEnd() const;
 

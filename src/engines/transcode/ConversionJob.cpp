@@ -70,7 +70,8 @@ public:
                             QStringLiteral("\"%1\" is a folder.").arg(info.absoluteFilePath()));
             return false;
         }
-        const QString base = QStringLiteral("/.") + info.fileName().left(120);
+        // 60 characters keep the name within 255 bytes even in UTF-8.
+        const QString base = QStringLiteral("/.") + info.fileName().left(60);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString candidate = folder + base +
                                       QStringLiteral(".%1.part")

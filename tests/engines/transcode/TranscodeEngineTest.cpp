@@ -286,6 +286,18 @@ TEST_F(EngineTest, BadSettingsAreErrors) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("good.wav")});
 }
 
+TEST_F(EngineTest, LongNonAsciiOutputNameWorks) {
+    // 80 three-byte characters: 244 bytes with the extension, near the
+    // file-system limit; the temporary name beside it must fit as well.
+    const QString input = tone(QStringLiteral("in.wav"), 1.0);
+    const QString output = dir.filePath(QString(80, QChar(0x65E5)) + QStringLiteral(".mp3"));
+    start(input, output, TranscodeEngine::FormatMp3);
+    ASSERT_TRUE(events->waitForEnd());
+    EXPECT_EQ(events->ends(), QStringList{QStringLiteral("ConvertDone")})
+        << events->errorText.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(output));
+}
+
 TEST_F(EngineTest, ConvertingOverItsOwnInputWorks) {
     const QString path = tone(QStringLiteral("self.wav"), 2.0);
     engine->WavSampleRate = 22050;

@@ -16,11 +16,10 @@ namespace {
 
 // Commands in the order the help lists them.
 const CliCommand kCommands[] = {
-    {"info", "info FILE...                 play time and tags of audio files",
+    {"info", "info FILE...                   play time and tags of audio files",
      vantrel::cli::runInfo},
     {"convert",
-     "convert SRC DEST [--format wav|mp3|wma|ogg|ape] [options]   convert one audio file "
-     "(--help lists the options)",
+     "convert SRC DEST [OPTIONS]     convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
     {nullptr, nullptr, nullptr},
 };

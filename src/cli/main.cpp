@@ -10,6 +10,11 @@
 
 using vantrel::cli::CliCommand;
 
+namespace vantrel::cli {
+int runInfo(const QStringList& arguments);
+int runConvert(const QStringList& arguments);
+} // namespace vantrel::cli
+
 namespace {
 
 // Commands in the order the help lists them.
@@ -21,6 +26,11 @@ const CliCommand kCommands[] = {
      "                              write the files as a data disc",
      vantrel::cli::runWrite},
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
+    {"info", "info FILE...                   play time and tags of audio files",
+     vantrel::cli::runInfo},
+    {"convert",
+     "convert SRC DEST [OPTIONS]     convert to WAV, MP3, WMA, OGG or APE (convert --help)",
+     vantrel::cli::runConvert},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,147 @@
+// vantrel-cli info and convert, and the refusals that need a real read-only
+// or full disk (made in a private mount namespace, as root ignores modes).
+#include "AudioFixtures.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vantrel::test;
+
+namespace {
+
+const QString kCli = QStringLiteral(VANTREL_BINARY_DIR "/src/cli/vantrel-cli");
+
+struct CliRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    CliRun result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+bool namespacesWork() {
+    return run(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")}).code ==
+           0;
+}
+
+TEST(TranscodeCliTest, InfoPrintsDurationAndTags) {
+    QTemporaryDir dir;
+    const QString path =
+        makeTone(dir.filePath(QStringLiteral("a.mp3")), 2.0, 44100, 2,
+                 {"-c:a", "libmp3lame", "-metadata", "title=Hello", "-metadata", "artist=World"});
+    ASSERT_FALSE(path.isEmpty());
+    const QString bad = writeFile(dir.filePath(QStringLiteral("b.wav")), "nope");
+    const CliRun result = run(kCli, {QStringLiteral("info"), path, bad});
+    EXPECT_EQ(result.code, 1) << "one file was unreadable";
+    const QString out = QString::fromUtf8(result.out);
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Duration: +20[0-4]\\d ms"))))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Title:    Hello")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Artist:   World")));
+    EXPECT_TRUE(out.contains(QStringLiteral("not a readable audio file")));
+}
+
+TEST(TranscodeCliTest, ConvertWithOptionsAndProgress) {
+    QTemporaryDir dir;
+    const QString input = makeTone(dir.filePath(QStringLiteral("in.wav")), 2.0);
+    const QString output = dir.filePath(QStringLiteral("out.wav"));
+    const CliRun result =
+        run(kCli, {QStringLiteral("convert"), input, output, QStringLiteral("--wav-rate"),
+                   QStringLiteral("8000"), QStringLiteral("--wav-channels"), QStringLiteral("1"),
+                   QStringLiteral("--wav-bits"), QStringLiteral("8"), QStringLiteral("--title"),
+                   QStringLiteral("Given")});
+    ASSERT_EQ(result.code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("100%"));
+    const ProbedAudio probed = ffprobe(output);
+    EXPECT_EQ(probed.codecName, QStringLiteral("pcm_u8"));
+    EXPECT_EQ(probed.sampleRate, 8000);
+    EXPECT_EQ(probed.channels, 1);
+    EXPECT_EQ(probed.tags.value(QStringLiteral("title")), QStringLiteral("Given"));
+
+    const CliRun vbr =
+        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("v.mp3")),
+                   QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--mp3-vbr"),
+                   QStringLiteral("--mp3-quality"), QStringLiteral("4")});
+    EXPECT_EQ(vbr.code, 0) << vbr.err.toStdString();
+    const CliRun badFormat =
+        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("x.flac"))});
+    EXPECT_EQ(badFormat.code, 2);
+    const CliRun ape =
+        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("x.ape"))});
+    EXPECT_EQ(ape.code, 1);
+    EXPECT_TRUE(ape.err.contains("APE"));
+}
+
+// Runs a shell script in a user and mount namespace with a small tmpfs at
+// $1 and the cli at $2; the script's output comes back.
+CliRun inNamespace(const QString& mountPoint, const QString& script) {
+    return run(QStringLiteral("unshare"),
+               {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                QStringLiteral("sh"), mountPoint, kCli});
+}
+
+TEST(TranscodeCliTest, ReadOnlyFolderIsRefusedCleanly) {
+    if (!namespacesWork()) {
+        GTEST_SKIP() << "user namespaces are not available here";
+    }
+    QTemporaryDir dir;
+    const QString input = makeTone(dir.filePath(QStringLiteral("in.wav")), 1.0);
+    const QString mount = dir.filePath(QStringLiteral("ro"));
+    QDir().mkpath(mount);
+    const CliRun result = inNamespace(
+        mount, QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && echo old > \"$1/out.mp3\" "
+                              "&& mount -o remount,ro \"$1\" && \"$2\" convert %1 \"$1/out.mp3\"; "
+                              "echo \"rc=$?\"; ls -A \"$1\"; cat \"$1/out.mp3\"")
+                   .arg(input));
+    const QString out = QString::fromUtf8(result.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("rc=1"))) << out.toStdString();
+    EXPECT_TRUE(result.err.contains("read-only")) << result.err.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("out.mp3\nold\n"))) << out.toStdString();
+}
+
+TEST(TranscodeCliTest, FullDiskIsReportedAndLeavesNoPartFile) {
+    if (!namespacesWork()) {
+        GTEST_SKIP() << "user namespaces are not available here";
+    }
+    QTemporaryDir dir;
+    const QString input = makeTone(dir.filePath(QStringLiteral("in.wav")), 10.0);
+    const QString mount = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(mount);
+    for (const QString& format : {QStringLiteral("wav"), QStringLiteral("mp3")}) {
+        SCOPED_TRACE(format.toStdString());
+        // 10 s of CD audio is 1.7 MB as WAV and 160 KB as MP3 at 128 kbit/s.
+        const QString size =
+            format == QLatin1String("wav") ? QStringLiteral("512k") : QStringLiteral("64k");
+        const CliRun result = inNamespace(
+            mount, QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" && echo old > "
+                                  "\"$1/out.%2\" && \"$2\" convert %3 \"$1/out.%2\"; "
+                                  "echo \"rc=$?\"; ls -A \"$1\"; cat \"$1/out.%2\"")
+                       .arg(size, format, input));
+        const QString out = QString::fromUtf8(result.out);
+        EXPECT_TRUE(out.contains(QStringLiteral("rc=1"))) << out.toStdString();
+        EXPECT_TRUE(result.err.contains("disk is full")) << result.err.toStdString();
+        EXPECT_TRUE(out.endsWith(QStringLiteral("rc=1\nout.%1\nold\n").arg(format)))
+            << out.toStdString();
+    }
+}
+
+} // namespace

@@ -16,6 +16,9 @@ constexpr int kFeedIntervalMs = 10;
 // heard at once.
 constexpr int kSinkBufferMs = 250;
 constexpr qint64 kMaxChunkBytes = 64 * 1024;
+// A slider moves smoothly at 20 reports a second; more would only load the
+// user interface's thread.
+constexpr qint64 kReportStepMs = 50;
 // Once all audio is written, the sink gets this long beyond the audio it
 // still holds to say it has played it; a sink that never does cannot keep
 // playback hanging.
@@ -160,7 +163,7 @@ void PlaybackWorker::feed() {
         return;
     }
     const qint64 played = playedMs();
-    if (played != m_lastReportMs) {
+    if (m_lastReportMs < 0 || played - m_lastReportMs >= kReportStepMs || played < m_lastReportMs) {
         m_lastReportMs = played;
         emit positionReport(m_generation, played);
     }

@@ -12,9 +12,10 @@ namespace vantrel::engines {
 namespace {
 
 constexpr int kFeedIntervalMs = 10;
-// Enough to ride out a busy machine, short enough that a seek or a stop is
-// heard at once.
+// The server's target buffer, and how far ahead of the played position the
+// stream is kept: enough to ride out a busy machine.
 constexpr int kSinkBufferMs = 250;
+constexpr int kLeadMs = 500;
 constexpr qint64 kMaxChunkBytes = 64 * 1024;
 // A slider moves smoothly at 20 reports a second; more would only load the
 // user interface's thread.
@@ -105,7 +106,8 @@ bool PlaybackWorker::openSink() {
     format.setChannelConfig(QAudioFormat::defaultChannelConfigForChannelCount(pcm.channels));
     m_bytesPerFrame = pcm.bytesPerFrame();
     m_sampleRate = pcm.sampleRate;
-    m_writtenBytes = 0;
+    m_audioBytes = 0;
+    m_streamBytes = 0;
     m_pending.clear();
     m_decodeEnded = false;
     m_drainClock.invalidate();
@@ -136,15 +138,30 @@ void PlaybackWorker::closeSink() {
     m_pending.clear();
 }
 
+qint64 PlaybackWorker::bytesToMs(qint64 bytes) const {
+    return bytes / m_bytesPerFrame * 1000 / m_sampleRate;
+}
+
 qint64 PlaybackWorker::playedMs() const {
     if (!m_sink || m_sampleRate <= 0) {
         return m_baseMs;
     }
-    // The sink's clock can run ahead of what it was given by its own latency
-    // estimate; what was written is the upper bound.
-    const qint64 writtenMs = m_writtenBytes / m_bytesPerFrame * 1000 / m_sampleRate;
-    const qint64 processedMs = m_sink->processedUSecs() / 1000;
-    return m_baseMs + std::clamp<qint64>(processedMs, 0, writtenMs);
+    // The silence written after the end does not count.
+    return m_baseMs +
+           std::clamp<qint64>(m_sink->processedUSecs() / 1000, 0, bytesToMs(m_audioBytes));
+}
+
+qint64 PlaybackWorker::writeBudget() const {
+    // The sink asks for data only as its server requests it, and some
+    // servers request late and then run dry; writing ahead of the played
+    // position by a fixed lead keeps the stream going. The server buffers
+    // what goes beyond its target, and a stop or seek drops the stream with
+    // everything in it, so the lead is never heard late.
+    const qint64 aheadMs = bytesToMs(m_streamBytes) - m_sink->processedUSecs() / 1000;
+    const qint64 leadBytes =
+        qint64(kLeadMs - aheadMs) * m_sampleRate / 1000 * qint64(m_bytesPerFrame);
+    qint64 budget = std::max<qint64>(m_sink->bytesFree(), leadBytes);
+    return budget - budget % m_bytesPerFrame;
 }
 
 void PlaybackWorker::feed() {
@@ -159,11 +176,11 @@ void PlaybackWorker::feed() {
             QStringLiteral("The audio output \"%1\" stopped working.").arg(m_device.description()));
         return;
     }
-    if (!writeDecoded(m_sink->bytesFree())) {
+    if (!writeDecoded(writeBudget())) {
         return;
     }
     const qint64 played = playedMs();
-    if (m_lastReportMs < 0 || played - m_lastReportMs >= kReportStepMs || played < m_lastReportMs) {
+    if (m_lastReportMs < 0 || played - m_lastReportMs >= kReportStepMs) {
         m_lastReportMs = played;
         emit positionReport(m_generation, played);
     }
@@ -173,21 +190,23 @@ void PlaybackWorker::feed() {
     if (!m_drainClock.isValid()) {
         m_drainClock.start();
     }
-    const qint64 writtenMs = m_writtenBytes / m_bytesPerFrame * 1000 / m_sampleRate;
-    const bool allPlayed =
-        m_sink->state() == QAudio::IdleState || m_sink->processedUSecs() / 1000 >= writtenMs;
-    if (allPlayed || m_drainClock.elapsed() > kSinkBufferMs + kDrainGraceMs) {
+    // A stream starts only once the server's buffer is full, and a stream
+    // that runs dry stops its clock: silence after the end keeps it going
+    // until the last of the audio is heard.
+    writeSilence(writeBudget());
+    if (m_sink->processedUSecs() / 1000 >= bytesToMs(m_audioBytes) ||
+        m_drainClock.elapsed() > kLeadMs + kDrainGraceMs) {
         finish();
     }
 }
 
-bool PlaybackWorker::writeDecoded(qint64 bytesFree) {
-    while (bytesFree >= m_bytesPerFrame) {
+bool PlaybackWorker::writeDecoded(qint64 budget) {
+    while (budget >= m_bytesPerFrame) {
         if (m_pending.isEmpty()) {
             if (m_decodeEnded) {
                 break;
             }
-            const qint64 chunk = std::clamp<qint64>(bytesFree, m_bytesPerFrame, kMaxChunkBytes);
+            const qint64 chunk = std::min<qint64>(budget, kMaxChunkBytes);
             m_pending.resize(qsizetype(chunk));
             const qint64 got = m_decoder->read(m_pending.data(), chunk);
             if (got < 0) {
@@ -201,17 +220,27 @@ bool PlaybackWorker::writeDecoded(qint64 bytesFree) {
                 break;
             }
         }
-        const qint64 wanted = std::min<qint64>(bytesFree, m_pending.size());
+        const qint64 wanted = std::min<qint64>(budget, m_pending.size());
         const qint64 taken =
             m_output->write(m_pending.constData(), wanted - wanted % m_bytesPerFrame);
         if (taken <= 0) {
             break;
         }
         m_pending.remove(0, qsizetype(taken));
-        m_writtenBytes += taken;
-        bytesFree -= taken;
+        m_audioBytes += taken;
+        m_streamBytes += taken;
+        budget -= taken;
     }
     return true;
+}
+
+void PlaybackWorker::writeSilence(qint64 budget) {
+    if (budget < m_bytesPerFrame) {
+        return;
+    }
+    const QByteArray silence(qsizetype(std::min<qint64>(budget, kMaxChunkBytes)), '\0');
+    const qint64 taken = m_output->write(silence.constData(), silence.size());
+    m_streamBytes += std::max<qint64>(taken, 0);
 }
 
 void PlaybackWorker::fail(int errorNumber, const QString& description) {
@@ -222,7 +251,7 @@ void PlaybackWorker::fail(int errorNumber, const QString& description) {
 
 void PlaybackWorker::finish() {
     const quint64 generation = m_generation;
-    const qint64 endMs = m_baseMs + m_writtenBytes / m_bytesPerFrame * 1000 / m_sampleRate;
+    const qint64 endMs = m_baseMs + bytesToMs(m_audioBytes);
     stop();
     emit positionReport(generation, endMs);
     emit finished(generation);

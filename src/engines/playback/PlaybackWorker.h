@@ -41,7 +41,10 @@ private:
     bool openSink();
     void closeSink();
     void feed();
-    bool writeDecoded(qint64 bytesFree);
+    qint64 bytesToMs(qint64 bytes) const;
+    qint64 writeBudget() const;
+    bool writeDecoded(qint64 budget);
+    void writeSilence(qint64 budget);
     qint64 playedMs() const;
     void fail(int errorNumber, const QString& description);
     void finish();
@@ -56,8 +59,9 @@ private:
     float m_volume = 1.0f;
     int m_bytesPerFrame = 0;
     int m_sampleRate = 0;
-    qint64 m_baseMs = 0;       // where the current stretch of output began
-    qint64 m_writtenBytes = 0; // given to the sink since then
+    qint64 m_baseMs = 0;      // where the current stretch of output began
+    qint64 m_audioBytes = 0;  // audio given to the sink since then
+    qint64 m_streamBytes = 0; // the same and the silence after the end
     bool m_decodeEnded = false;
     QElapsedTimer m_drainClock; // runs once everything is written
     qint64 m_lastReportMs = -1;

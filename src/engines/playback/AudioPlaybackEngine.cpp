@@ -154,13 +154,12 @@ void AudioPlaybackEngine::onPositionReport(quint64 generation, qint64 positionMs
     }
 }
 
-void AudioPlaybackEngine::onFailed(quint64 generation, int errorNumber,
-                                   const QString& description) {
+void AudioPlaybackEngine::onFailed(quint64 generation, int errorNumber, const QString& description,
+                                   bool ended) {
     if (generation != m_generation) {
         return;
     }
-    // A failed seek leaves playback running; every other failure ends it.
-    if (errorNumber != kErrorSeek) {
+    if (ended) {
         m_playing = false;
     }
     emit Error(errorNumber, description);

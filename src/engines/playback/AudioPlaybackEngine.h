@@ -34,7 +34,7 @@ public:
 
 private:
     void onPositionReport(quint64 generation, qint64 positionMs);
-    void onFailed(quint64 generation, int errorNumber, const QString& description);
+    void onFailed(quint64 generation, int errorNumber, const QString& description, bool ended);
     void onFinished(quint64 generation);
     std::shared_ptr<AudioDecoder> openDecoder(const QString& fileName);
     float outputVolume() const;

@@ -67,11 +67,14 @@ void PlaybackWorker::start(quint64 generation, std::shared_ptr<AudioDecoder> dec
 void PlaybackWorker::seek(quint64 generation, qint64 positionMs) {
     m_generation = generation;
     if (!m_decoder) {
+        // Playback ended before the request came; the owner, which could
+        // not know, still waits to hear it.
+        emit finished(m_generation);
         return;
     }
     if (!m_decoder->seek(positionMs)) {
         // The decoder stays where it was; playback goes on from there.
-        emit failed(m_generation, PlaybackEngine::kErrorSeek, m_decoder->errorString());
+        emit failed(m_generation, PlaybackEngine::kErrorSeek, m_decoder->errorString(), false);
         m_decoder->clearError();
         return;
     }
@@ -246,7 +249,7 @@ void PlaybackWorker::writeSilence(qint64 budget) {
 void PlaybackWorker::fail(int errorNumber, const QString& description) {
     const quint64 generation = m_generation;
     stop();
-    emit failed(generation, errorNumber, description);
+    emit failed(generation, errorNumber, description, true);
 }
 
 void PlaybackWorker::finish() {

@@ -34,7 +34,8 @@ public:
 
 signals:
     void positionReport(quint64 generation, qint64 positionMs);
-    void failed(quint64 generation, int errorNumber, const QString& description);
+    // ended: playback stopped because of it (a failed seek goes on playing).
+    void failed(quint64 generation, int errorNumber, const QString& description, bool ended);
     void finished(quint64 generation);
 
 private:

@@ -202,6 +202,24 @@ TEST_F(PlaybackTest, SetPositionBeforePlayStartsThere) {
     EXPECT_EQ(events.times.front(), 3);
 }
 
+// The user moves the slider just as the file ends: the engine must still
+// learn that playback is over.
+TEST_F(PlaybackTest, SeekingAsPlaybackEndsStillEndsIt) {
+    const QString file = tone(QStringLiteral("ogg"), 0.3);
+    ASSERT_FALSE(file.isEmpty());
+    AudioPlaybackEngine engine;
+    Recorder events(engine);
+    ASSERT_TRUE(engine.LoadFile(file));
+    engine.Play();
+    // The user interface is busy while the worker plays the file out, so the
+    // end report waits in the queue when the seek is asked for.
+    QThread::msleep(3000);
+    engine.SetPosition(100);
+    ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 20000));
+    EXPECT_EQ(events.finished, 1);
+    EXPECT_TRUE(events.errors.empty());
+}
+
 TEST_F(PlaybackTest, LoadingAnotherFileStopsTheCurrentOne) {
     const QString first = tone(QStringLiteral("wav"), 10.0);
     const QString second = tone(QStringLiteral("ogg"), 1.0);

@@ -5,7 +5,10 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -344,6 +347,61 @@ TEST(PlaybackWithoutServer, ReportsErrorWithoutHanging) {
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << mode.toStdString() << ": " << output.toStdString();
     }
+}
+
+// The sound server goes away in the middle of a file: the engine reports it
+// and nothing hangs. The server here belongs to this test alone.
+TEST(PlaybackServerLoss, ReportsErrorWithoutHanging) {
+    QTemporaryDir dir;
+    const QString file = makePlaybackTone(dir, QStringLiteral("wav"), 30.0);
+    ASSERT_FALSE(file.isEmpty());
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral("pulseaudio"),
+                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--system=false"),
+                  QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                  QStringLiteral("--load=module-native-protocol-unix")});
+    ASSERT_TRUE(server.waitForStarted());
+    const QString socket = runtime + QStringLiteral("/pulse/native");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30000));
+
+    QProcess child;
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(VANTREL_PLAYBACK_PROBE), {QStringLiteral("engine"), file});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    const bool playing = waitUntil(
+        [&] {
+            child.waitForReadyRead(50);
+            output += child.readAll();
+            return output.contains("playing") || child.state() == QProcess::NotRunning;
+        },
+        30000);
+    server.kill();
+    server.waitForFinished();
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    output += child.readAll();
+    ASSERT_TRUE(playing && output.contains("playing")) << output.toStdString();
+    ASSERT_TRUE(ended) << "hung after the server went: " << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 } // namespace

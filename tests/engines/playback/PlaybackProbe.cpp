@@ -1,7 +1,8 @@
 // Plays a file in a process of its own and says how it went, so a test can
 // watch it from outside: it must end by itself even when no sound server
 // exists. Exit code 0: an error (engine) or a beep (sound) was reported.
-//   playback_probe engine FILE   plays through the engine, expects Error
+//   playback_probe engine FILE   plays through the engine, expects Error;
+//                                prints "playing" once the first position comes
 //   playback_probe sound FILE    plays through playSoundAsync, expects a beep
 #include "engines/playback/PlaybackEngine.h"
 #include "engines/playback/player/SoundPlayer.h"
@@ -45,8 +46,16 @@ int main(int argc, char** argv) {
                              std::printf("Error %d: %s\n", number, qPrintable(text));
                              finish(number == PlaybackEngine::kErrorAudioOutput ? 0 : 1);
                          });
+        QObject::connect(engine.get(), &PlaybackEngine::position, &app, [] {
+            static bool once = false;
+            if (!once) {
+                once = true;
+                std::printf("playing\n");
+                std::fflush(stdout);
+            }
+        });
         QObject::connect(engine.get(), &PlaybackEngine::playbackFinished, &app, [] {
-            std::printf("played to the end without an audio output\n");
+            std::printf("played to the end without an error\n");
             finish(2);
         });
         if (!engine->LoadFile(file)) {

@@ -44,11 +44,13 @@ public:
                                                     QFileDevice::ExeOwner);
         QProcess pulse;
         pulse.setProcessEnvironment(environment());
+        // The server also ends a minute after its last client, should this
+        // process die before its tear down.
         pulse.setStandardOutputFile(QProcess::nullDevice());
         pulse.setStandardErrorFile(QProcess::nullDevice());
         pulse.start(QStringLiteral("pulseaudio"),
                     {QStringLiteral("-n"), QStringLiteral("--daemonize=yes"),
-                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--system=false"),
+                     QStringLiteral("--exit-idle-time=60"), QStringLiteral("--system=false"),
                      QStringLiteral("--load=module-null-sink sink_name=nullsink"),
                      QStringLiteral("--load=module-native-protocol-unix")});
         if (!pulse.waitForStarted()) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using vantrel::engines::AudioPlaybackEngine;
 using vantrel::engines::PlaybackEngine;
@@ -258,6 +259,10 @@ struct BadFile {
     QByteArray bytes; // written unless the case is about a missing file
     bool create;
 };
+
+void PrintTo(const BadFile& bad, std::ostream* out) {
+    *out << bad.name;
+}
 
 class PlaybackBadFileTest : public PlaybackTest, public ::testing::WithParamInterface<BadFile> {};
 

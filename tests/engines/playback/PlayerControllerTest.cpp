@@ -192,6 +192,21 @@ TEST_F(PlayerControllerTest, TheBrowsersControlsMayGoAway) {
     EXPECT_EQ(engine.calls.last(), QStringLiteral("Play"));
 }
 
+TEST(PlaybackEngineFactory, HandsOutTheFactorysEngineUntilReset) {
+    RecordingEngine* made = nullptr;
+    vantrel::engines::setPlaybackEngineFactory([&made] {
+        auto engine = std::make_unique<RecordingEngine>();
+        made = engine.get();
+        return engine;
+    });
+    const std::unique_ptr<PlaybackEngine> fake = vantrel::engines::createPlaybackEngine();
+    EXPECT_EQ(fake.get(), made);
+    vantrel::engines::setPlaybackEngineFactory({});
+    const std::unique_ptr<PlaybackEngine> real = vantrel::engines::createPlaybackEngine();
+    EXPECT_EQ(dynamic_cast<RecordingEngine*>(real.get()), nullptr);
+    EXPECT_EQ(real->Volume(), 100);
+}
+
 TEST(PlayerTimeText, FormatsHoursMinutesSeconds) {
     const std::pair<qint64, const char*> cases[] = {
         {0, "0:00:00"},    {59, "0:00:59"},   {60, "0:01:00"},       {187, "0:03:07"},

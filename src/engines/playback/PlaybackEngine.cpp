@@ -1,0 +1,27 @@
+#include "engines/playback/PlaybackEngine.h"
+
+#include "engines/playback/AudioPlaybackEngine.h"
+
+namespace vantrel::engines {
+
+namespace {
+
+PlaybackEngineFactory& factorySlot() {
+    static PlaybackEngineFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void setPlaybackEngineFactory(PlaybackEngineFactory factory) {
+    factorySlot() = std::move(factory);
+}
+
+std::unique_ptr<PlaybackEngine> createPlaybackEngine() {
+    if (const PlaybackEngineFactory& factory = factorySlot()) {
+        return factory();
+    }
+    return std::make_unique<AudioPlaybackEngine>();
+}
+
+} // namespace vantrel::engines

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAbstractSlider;
+
+namespace vantrel::engines {
+class PlaybackEngine;
+}
+
+namespace vantrel::player {
+
+// The behaviour of the player panel: the Play and Stop buttons, the position
+// slider and the time label of the main window, and `PlayIt` for the other
+// windows. It drives the slider and label it is given and owns nothing
+// visual. While the browser-playback flag is set, position and time go to the
+// browser's slider and label instead of the main window's.
+class PlayerController : public QObject {
+    Q_OBJECT
+public:
+    using FlagSource = std::function<bool()>;
+
+    explicit PlayerController(engines::PlaybackEngine& engine, QObject* parent = nullptr);
+
+    // The main window's slider (`sld`) and time label (`lblPos`); moving this
+    // slider seeks.
+    void setMainControls(QAbstractSlider* sld, QLabel* lblPos);
+    // The browser's slider and time label; they only show the playback.
+    void setBrowserControls(QAbstractSlider* slider, QLabel* label);
+    // Reads the program-wide browser-playback flag; unset means never.
+    void setBrowserPlaybackFlag(FlagSource flag);
+
+    // Plays a file from its beginning; a file that cannot be played is
+    // skipped silently.
+    void PlayIt(const QString& sFileName);
+    // The Play button, given the "Location" of the selected row: empty (an
+    // empty list or no selection) does nothing.
+    void playButton(const QString& selectedLocation);
+    // The Stop button: stops, and the main slider and label go back to 0.
+    void stopButton();
+
+private:
+    bool browserPlayback() const;
+    QAbstractSlider* routedSlider() const;
+    QLabel* routedLabel() const;
+    void onPosition(long value);
+    void onTime(int seconds);
+    void onSliderPressed();
+    void onSliderReleased();
+    void onSliderAction(int action);
+
+    QPointer<engines::PlaybackEngine> m_engine;
+    QPointer<QAbstractSlider> m_mainSlider;
+    QPointer<QLabel> m_mainLabel;
+    QPointer<QAbstractSlider> m_browserSlider;
+    QPointer<QLabel> m_browserLabel;
+    FlagSource m_browserPlayback;
+};
+
+} // namespace vantrel::player

@@ -7,6 +7,8 @@
 #include "app/ProgramState.h"
 #include "app/Translation.h"
 #include "burn/frmVolumeID.h"
+#include "engines/playback/PlaybackEngine.h"
+#include "engines/playback/player/PlayerController.h"
 #include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/ProgramHome.h"
@@ -67,8 +69,19 @@ frmMain::~frmMain() {
     ShutDown();
 }
 
+void frmMain::PlayIt(const QString& sFileName) {
+    if (m_player) {
+        m_player->PlayIt(sFileName);
+    }
+}
+
 void frmMain::StartUp() {
-    // 1. The player's PlaybackEngine joins here with playback.
+    // 1. The player's engine; the panel's controls join it when they are built.
+    guarded([this] {
+        m_playbackEngine = engines::createPlaybackEngine();
+        m_player = new player::PlayerController(*m_playbackEngine, this);
+        m_player->setBrowserPlaybackFlag([] { return programFlags().BrowserPlayback; });
+    });
     // 2. The window icon.
     guarded([this] {
         const QString file = platform::resourceFile(QStringLiteral("icons/vantrel.svg"));
@@ -324,9 +337,17 @@ void frmMain::BuildPlayerPanel() {
     QAction* stop = tlbrPlayButtons->addAction(
         platform::themeIcon(QStringLiteral("media-playback-stop")), QString());
     stop->setObjectName(QStringLiteral("cmdStop"));
-    // Playing a track joins here with playback.
-    play->setEnabled(false);
-    stop->setEnabled(false);
+    connect(play, &QAction::triggered, this, [this] {
+        const int row = m_tracks->SelectedRow();
+        if (m_player && m_tracks->rowCount() > 0 && row > 0) {
+            m_player->playButton(m_tracks->CellText(row, TrackColumn::Location));
+        }
+    });
+    connect(stop, &QAction::triggered, this, [this] {
+        if (m_player) {
+            m_player->stopButton();
+        }
+    });
     sld = new QSlider(Qt::Horizontal, picPlayer);
     sld->setObjectName(QStringLiteral("sld"));
     sld->setRange(0, 0);
@@ -338,6 +359,9 @@ void frmMain::BuildPlayerPanel() {
     QPalette grey = lblPos->palette();
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     lblPos->setPalette(grey);
+    if (m_player) {
+        m_player->setMainControls(sld, lblPos);
+    }
     auto* row = new QHBoxLayout(picPlayer);
     row->setContentsMargins(4, 0, 8, 0);
     row->addWidget(tlbrPlayButtons);

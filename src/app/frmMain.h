@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -16,6 +18,13 @@ class QSlider;
 class QStatusBar;
 class QTableView;
 class QToolBar;
+
+namespace vantrel::engines {
+class PlaybackEngine;
+}
+namespace vantrel::player {
+class PlayerController;
+}
 
 namespace vantrel::app {
 
@@ -48,6 +57,10 @@ public:
     void DisplayPlayer();
     // Title bar colours and visibility, player panel, grid lines, hot tracking.
     void ApplyDisplayOptions();
+
+    // Plays a file in the player from its beginning; other windows (the
+    // browser) play through here too.
+    void PlayIt(const QString& sFileName);
 
     void SetOnTopMode(bool on);
     bool OnTopMode() const;
@@ -104,6 +117,8 @@ private:
     void SortByHeader(int section);
 
     TracksModel* m_tracks;
+    std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
+    player::PlayerController* m_player = nullptr;
     KeyboardHook* m_keyboardHook = nullptr;
     bool m_shutDownDone = false;
 

@@ -82,7 +82,9 @@ int runConvert(const QStringList& arguments) {
     option("wma-format", "WMA format number from --list-wma (default 0)", "N");
     option("ogg-bitrate", "OGG nominal bitrate in kbit/s (instead of a quality)", "KBPS");
     option("ogg-quality", "OGG quality 0 to 100, a tenth of Vorbis' scale (default 50)", "Q");
-    option("ape-level", "APE level, 0 fast to 4 (default 0)", "N");
+    parser.addOption(QCommandLineOption({QStringLiteral("ape-level"), QStringLiteral("level")},
+                                        QStringLiteral("APE level, 0 fast to 4 insane (default 0)"),
+                                        QStringLiteral("N")));
     option("list-wma", "list the WMA codecs and formats and exit");
     for (const char* tag : {"title", "artist", "album", "track", "year", "genre", "comment"}) {
         parser.addOption(QCommandLineOption(

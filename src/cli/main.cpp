@@ -1,8 +1,8 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
-#include "cli/WriteCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/WriteCommand.h"
 
 #include <QCoreApplication>
 

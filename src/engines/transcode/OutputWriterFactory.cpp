@@ -1,5 +1,6 @@
 #include "engines/transcode/ConversionJob.h"
 
+#include "engines/transcode/ApeOutputWriter.h"
 #include "engines/transcode/FfmpegFileWriter.h"
 #include "engines/transcode/LameMp3Writer.h"
 #include "engines/transcode/TranscodeEngine.h"
@@ -99,9 +100,7 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
         return std::make_unique<FfmpegFileWriter>(ogg);
     }
     case TranscodeEngine::FormatApe:
-        // The Monkey's Audio encoder plugs in here as one more writer.
-        return refuse(failure, TranscodeEngine::ErrorFormatUnavailable,
-                      QStringLiteral("Writing APE files is not available in this version."));
+        return std::make_unique<ApeOutputWriter>(s.apeLevel);
     default:
         return refuse(failure, TranscodeEngine::ErrorSettings,
                       QStringLiteral("Unknown output format %1 (1 WAV, 2 MP3, 3 WMA, 4 OGG, "

@@ -1,6 +1,5 @@
 #include "engines/playback/player/PlayerController.h"
 #include "engines/playback/PlaybackEngine.h"
-#include "engines/playback/player/PlayerTimeText.h"
 #include "engines/playback/player/SoundPlayer.h"
 
 #include "PlaybackTestSupport.h"
@@ -205,15 +204,6 @@ TEST(PlaybackEngineFactory, HandsOutTheFactorysEngineUntilReset) {
     const std::unique_ptr<PlaybackEngine> real = vantrel::engines::createPlaybackEngine();
     EXPECT_EQ(dynamic_cast<RecordingEngine*>(real.get()), nullptr);
     EXPECT_EQ(real->Volume(), 100);
-}
-
-TEST(PlayerTimeText, FormatsHoursMinutesSeconds) {
-    const std::pair<qint64, const char*> cases[] = {
-        {0, "0:00:00"},    {59, "0:00:59"},   {60, "0:01:00"},       {187, "0:03:07"},
-        {3599, "0:59:59"}, {3600, "1:00:00"}, {450000, "125:00:00"}, {-5, "0:00:00"}};
-    for (const auto& [seconds, text] : cases) {
-        EXPECT_EQ(vantrel::player::timeText(seconds), QString::fromLatin1(text)) << seconds;
-    }
 }
 
 // The whole panel with the real engine and a real sound server.

@@ -86,9 +86,17 @@ TEST(TranscodeCliTest, ConvertWithOptionsAndProgress) {
         run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("x.flac"))});
     EXPECT_EQ(badFormat.code, 2);
     const CliRun ape =
-        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("x.ape"))});
-    EXPECT_EQ(ape.code, 1);
-    EXPECT_TRUE(ape.err.contains("APE"));
+        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("x.ape")),
+                   QStringLiteral("--format"), QStringLiteral("ape"), QStringLiteral("--level"),
+                   QStringLiteral("3")});
+    EXPECT_EQ(ape.code, 0) << ape.err.toStdString();
+    EXPECT_EQ(ffprobe(dir.filePath(QStringLiteral("x.ape"))).codecName, QStringLiteral("ape"));
+    const CliRun badLevel =
+        run(kCli, {QStringLiteral("convert"), input, dir.filePath(QStringLiteral("y.ape")),
+                   QStringLiteral("--level"), QStringLiteral("9")});
+    EXPECT_EQ(badLevel.code, 1);
+    EXPECT_TRUE(badLevel.err.contains("level")) << badLevel.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("y.ape"))));
 }
 
 // Runs a shell script in a user and mount namespace with a small tmpfs at

@@ -205,8 +205,6 @@ TEST_F(EngineTest, ErrorsAreReportedAndNothingIsLeftOrHarmed) {
         {good, dir.path(), TranscodeEngine::FormatMp3, TranscodeEngine::ErrorOutputCreate,
          QStringLiteral("is a folder")},
         {good, existing, 9, TranscodeEngine::ErrorSettings, QStringLiteral("Unknown output")},
-        {good, existing, TranscodeEngine::FormatApe, TranscodeEngine::ErrorFormatUnavailable,
-         QStringLiteral("APE")},
         {good, QString(), TranscodeEngine::FormatMp3, TranscodeEngine::ErrorOutputCreate,
          QStringLiteral("No output file")},
     };

@@ -332,17 +332,32 @@ TEST_F(OutputTest, EveryOfferedWmaFormatIsWritten) {
     expectTags(probed, QStringLiteral("wm/year"));
 }
 
-TEST_F(OutputTest, ApeOutputIsAClearErrorAndWritesNothing) {
-    const QString input = tone(1.0);
-    engine->InputFile = input;
-    engine->OutputFile = dir.filePath(QStringLiteral("out.ape"));
-    engine->OutputFormat = TranscodeEngine::FormatApe;
-    engine->Convert();
-    ASSERT_TRUE(events->waitForEnd());
-    EXPECT_EQ(events->ends(), QStringList{QStringLiteral("ConvertError")});
-    EXPECT_EQ(events->errorNumber, TranscodeEngine::ErrorFormatUnavailable);
-    EXPECT_TRUE(events->errorText.contains(QLatin1String("APE")));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+// APE is lossless: the decoded samples are the source's, bit for bit, at
+// every level, and the tags come along.
+TEST_F(OutputTest, ApeOutputDecodesToTheSourceSamplesWithTags) {
+    const QString input = tone(1.5);
+    const auto pcm = [](const QString& path) {
+        QByteArray out;
+        runProgram(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                    QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+                   &out);
+        return out;
+    };
+    const QByteArray source = pcm(input);
+    ASSERT_FALSE(source.isEmpty());
+    setTags();
+    for (int level = 0; level <= 4; ++level) {
+        const QString output = dir.filePath(QStringLiteral("out%1.ape").arg(level));
+        engine->ApeLevel = level;
+        convert(input, output, TranscodeEngine::FormatApe);
+        EXPECT_EQ(pcm(output), source) << "level " << level;
+        const ProbedAudio probed = ffprobe(output);
+        ASSERT_TRUE(probed.ok);
+        EXPECT_EQ(probed.codecName, QStringLiteral("ape"));
+        EXPECT_EQ(probed.tags.value(QStringLiteral("title")), kTitle);
+        EXPECT_EQ(probed.tags.value(QStringLiteral("artist")), QStringLiteral("The Artist"));
+    }
 }
 
 // Every input format converts; the source's tags come along by default.

@@ -1,7 +1,7 @@
 #include "engines/playback/player/PlayerController.h"
 
+#include "app/Functions.h"
 #include "engines/playback/PlaybackEngine.h"
-#include "engines/playback/player/PlayerTimeText.h"
 
 #include <QAbstractSlider>
 
@@ -87,7 +87,7 @@ void PlayerController::stopButton() {
         m_mainSlider->setValue(0);
     }
     if (m_mainLabel) {
-        m_mainLabel->setText(timeText(0));
+        m_mainLabel->setText(app::TimeText(0));
     }
 }
 
@@ -99,7 +99,7 @@ void PlayerController::onPosition(long value) {
 
 void PlayerController::onTime(int seconds) {
     if (QLabel* label = routedLabel()) {
-        label->setText(timeText(seconds));
+        label->setText(app::TimeText(seconds));
     }
 }
 

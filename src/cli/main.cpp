@@ -7,10 +7,21 @@
 
 using vantrel::cli::CliCommand;
 
+namespace vantrel::cli {
+int runInfo(const QStringList& arguments);
+int runConvert(const QStringList& arguments);
+} // namespace vantrel::cli
+
 namespace {
 
 // Commands in the order the help lists them.
 const CliCommand kCommands[] = {
+    {"info", "info FILE...                 play time and tags of audio files",
+     vantrel::cli::runInfo},
+    {"convert",
+     "convert SRC DEST [--format wav|mp3|wma|ogg|ape] [options]   convert one audio file "
+     "(--help lists the options)",
+     vantrel::cli::runConvert},
     {nullptr, nullptr, nullptr},
 };
 

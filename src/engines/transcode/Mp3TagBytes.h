@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engines/common/AudioTags.h"
+
+#include <QByteArray>
+
+namespace vantrel::engines {
+
+// The tags that open a converted MP3 file: an ID3v2.3 tag with TIT2, TPE1,
+// TALB, TRCK, TYER, TCON and a COMM frame, each text in Latin-1 when it fits
+// and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
+// editor can grow it in place. Empty when every tag is empty.
+QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);
+
+// The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
+QByteArray buildId3v1Tag(const AudioTags& tags);
+
+// ID3v1 genre number of a genre name, "(17)" or "17"; 255 when unknown.
+int id3v1GenreNumber(const QString& genre);
+
+} // namespace vantrel::engines

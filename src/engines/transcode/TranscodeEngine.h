@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vantrel::engines {
+
+// Reads the length and tags of WAV, MP3, WMA, OGG and APE files and converts
+// one file at a time between them. Each window that needs it creates its own
+// instance through createTranscodeEngine().
+//
+// Settings are plain members, read when Convert() is called. Events arrive as
+// signals on the thread the instance lives in (the owning window's), never
+// from inside Convert() itself.
+class TranscodeEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString InputFile MEMBER InputFile)
+    Q_PROPERTY(QString OutputFile MEMBER OutputFile)
+    Q_PROPERTY(int OutputFormat MEMBER OutputFormat)
+    Q_PROPERTY(int Mp3Bitrate MEMBER Mp3Bitrate)
+    Q_PROPERTY(int Mp3MaxVbrBitrate MEMBER Mp3MaxVbrBitrate)
+    Q_PROPERTY(bool Mp3Vbr MEMBER Mp3Vbr)
+    Q_PROPERTY(int Mp3Quality MEMBER Mp3Quality)
+    Q_PROPERTY(int WavSampleRate MEMBER WavSampleRate)
+    Q_PROPERTY(short WavBitsPerSample MEMBER WavBitsPerSample)
+    Q_PROPERTY(short WavChannels MEMBER WavChannels)
+    Q_PROPERTY(int WmaCodecIndex MEMBER WmaCodecIndex)
+    Q_PROPERTY(int WmaFormatIndex MEMBER WmaFormatIndex)
+    Q_PROPERTY(int OggMode MEMBER OggMode)
+    Q_PROPERTY(int OggNominalBitrate MEMBER OggNominalBitrate)
+    Q_PROPERTY(int OggQuality MEMBER OggQuality)
+    Q_PROPERTY(int ApeLevel MEMBER ApeLevel)
+    Q_PROPERTY(bool CopySourceTags MEMBER CopySourceTags)
+    Q_PROPERTY(QString TagTitle MEMBER TagTitle)
+    Q_PROPERTY(QString TagArtist MEMBER TagArtist)
+    Q_PROPERTY(QString TagAlbum MEMBER TagAlbum)
+    Q_PROPERTY(QString TagTrack MEMBER TagTrack)
+    Q_PROPERTY(QString TagYear MEMBER TagYear)
+    Q_PROPERTY(QString TagGenre MEMBER TagGenre)
+    Q_PROPERTY(QString TagComment MEMBER TagComment)
+    Q_PROPERTY(qint64 Duration READ Duration)
+
+public:
+    // Values of OutputFormat.
+    enum Format { FormatWav = 1, FormatMp3 = 2, FormatWma = 3, FormatOgg = 4, FormatApe = 5 };
+    // Values of OggMode: a quality (OggQuality) or an average bitrate
+    // (OggNominalBitrate).
+    enum OggModes { OggModeQuality = 1, OggModeNominalBitrate = 2 };
+    // Numbers of ConvertError.
+    enum ErrorNumber {
+        ErrorBusy = 1,              // a conversion is already running
+        ErrorInput = 2,             // the input cannot be read or holds no audio
+        ErrorSettings = 3,          // the output settings cannot be written
+        ErrorOutputCreate = 4,      // the output file cannot be created
+        ErrorOutputWrite = 5,       // writing the output failed (disk full...)
+        ErrorEncoder = 6,           // the encoder failed
+        ErrorDecode = 7,            // the input's audio is damaged
+        ErrorFormatUnavailable = 8, // this build cannot write the format
+    };
+
+    explicit TranscodeEngine(QObject* parent = nullptr);
+    ~TranscodeEngine() override;
+
+    QString InputFile;
+    QString OutputFile;
+    int OutputFormat = FormatMp3;
+    int Mp3Bitrate = 128;       // kbit/s, constant bitrate
+    int Mp3MaxVbrBitrate = 320; // kbit/s, cap of the variable bitrate
+    bool Mp3Vbr = false;
+    int Mp3Quality = 2; // VBR quality: 0 best ... 8 smallest (LAME's -V scale)
+    int WavSampleRate = 44100;
+    short WavBitsPerSample = 16; // 8 or 16
+    short WavChannels = 2;       // 1 mono, 2 stereo
+    int WmaCodecIndex = 0;       // 0-based positions in GetWmaCodecs() / GetWmaFormats()
+    int WmaFormatIndex = 0;
+    int OggMode = OggModeQuality;
+    int OggNominalBitrate = 128; // kbit/s
+    // 0 to 100, a tenth of it being Vorbis' own quality scale 0..10: 0 about
+    // 64 kbit/s, 30 about 112, 50 (the default) about 160, 100 about 500
+    // kbit/s for stereo at 44.1 kHz.
+    int OggQuality = 50;
+    int ApeLevel = 0; // 0 "fast" ... 4 "too slow!"
+    bool CopySourceTags = true;
+    QString TagTitle;
+    QString TagArtist;
+    QString TagAlbum;
+    QString TagTrack;
+    QString TagYear;
+    QString TagGenre;
+    QString TagComment;
+
+    // Play time in milliseconds of the file last given to LoadFileInfo; 0 when
+    // it could not be read.
+    qint64 Duration() const { return m_duration; }
+
+    // Reads the length and the tags of a file into Duration and the Tag*
+    // members; an unreadable file gives Duration 0 and empty tags.
+    virtual void LoadFileInfo(const QString& path) = 0;
+    // Starts converting InputFile into OutputFile and returns at once; the
+    // outcome arrives as Progress, then ConvertDone, ConvertStopped or
+    // ConvertError. An existing output file is replaced only on success.
+    virtual void Convert() = 0;
+    // Ends a running conversion, which then reports ConvertStopped; does
+    // nothing when none runs.
+    virtual void Stop() = 0;
+    // Stops and releases everything; no event follows.
+    virtual void Shutdown() = 0;
+    // Display names of the WMA codecs this build can write, and the formats
+    // ("128 kbit/s, 44 kHz, stereo") of one codec, 0-based.
+    virtual QStringList GetWmaCodecs() = 0;
+    virtual QStringList GetWmaFormats(short codecIndex) = 0;
+
+signals:
+    void Progress(int percent);
+    void ConvertDone();
+    void ConvertStopped();
+    void ConvertError(int number, const QString& description);
+
+protected:
+    void setDuration(qint64 milliseconds) { m_duration = milliseconds; }
+
+private:
+    qint64 m_duration = 0;
+};
+
+using TranscodeEngineFactory = std::function<std::unique_ptr<TranscodeEngine>()>;
+
+// A new engine from the installed factory (the real one unless a test put in
+// its own).
+std::unique_ptr<TranscodeEngine> createTranscodeEngine();
+// Installs a factory; an empty one brings back the real engine. Returns the
+// previous one so that a test can put it back.
+TranscodeEngineFactory setTranscodeEngineFactory(TranscodeEngineFactory factory);
+
+} // namespace vantrel::engines

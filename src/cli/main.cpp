@@ -1,5 +1,7 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/CliCommand.h"
+#include "cli/DrivesCommand.h"
+#include "cli/WriteCommand.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +24,12 @@ const CliCommand kCommands[] = {
      "convert SRC DEST [--format wav|mp3|wma|ogg|ape] [options]   convert one audio file "
      "(--help lists the options)",
      vantrel::cli::runConvert},
+    {"drives", "drives                      list the writer drives and their speeds",
+     vantrel::cli::runDrives},
+    {"write",
+     "write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...\n"
+     "                              write the files as a data disc",
+     vantrel::cli::runWrite},
     {nullptr, nullptr, nullptr},
 };
 

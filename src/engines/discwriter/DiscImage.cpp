@@ -1,0 +1,166 @@
+#include "engines/discwriter/DiscImage.h"
+
+#include "engines/discwriter/DiscWriterEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace vantrel::engines::discwriter {
+
+namespace {
+
+QString isoErrorText(int code) {
+    const char* text = iso_error_to_msg(code);
+    return text ? QString::fromUtf8(text) : QStringLiteral("error %1").arg(code);
+}
+
+// "song.mp3" taken → "song (2).mp3", "song (3).mp3" ...
+QString freeDiscName(const QString& name, const QSet<QString>& taken) {
+    if (!taken.contains(name)) {
+        return name;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (!taken.contains(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
+QByteArray cutUtf8(const QString& text, int bytes) {
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= bytes) {
+        return utf8;
+    }
+    qsizetype end = bytes;
+    // Step back over continuation bytes to the start of the cut character.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    utf8.truncate(end);
+    return utf8;
+}
+
+std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* number,
+                                            QString* error) {
+    *number = DiscWriterError::kImageBuild;
+    if (!ensureBurnLibraries()) {
+        *error = QStringLiteral("The disc image library could not be started.");
+        return nullptr;
+    }
+    std::unique_ptr<DiscImage> disc(new DiscImage);
+    const QByteArray volumeId = cutUtf8(content.volumeId, kVolumeIdBytes);
+    int result = iso_image_new(volumeId.constData(), &disc->m_image);
+    if (result < 0) {
+        *error = QStringLiteral("The disc image cannot be made: ") + isoErrorText(result);
+        return nullptr;
+    }
+    iso_image_set_volume_id(disc->m_image, volumeId.constData());
+    iso_image_set_system_id(disc->m_image, cutUtf8(content.systemId, kSystemIdBytes).constData());
+    iso_image_set_publisher_id(disc->m_image,
+                               cutUtf8(content.publisherId, kPublisherIdBytes).constData());
+    iso_image_set_application_id(disc->m_image,
+                                 cutUtf8(content.applicationId, kApplicationIdBytes).constData());
+
+    *number = DiscWriterError::kSourceFile;
+    IsoDir* const root = iso_image_get_root(disc->m_image);
+    QSet<QString> taken;
+    for (const QString& path : content.files) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            *error = QStringLiteral("The file %1 cannot be written: it does not exist.").arg(path);
+            return nullptr;
+        }
+        if (!info.isFile()) {
+            *error = QStringLiteral("%1 cannot be written: it is not a file.").arg(path);
+            return nullptr;
+        }
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            *error =
+                QStringLiteral("The file %1 cannot be read: %2").arg(path, probe.errorString());
+            return nullptr;
+        }
+        probe.close();
+        SourceFile source;
+        source.path = path;
+        source.discName = freeDiscName(info.fileName(), taken);
+        source.size = info.size();
+        // The disc holds the file itself, never a link to it.
+        const QByteArray diskPath = QFile::encodeName(info.canonicalFilePath());
+        const QByteArray discName = source.discName.toUtf8();
+        result = iso_tree_add_new_node(disc->m_image, root, discName.constData(),
+                                       diskPath.constData(), nullptr);
+        if (result < 0) {
+            *error = QStringLiteral("The file %1 cannot be put on the disc: %2")
+                         .arg(path, isoErrorText(result));
+            return nullptr;
+        }
+        taken.insert(source.discName);
+        disc->m_files.append(source);
+    }
+
+    *number = DiscWriterError::kImageBuild;
+    result = iso_write_opts_new(&disc->m_options, 0);
+    if (result < 0) {
+        *error = QStringLiteral("The disc image cannot be made: ") + isoErrorText(result);
+        return nullptr;
+    }
+    IsoWriteOpts* const options = disc->m_options;
+    // Level 3 lets a file larger than 4 GiB span several extents.
+    iso_write_opts_set_iso_level(options, 3);
+    iso_write_opts_set_rockridge(options, 1);
+    iso_write_opts_set_joliet(options, 1);
+    // Keep the IDs as the user typed them (case, punctuation) and Joliet
+    // names up to 103 characters instead of 64.
+    iso_write_opts_set_relaxed_vol_atts(options, 1);
+    iso_write_opts_set_joliet_long_names(options, 1);
+    iso_write_opts_set_output_charset(options, "UTF-8");
+    return disc;
+}
+
+DiscImage::~DiscImage() {
+    if (m_options) {
+        iso_write_opts_free(m_options);
+    }
+    if (m_image) {
+        iso_image_unref(m_image);
+    }
+}
+
+burn::burn_source* DiscImage::openStream(QString* error) {
+    ::burn_source* source = nullptr;
+    const int result = iso_image_create_burn_source(m_image, m_options, &source);
+    if (result < 0 || !source) {
+        *error = QStringLiteral("The disc image cannot be made: ") + isoErrorText(result);
+        return nullptr;
+    }
+    burn::burn_source* const stream = asBurnSource(source);
+    m_size = stream->get_size(stream);
+    return stream;
+}
+
+qint64 DiscImage::size() {
+    if (m_size >= 0) {
+        return m_size;
+    }
+    // Only the layout is wanted: no writer thread, cancelled before it reads.
+    iso_write_opts_set_will_cancel(m_options, 1);
+    ::burn_source* source = nullptr;
+    if (iso_image_create_burn_source(m_image, m_options, &source) >= 0 && source) {
+        burn::burn_source* const stream = asBurnSource(source);
+        m_size = stream->get_size(stream);
+        stream->cancel(stream);
+        burn::burn_source_free(stream);
+    }
+    iso_write_opts_set_will_cancel(m_options, 0);
+    return m_size;
+}
+
+} // namespace vantrel::engines::discwriter

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engines/discwriter/BurnLibraries.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace vantrel::engines::discwriter {
+
+// What goes on the disc: the files, each at the root under its own name, and
+// the identification texts of the primary volume descriptor.
+struct DiscContent {
+    QStringList files; // absolute paths
+    QString volumeId;
+    QString systemId;
+    QString publisherId;
+    QString applicationId;
+};
+
+// Field widths of the primary volume descriptor, in bytes.
+inline constexpr int kVolumeIdBytes = 32;
+inline constexpr int kSystemIdBytes = 32;
+inline constexpr int kPublisherIdBytes = 128;
+inline constexpr int kApplicationIdBytes = 128;
+
+// `text` cut to at most `bytes` bytes of UTF-8 without splitting a character.
+QByteArray cutUtf8(const QString& text, int bytes);
+
+struct SourceFile {
+    QString path;     // as added
+    QString discName; // name at the disc's root
+    qint64 size = 0;  // when the image was built
+};
+
+// An ISO 9660 file system with Rock Ridge and Joliet over the files, ready
+// to be streamed to a drive.
+class DiscImage {
+public:
+    // Null when a file cannot be put on the disc; *number and *error say
+    // which failure (a DiscWriterError) and why.
+    static std::unique_ptr<DiscImage> build(const DiscContent& content, int* number,
+                                            QString* error);
+    ~DiscImage();
+    DiscImage(const DiscImage&) = delete;
+    DiscImage& operator=(const DiscImage&) = delete;
+
+    // A fresh stream of the image for one write; the caller frees it with
+    // burn_source_free. Null on failure.
+    burn::burn_source* openStream(QString* error);
+    // Bytes of the image.
+    qint64 size();
+    const QList<SourceFile>& files() const { return m_files; }
+
+private:
+    DiscImage() = default;
+    IsoImage* m_image = nullptr;
+    IsoWriteOpts* m_options = nullptr;
+    QList<SourceFile> m_files;
+    qint64 m_size = -1;
+};
+
+} // namespace vantrel::engines::discwriter

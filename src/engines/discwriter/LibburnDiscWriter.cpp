@@ -1,0 +1,221 @@
+#include "engines/discwriter/LibburnDiscWriter.h"
+
+#include "engines/discwriter/BurnJob.h"
+#include "engines/discwriter/ImageWriterSettings.h"
+#include "engines/discwriter/MediaState.h"
+#include "engines/discwriter/OpticalDrives.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vantrel::engines::discwriter {
+
+namespace {
+
+QChar upper(QChar letter) {
+    return letter.toUpper();
+}
+
+} // namespace
+
+LibburnDiscWriter::LibburnDiscWriter(QObject* parent) : DiscWriterEngine(parent) {
+    ensureBurnLibraries();
+}
+
+LibburnDiscWriter::~LibburnDiscWriter() {
+    if (m_job) {
+        m_job->cancel = true;
+        if (m_job->thread.joinable()) {
+            m_job->thread.join();
+        }
+    }
+}
+
+void LibburnDiscWriter::GetDrives(QStringList& drives) {
+    for (const OpticalDrive& drive : scanOpticalDrives()) {
+        drives.append(QStringLiteral("%1: %2 %3 %4")
+                          .arg(drive.letter)
+                          .arg(drive.address, drive.vendor, drive.product)
+                          .simplified());
+    }
+    const ImageWriterSettings settings = loadImageWriterSettings();
+    drives.append(QStringLiteral("%1: Image file writer (.iso files in %2)")
+                      .arg(kImageWriterLetter)
+                      .arg(QDir::toNativeSeparators(settings.folder)));
+}
+
+void LibburnDiscWriter::GetSpeeds(QChar driveLetter, QList<int>& speeds) {
+    QString address;
+    if (opticalAddress(driveLetter, &address)) {
+        speeds.append(writeSpeeds(address));
+    }
+}
+
+void LibburnDiscWriter::SelectDrive(const QString& driveEntry) {
+    m_selectedEntry = driveEntry;
+}
+
+QString LibburnDiscWriter::normalizedPath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void LibburnDiscWriter::AddFile(const QString& path) {
+    if (path.trimmed().isEmpty()) {
+        return;
+    }
+    const QString file = normalizedPath(path);
+    if (!m_files.contains(file)) {
+        m_files.append(file);
+    }
+}
+
+void LibburnDiscWriter::RemoveFile(const QString& path) {
+    m_files.removeAll(normalizedPath(path));
+}
+
+bool LibburnDiscWriter::opticalAddress(QChar letter, QString* address) const {
+    letter = upper(letter);
+    if (letter == kImageWriterLetter || letter.isNull()) {
+        return false;
+    }
+    OpticalDrive drive;
+    if (!findOpticalDrive(letter, &drive)) {
+        // A letter asked about before any listing in this run.
+        scanOpticalDrives();
+        if (!findOpticalDrive(letter, &drive)) {
+            return false;
+        }
+    }
+    *address = drive.address;
+    return true;
+}
+
+bool LibburnDiscWriter::IsMediaBlank(QChar driveLetter) {
+    if (upper(driveLetter) == kImageWriterLetter) {
+        return true;
+    }
+    QString address;
+    return opticalAddress(driveLetter, &address) && inspectMedia(address).blank;
+}
+
+bool LibburnDiscWriter::IsMediaWritable(QChar driveLetter) {
+    if (upper(driveLetter) == kImageWriterLetter) {
+        return true;
+    }
+    QString address;
+    return opticalAddress(driveLetter, &address) && inspectMedia(address).writable;
+}
+
+qint64 LibburnDiscWriter::GetCapacity(QChar driveLetter) {
+    if (upper(driveLetter) == kImageWriterLetter) {
+        return loadImageWriterSettings().capacity;
+    }
+    QString address;
+    return opticalAddress(driveLetter, &address) ? inspectMedia(address).capacity : -1;
+}
+
+qint64 LibburnDiscWriter::GetUsedSpace(QChar driveLetter) {
+    if (upper(driveLetter) == kImageWriterLetter) {
+        return 0;
+    }
+    QString address;
+    return opticalAddress(driveLetter, &address) ? inspectMedia(address).used : 0;
+}
+
+void LibburnDiscWriter::reportLater(std::function<void()> report) {
+    QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
+}
+
+void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
+    if (m_job) {
+        reportLater([this] {
+            emit BurnError(DiscWriterError::kBusy,
+                           QStringLiteral("A disc is being written already."));
+        });
+        return;
+    }
+    if (driveLetter.isNull() && !m_selectedEntry.isEmpty()) {
+        driveLetter = m_selectedEntry.front();
+    }
+    BurnRequest request;
+    request.content.files = m_files;
+    request.content.volumeId = VolumeID();
+    request.content.systemId = SystemID();
+    request.content.publisherId = PublisherID();
+    request.content.applicationId = ApplicationID();
+    request.simulate = BurnFlag();
+    request.speedKBs = speedKBs >= kMaximumWriteSpeed || speedKBs <= 0 ? 0 : speedKBs;
+    if (upper(driveLetter) == kImageWriterLetter) {
+        const ImageWriterSettings settings = loadImageWriterSettings();
+        request.imageWriter = true;
+        request.imageFolder = settings.folder;
+        request.imageCapacity = settings.capacity;
+    } else if (!opticalAddress(driveLetter, &request.driveAddress)) {
+        reportLater([this, driveLetter] {
+            emit BurnError(DiscWriterError::kNoDrive,
+                           QStringLiteral("There is no writer drive %1:.").arg(driveLetter));
+        });
+        return;
+    }
+    if (m_files.isEmpty()) {
+        reportLater([this] {
+            emit BurnError(DiscWriterError::kNothingToWrite,
+                           QStringLiteral("No files were given to write."));
+        });
+        return;
+    }
+
+    m_job = std::make_unique<Job>();
+    Job* const job = m_job.get();
+    BurnReport report;
+    report.started = [this] {
+        reportLater([this] { emit BurnStarted(); });
+    };
+    report.progress = [this](int percent) {
+        reportLater([this, percent] { emit BurnProgress(percent); });
+    };
+    report.closing = [this] {
+        reportLater([this] { emit DiscClosing(); });
+    };
+    report.done = [this] {
+        reportLater([this] {
+            finishJob();
+            emit BurnDone();
+        });
+    };
+    report.failed = [this](int number, const QString& description) {
+        reportLater([this, number, description] {
+            finishJob();
+            emit BurnError(number, description);
+        });
+    };
+    job->thread = std::thread([request = std::move(request), job, report = std::move(report)] {
+        runBurnJob(request, job->cancel, report);
+    });
+}
+
+void LibburnDiscWriter::finishJob() {
+    if (!m_job) {
+        return;
+    }
+    // The job's last act was to post the report that runs this.
+    if (m_job->thread.joinable()) {
+        m_job->thread.join();
+    }
+    m_job.reset();
+}
+
+void LibburnDiscWriter::Cancel() {
+    if (m_job) {
+        m_job->cancel = true;
+    }
+}
+
+void LibburnDiscWriter::Eject(QChar driveLetter) {
+    QString address;
+    if (!m_job && opticalAddress(driveLetter, &address)) {
+        ejectDrive(address);
+    }
+}
+
+} // namespace vantrel::engines::discwriter

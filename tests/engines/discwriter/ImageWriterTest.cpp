@@ -1,0 +1,186 @@
+// The image-file writer end to end: what lands in the image, read back by
+// xorriso; the names the images get; the drive answers of the image writer.
+#include "DiscWriterFixture.h"
+#include "IsoReader.h"
+
+#include "engines/discwriter/ImageWriterSettings.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vantrel::test {
+namespace {
+
+using engines::DiscWriterEngine;
+
+TEST_F(DiscWriterTest, WritesTheFilesAndIdsAsTheyWereGiven) {
+    const QString longName = QString(QLatin1Char('L')).repeated(150) + QStringLiteral(".mp3");
+    const QString accented = QStringLiteral("Ünïcödé – Ελληνικά 日本.mp3");
+    const QByteArray first = randomBytes(300000, 1);
+    const QByteArray second = randomBytes(70001, 2);
+    const QByteArray third = randomBytes(1, 3);
+    const QStringList files = {source(accented, first), source(longName, second),
+                               source(QStringLiteral("plain.mp3"), third)};
+    BurnRecorder recorder(*m_engine);
+    m_engine->SelectDrive(QStringLiteral("Z: image"));
+    burn(files, QStringLiteral("My Mp3 Disc"), recorder);
+    ASSERT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("My Mp3 Disc.iso")});
+    const IsoReader iso{QDir(m_images).filePath(QStringLiteral("My Mp3 Disc.iso"))};
+    const auto descriptor = iso.primaryDescriptor();
+    EXPECT_EQ(descriptor.value(QStringLiteral("Volume Id")), QStringLiteral("My Mp3 Disc"));
+    EXPECT_EQ(descriptor.value(QStringLiteral("System Id")), QStringLiteral("CDFS"));
+    EXPECT_EQ(descriptor.value(QStringLiteral("Publisher Id")), QStringLiteral("Vantrel"));
+    EXPECT_EQ(descriptor.value(QStringLiteral("App Id")), QStringLiteral("Vantrel"));
+
+    QStringList expected = {accented, longName, QStringLiteral("plain.mp3")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(iso.rockRidgeNames(), expected);
+    // Joliet cuts a long name near 103 characters (64 without the long-names
+    // option) and keeps its extension; the non-ASCII name stays whole.
+    const QStringList joliet = iso.jolietNames();
+    ASSERT_EQ(joliet.size(), 3);
+    EXPECT_TRUE(joliet.contains(accented));
+    EXPECT_TRUE(joliet.contains(QStringLiteral("plain.mp3")));
+    EXPECT_TRUE(std::any_of(joliet.begin(), joliet.end(), [&](const QString& name) {
+        return name.size() >= 100 && name.size() < longName.size() &&
+               name.startsWith(QString(QLatin1Char('L')).repeated(90)) &&
+               name.endsWith(QStringLiteral(".mp3"));
+    })) << joliet.join(u'|').toStdString();
+
+    const QString out = m_home.scratch(QStringLiteral("extracted"));
+    for (const auto& [name, bytes] :
+         {std::pair{accented, first}, {longName, second}, {QStringLiteral("plain.mp3"), third}}) {
+        const QString target = QDir(out).filePath(QString::number(bytes.size()));
+        ASSERT_TRUE(iso.extract(name, target)) << name.toStdString();
+        EXPECT_EQ(readFile(target), bytes) << name.toStdString();
+    }
+}
+
+struct VolumeIdCase {
+    const char* given; // UTF-8
+    const char* written;
+};
+
+class VolumeIdTest : public DiscWriterTest, public ::testing::WithParamInterface<VolumeIdCase> {};
+
+TEST_P(VolumeIdTest, LandsInTheDescriptorCutToItsWidth) {
+    const QString given = QString::fromUtf8(GetParam().given);
+    BurnRecorder recorder(*m_engine);
+    burn({source(QStringLiteral("a.mp3"), "abc")}, given, recorder);
+    ASSERT_EQ(recorder.errorNumber, 0) << recorder.errorText.toStdString();
+    const QStringList images = folderEntries();
+    ASSERT_EQ(images.size(), 1);
+    const IsoReader iso{QDir(m_images).filePath(images.front())};
+    EXPECT_EQ(iso.primaryDescriptor().value(QStringLiteral("Volume Id")),
+              QString::fromUtf8(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeIdTest,
+    ::testing::Values(VolumeIdCase{"MixedCase_disc", "MixedCase_disc"},
+                      VolumeIdCase{"NEW_MP3_CD", "NEW_MP3_CD"},
+                      // 40 characters: the descriptor holds 32 bytes.
+                      VolumeIdCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd",
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
+                      // Two bytes a character: cut between characters, never inside one.
+                      VolumeIdCase{"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"},
+                      VolumeIdCase{"xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"}));
+
+TEST_F(DiscWriterTest, NeverReplacesAnImageAlreadyThere) {
+    const QString existing = writeFile(QDir(m_images).filePath(QStringLiteral("Disc.iso")), "mine");
+    const QString file = source(QStringLiteral("a.mp3"), randomBytes(5000, 4));
+    for (int i = 0; i < 2; ++i) {
+        BurnRecorder recorder(*m_engine);
+        burn({file}, QStringLiteral("Disc"), recorder);
+        ASSERT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+    }
+    EXPECT_EQ(readFile(existing), QByteArray("mine"));
+    EXPECT_EQ(folderEntries(),
+              (QStringList{QStringLiteral("Disc (2).iso"), QStringLiteral("Disc (3).iso"),
+                           QStringLiteral("Disc.iso")}));
+}
+
+TEST_F(DiscWriterTest, AFileAddedTwiceIsWrittenOnceAndRemovedFilesStayOff) {
+    const QString kept = source(QStringLiteral("kept.mp3"), randomBytes(4000, 5));
+    const QString removed = source(QStringLiteral("removed.mp3"), randomBytes(4000, 6));
+    // Same name in another folder: both go on the disc.
+    const QString twin =
+        writeFile(QDir(m_sources).filePath(QStringLiteral("sub/kept.mp3")), randomBytes(3000, 7));
+    m_engine->AddFile(kept);
+    m_engine->AddFile(removed);
+    m_engine->AddFile(QDir(m_sources).filePath(QStringLiteral("sub/../kept.mp3")));
+    m_engine->RemoveFile(removed);
+    BurnRecorder recorder(*m_engine);
+    burn({kept, twin}, QStringLiteral("Twice"), recorder);
+    ASSERT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+
+    const IsoReader iso{QDir(m_images).filePath(QStringLiteral("Twice.iso"))};
+    EXPECT_EQ(iso.rockRidgeNames(),
+              (QStringList{QStringLiteral("kept (2).mp3"), QStringLiteral("kept.mp3")}));
+    const QString out = m_home.scratch(QStringLiteral("out"));
+    ASSERT_TRUE(iso.extract(QStringLiteral("kept (2).mp3"), out + QStringLiteral("/twin")));
+    EXPECT_EQ(readFile(out + QStringLiteral("/twin")), readFile(twin));
+}
+
+TEST_F(DiscWriterTest, ATestRunWritesNoImage) {
+    m_engine->BurnFlag(true);
+    m_engine->AddFile(source(QStringLiteral("a.mp3"), randomBytes(10000, 8)));
+    m_engine->VolumeID(QStringLiteral("Test"));
+    BurnRecorder recorder(*m_engine);
+    m_engine->Burn(kImageDrive, engines::kMaximumWriteSpeed);
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_TRUE(recorder.succeededInOrder()) << recorder.errorText.toStdString();
+    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(u',').toStdString();
+}
+
+TEST_F(DiscWriterTest, TheImageWriterIsABlankCdInTheDriveList) {
+    QStringList drives;
+    m_engine->GetDrives(drives);
+    ASSERT_FALSE(drives.isEmpty());
+    const QString entry = drives.back();
+    EXPECT_TRUE(entry.startsWith(QStringLiteral("Z: "))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(m_images)) << entry.toStdString();
+    QList<int> speeds;
+    m_engine->GetSpeeds(u'Z', speeds);
+    EXPECT_TRUE(speeds.isEmpty());
+    EXPECT_TRUE(m_engine->IsMediaBlank(u'Z'));
+    EXPECT_TRUE(m_engine->IsMediaWritable(u'z'));
+    EXPECT_EQ(m_engine->GetCapacity(u'Z'), 737280000);
+    EXPECT_EQ(m_engine->GetUsedSpace(u'Z'), 0);
+    m_engine->Eject(u'Z');
+    m_engine->Cancel(); // nothing runs: harmless
+}
+
+TEST_F(DiscWriterTest, ALetterWithoutDriveIsNotReady) {
+    QList<int> speeds;
+    m_engine->GetSpeeds(u'Q', speeds);
+    EXPECT_TRUE(speeds.isEmpty());
+    EXPECT_FALSE(m_engine->IsMediaBlank(u'Q'));
+    EXPECT_FALSE(m_engine->IsMediaWritable(u'Q'));
+    EXPECT_EQ(m_engine->GetCapacity(u'Q'), -1);
+    EXPECT_EQ(m_engine->GetUsedSpace(u'Q'), 0);
+}
+
+TEST(ImageWriterSettingsTest, AMissingKeyIsCreatedWithTheDefaults) {
+    const ScopedProgramHome home;
+    settings::RegistryRoutines key;
+    key.KeyRoot = settings::applicationKeyRoot();
+    key.Subkey = QStringLiteral("DiscWriter");
+    ASSERT_FALSE(key.KeyExists());
+    const auto loaded = engines::discwriter::loadImageWriterSettings();
+    EXPECT_EQ(loaded.folder, QDir::homePath());
+    EXPECT_EQ(loaded.capacity, 737280000);
+    ASSERT_TRUE(key.KeyExists());
+    EXPECT_EQ(key.GetRegistryValue(QStringLiteral("ImageCapacity")).toString(),
+              QStringLiteral("737280000"));
+    // A value that makes no sense falls back instead of breaking the writer.
+    key.SetRegistryValue(QStringLiteral("ImageCapacity"), QStringLiteral("lots"), 1);
+    EXPECT_EQ(engines::discwriter::loadImageWriterSettings().capacity, 737280000);
+}
+
+} // namespace
+} // namespace vantrel::test

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/WriteCommand.h"
+#include "cli/TagsCommand.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +31,7 @@ const CliCommand kCommands[] = {
      "write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...\n"
      "                              write the files as a data disc",
      vantrel::cli::runWrite},
+    {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
     {nullptr, nullptr, nullptr},
 };
 

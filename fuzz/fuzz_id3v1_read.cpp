@@ -1,0 +1,17 @@
+// libFuzzer target: readVersion1 on arbitrary bytes.
+#include "FuzzFolder.h"
+#include "Id3FuzzChecks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString failure = vantrel::id3::fuzz::readVersion1(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+        vantrel::id3::fuzz::fuzzFolder());
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "id3v1_read: %s\n", failure.toLocal8Bit().constData());
+        std::abort();
+    }
+    return 0;
+}

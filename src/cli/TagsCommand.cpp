@@ -1,0 +1,284 @@
+// vantrel-cli tags FILE [--v1|--v2|--both] [--set FIELD=VALUE ...]
+#include "cli/TagsCommand.h"
+
+#include "id3/Id3Error.h"
+#include "id3/cMP3ID3v1.h"
+#include "id3/cMP3ID3v2.h"
+
+#include <QMap>
+#include <QTextStream>
+
+#include <functional>
+
+namespace vantrel::cli {
+
+namespace {
+
+using id3::cMP3ID3v1;
+using id3::cMP3ID3v2;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Control characters (the zero that joins several comments, line ends of
+// lyrics) shown visibly so that every field stays on one line.
+QString printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c == QChar(0)) {
+            shown += QStringLiteral("\\0");
+        } else if (c == QLatin1Char('\r')) {
+            shown += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\n')) {
+            shown += QStringLiteral("\\n");
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+void printField(const char* name, const QString& value) {
+    out() << "  " << qSetFieldWidth(16) << Qt::left << QString::fromLatin1(name) + QLatin1Char(':')
+          << qSetFieldWidth(0) << printable(value) << '\n';
+}
+
+void printV1(const QString& path) {
+    cMP3ID3v1 tag;
+    tag.setMP3File(path);
+    if (!tag.HasID3v1Tag()) {
+        out() << "ID3v1: none\n";
+        return;
+    }
+    out() << "ID3v1:\n";
+    printField("Title", tag.Title());
+    printField("Artist", tag.Artist());
+    printField("Album", tag.Album());
+    printField("Year", tag.Year());
+    printField("Comment", tag.Comment());
+    printField("Track", QString::number(tag.Track()));
+    printField("Genre", QStringLiteral("%1 %2").arg(tag.Genre()).arg(tag.GenreName(tag.Genre())));
+}
+
+bool isTextLike(const QString& id) {
+    return id.startsWith(QLatin1Char('T')) || id.startsWith(QLatin1Char('W')) ||
+           id == QLatin1String("COMM") || id == QLatin1String("USLT") ||
+           id == QLatin1String("PCNT");
+}
+
+void printV2(const QString& path) {
+    cMP3ID3v2 tag;
+    tag.setMP3File(path);
+    if (!tag.HasID3v2Tag()) {
+        out() << "ID3v2: none\n";
+        return;
+    }
+    out() << "ID3v2: version 2." << tag.TagVersion() << '\n';
+    const std::pair<const char*, QString> fields[] = {
+        {"Title", tag.Title()},
+        {"Artist", tag.Artist()},
+        {"Album", tag.Album()},
+        {"Year", tag.Year()},
+        {"Track", tag.Track()},
+        {"Comment", tag.Comment()},
+        {"Genre", QString::number(tag.Genre())},
+        {"OtherGenreName", tag.OtherGenreName()},
+        {"Composer", tag.Composer()},
+        {"OriginalArtist", tag.OriginalArtist()},
+        {"Copyright", tag.Copyright()},
+        {"EncodedBy", tag.EncodedBy()},
+        {"LinkTo", tag.LinkTo()},
+        {"AudioURL", tag.AudioURL()},
+        {"ArtistURL", tag.ArtistURL()},
+        {"BuyURL", tag.BuyURL()},
+        {"Lyrics", tag.Lyrics()},
+        {"PlayCounter", tag.PlayCounter()},
+    };
+    for (const auto& [name, value] : fields) {
+        printField(name, value);
+    }
+    out() << "  Frames:\n";
+    for (int index = 1; index <= tag.FrameCount(); ++index) {
+        const QString id = tag.Frame(index);
+        for (int instance = 1; instance <= tag.TagsInFrame(id); ++instance) {
+            const QByteArray content = tag.FrameContent(id, instance);
+            out() << "    " << id << ':' << instance << "  " << content.size() << " bytes";
+            if (isTextLike(id)) {
+                out() << "  " << printable(tag.FrameValue(id, instance));
+            }
+            out() << '\n';
+        }
+    }
+}
+
+// The genre code for a typed genre: a number, else the first table name that
+// contains the text (as the tag editor settles it), else 255.
+quint8 genreCode(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (ok && number >= 0 && number <= 255) {
+        return static_cast<quint8>(number);
+    }
+    for (int code = 0; code < 255; ++code) {
+        const QString name = cMP3ID3v1::GenreName(code);
+        if (!name.isEmpty() && !text.isEmpty() && name.contains(text)) {
+            return static_cast<quint8>(code);
+        }
+    }
+    return 255;
+}
+
+using Setter = std::function<void(const QString&)>;
+
+QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
+    return {
+        {QStringLiteral("title"), [&](const QString& v) { tag.setTitle(v); }},
+        {QStringLiteral("artist"), [&](const QString& v) { tag.setArtist(v); }},
+        {QStringLiteral("album"), [&](const QString& v) { tag.setAlbum(v); }},
+        {QStringLiteral("year"), [&](const QString& v) { tag.setYear(v); }},
+        {QStringLiteral("comment"), [&](const QString& v) { tag.setComment(v); }},
+        {QStringLiteral("track"),
+         [&](const QString& v) { tag.setTrack(static_cast<quint8>(qBound(0, v.toInt(), 255))); }},
+        {QStringLiteral("genre"), [&](const QString& v) { tag.setGenre(genreCode(v)); }},
+    };
+}
+
+QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
+    return {
+        {QStringLiteral("title"), [&](const QString& v) { tag.setTitle(v); }},
+        {QStringLiteral("artist"), [&](const QString& v) { tag.setArtist(v); }},
+        {QStringLiteral("album"), [&](const QString& v) { tag.setAlbum(v); }},
+        {QStringLiteral("year"), [&](const QString& v) { tag.setYear(v); }},
+        {QStringLiteral("comment"), [&](const QString& v) { tag.setComment(v); }},
+        {QStringLiteral("track"), [&](const QString& v) { tag.setTrack(v); }},
+        {QStringLiteral("genre"),
+         [&](const QString& v) {
+             const quint8 code = genreCode(v);
+             tag.setGenre(code);
+             bool numeric = false;
+             v.toInt(&numeric);
+             tag.setOtherGenreName(numeric ? cMP3ID3v2::GenreName(code) : v);
+         }},
+        {QStringLiteral("othergenrename"), [&](const QString& v) { tag.setOtherGenreName(v); }},
+        {QStringLiteral("composer"), [&](const QString& v) { tag.setComposer(v); }},
+        {QStringLiteral("originalartist"), [&](const QString& v) { tag.setOriginalArtist(v); }},
+        {QStringLiteral("copyright"), [&](const QString& v) { tag.setCopyright(v); }},
+        {QStringLiteral("encodedby"), [&](const QString& v) { tag.setEncodedBy(v); }},
+        {QStringLiteral("linkto"), [&](const QString& v) { tag.setLinkTo(v); }},
+        {QStringLiteral("audiourl"), [&](const QString& v) { tag.setAudioURL(v); }},
+        {QStringLiteral("artisturl"), [&](const QString& v) { tag.setArtistURL(v); }},
+        {QStringLiteral("buyurl"), [&](const QString& v) { tag.setBuyURL(v); }},
+        {QStringLiteral("lyrics"), [&](const QString& v) { tag.setLyrics(v); }},
+        {QStringLiteral("playcounter"), [&](const QString& v) { tag.setPlayCounter(v); }},
+    };
+}
+
+int usage() {
+    err() << "usage: vantrel-cli " << kTagsUsage << '\n';
+    return 2;
+}
+
+struct Assignment {
+    QString field;
+    QString value;
+};
+
+int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& assignments) {
+    cMP3ID3v1 tag1;
+    cMP3ID3v2 tag2;
+    const QMap<QString, Setter> setters1 = v1Setters(tag1);
+    const QMap<QString, Setter> setters2 = v2Setters(tag2);
+    for (const Assignment& assignment : assignments) {
+        if ((!v1 || !setters1.contains(assignment.field)) &&
+            (!v2 || !setters2.contains(assignment.field))) {
+            err() << "vantrel-cli: no field '" << assignment.field << "' in the chosen tags\n";
+            return 2;
+        }
+    }
+    // As the tag editor does: version 1 first; when it fails version 2 is not written.
+    if (v1) {
+        tag1.setMP3File(path);
+        for (const Assignment& assignment : assignments) {
+            if (setters1.contains(assignment.field)) {
+                setters1[assignment.field](assignment.value);
+            }
+        }
+        tag1.Update();
+    }
+    if (v2) {
+        tag2.setMP3File(path);
+        for (const Assignment& assignment : assignments) {
+            if (setters2.contains(assignment.field)) {
+                setters2[assignment.field](assignment.value);
+            }
+        }
+        tag2.Update();
+    }
+    out() << "Done.\n";
+    return 0;
+}
+
+} // namespace
+
+const char* const kTagsUsage =
+    "tags FILE [--v1|--v2|--both --set FIELD=VALUE ...]  show or write the ID3 tags of an MP3 "
+    "file";
+
+int runTags(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return usage();
+    }
+    const QString path = arguments.first();
+    bool v1 = false;
+    bool v2 = false;
+    QList<Assignment> assignments;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--v1")) {
+            v1 = true;
+        } else if (argument == QLatin1String("--v2")) {
+            v2 = true;
+        } else if (argument == QLatin1String("--both")) {
+            v1 = v2 = true;
+        } else if (argument == QLatin1String("--set") && i + 1 < arguments.size()) {
+            const QString pair = arguments[++i];
+            const qsizetype equals = pair.indexOf(QLatin1Char('='));
+            if (equals <= 0) {
+                return usage();
+            }
+            assignments.append({pair.left(equals).toLower(), pair.mid(equals + 1)});
+        } else {
+            return usage();
+        }
+    }
+    if (assignments.isEmpty() != (!v1 && !v2)) {
+        return usage();
+    }
+    try {
+        if (assignments.isEmpty()) {
+            out() << "File: " << path << '\n';
+            printV1(path);
+            printV2(path);
+            out().flush();
+            return 0;
+        }
+        const int result = writeTags(path, v1, v2, assignments);
+        out().flush();
+        return result;
+    } catch (const id3::Id3Error& error) {
+        out().flush();
+        err() << "vantrel-cli: " << error.description() << " (" << error.number() << ") ["
+              << error.source() << "]\n";
+        err().flush();
+        return 1;
+    }
+}
+
+} // namespace vantrel::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vantrel::id3 {
+
+// Text encodings of ID3v2 frames, by their encoding byte.
+enum class TextEncoding : quint8 {
+    Latin1 = 0,
+    Utf16 = 1,   // with byte-order mark
+    Utf16Be = 2, // version 2.4 only
+    Utf8 = 3,    // version 2.4 only
+};
+
+// Decodes one string; a byte-order mark picks the byte order of Utf16.
+QString decodeText(quint8 encoding, const QByteArray& bytes);
+
+// Length of the string that starts at pos (up to its terminator or the end)
+// and the position after its terminator.
+struct EncodedSpan {
+    qsizetype length = 0;
+    qsizetype next = 0;
+};
+EncodedSpan findTerminated(quint8 encoding, const QByteArray& bytes, qsizetype pos);
+
+// What the properties show of a frame's content: the decoded text, without
+// encoding byte, byte-order marks, terminators or language codes.
+QString frameValue(const QByteArray& id, const QByteArray& content);
+
+// Content bytes the setters write. Text that fits in Latin-1 is written as
+// encoding 0 in the classic layout; other text as UTF-16 with byte-order mark.
+QByteArray textFrameContent(const QString& text);    // TIT2, TCON, ... : enc text term
+QByteArray commentFrameContent(const QString& text); // COMM: enc "nt" 00 text term
+QByteArray plainEncodedContent(const QString& text); // USLT, WXXX: enc text term
+QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM, PCNT: text 00
+
+// Version 2.3 has no UTF-8 or UTF-16BE: frames read from a version 2.4 tag in
+// those encodings are re-encoded as UTF-16 with byte-order mark where the
+// frame's layout is known. Anything else comes back unchanged.
+QByteArray toVersion23Encoding(const QByteArray& id, const QByteArray& content);
+
+} // namespace vantrel::id3

@@ -1,0 +1,91 @@
+#include "id3/cMP3ID3v1.h"
+
+#include "id3/GenreTable.h"
+#include "id3/Id3Error.h"
+#include "id3/PosixFile.h"
+
+namespace vantrel::id3 {
+
+namespace {
+
+constexpr const char* kClassName = "cMP3ID3v1";
+
+QString readField(const QByteArray& block, int offset, int width) {
+    QByteArray field = block.mid(offset, width);
+    field.replace('\0', QByteArray());
+    return QString::fromLatin1(field).trimmed();
+}
+
+// Left-aligned, cut at width, filled with spaces.
+QByteArray writeField(const QString& value, int width) {
+    QByteArray field = value.toLatin1().left(width);
+    field.append(QByteArray(width - field.size(), ' '));
+    return field;
+}
+
+} // namespace
+
+void cMP3ID3v1::reset() {
+    m_HasID3v1Tag = false;
+    m_Title.clear();
+    m_Artist.clear();
+    m_Album.clear();
+    m_Year.clear();
+    m_Comment.clear();
+    m_Track = 0;
+    m_Genre = 255;
+}
+
+void cMP3ID3v1::setMP3File(const QString& path) {
+    m_MP3File = path;
+    reset();
+    PosixFile file(path, PosixFile::Mode::ReadOnly, kClassName);
+    const qint64 size = file.size();
+    if (size <= kBlockSize) {
+        return;
+    }
+    const QByteArray block = file.readAt(size - kBlockSize, kBlockSize);
+    if (block.size() != kBlockSize || !block.startsWith("TAG")) {
+        return;
+    }
+    m_HasID3v1Tag = true;
+    m_Title = readField(block, 3, 30);
+    m_Artist = readField(block, 33, 30);
+    m_Album = readField(block, 63, 30);
+    m_Year = readField(block, 93, 4);
+    m_Comment = readField(block, 97, 28);
+    m_Track = static_cast<quint8>(block.at(126));
+    m_Genre = static_cast<quint8>(block.at(127));
+}
+
+void cMP3ID3v1::Update() {
+    PosixFile file(m_MP3File, PosixFile::Mode::ReadWrite, kClassName);
+    const qint64 size = file.size();
+    if (size == 0) {
+        throw Id3Error(kErrorNotValidMp3, m_MP3File + QStringLiteral(" is not a valid MP3 file."),
+                       errorSource(kClassName));
+    }
+    if (size <= kBlockSize) {
+        return;
+    }
+    const bool hasBlock = file.readAt(size - kBlockSize, 3) == "TAG";
+    QByteArray block("TAG");
+    block += writeField(m_Title, 30);
+    block += writeField(m_Artist, 30);
+    block += writeField(m_Album, 30);
+    block += writeField(m_Year, 4);
+    block += writeField(m_Comment, 28);
+    block += '\0';
+    block += static_cast<char>(m_Track);
+    block += static_cast<char>(m_Genre);
+    // One write call, so the block lands whole or not at all in practice; the
+    // bytes before it are never touched.
+    file.writeAt(hasBlock ? size - kBlockSize : size, block);
+    file.close();
+}
+
+QString cMP3ID3v1::GenreName(int genre) {
+    return genreName(genre);
+}
+
+} // namespace vantrel::id3

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -16,6 +18,13 @@ class QSlider;
 class QStatusBar;
 class QTableView;
 class QToolBar;
+
+namespace vantrel::engines {
+class DiscWriterEngine;
+}
+namespace vantrel::burn {
+class DriveSpeedLists;
+}
 
 namespace vantrel::app {
 
@@ -75,6 +84,20 @@ public:
     // ignored then.
     bool IsBusy() const;
 
+    // Writes the list to a list file (rows whose file has gone are dropped),
+    // with the status bar's progress bar; reads one back into the list.
+    void SaveTask(const QString& sPath);
+    void OpenTask(const QString& sPath);
+    // Files dropped on the grid or the empty-list panel: those that pass the
+    // supported-file test are added while the window is hidden.
+    void AddDroppedFiles(const QStringList& paths);
+
+    // The drive band's choice, which the burn window starts from: positions
+    // in the drive and speed lists, -1 when nothing is selected.
+    int DrivePosition() const;
+    int SpeedPosition() const;
+    burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
+
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();
 
@@ -102,9 +125,16 @@ private:
     void LayoutDriveBand();
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
+    void AddThroughDialog();
+    void SaveListCommand();
+    void OpenListCommand();
+    void AutoSaveTracksList();
+    bool HandleDropEvent(QEvent* event);
 
     TracksModel* m_tracks;
     KeyboardHook* m_keyboardHook = nullptr;
+    std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
+    burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
 
     // Controls by the names the rest of the program knows them by.

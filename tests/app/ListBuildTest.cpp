@@ -248,8 +248,7 @@ TEST_F(ListBuild, DroppingAMixAddsTheSupportedFilesOnly) {
         mime.setUrls(dropped);
         // As from the desktop: the drag enters first, which makes the
         // widget the drop's target.
-        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -36,6 +36,12 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     qputenv("VANTREL_HOME", QFile::encodeName(work.filePath("home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.filePath("config")));
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        QDir().mkpath(work.filePath("runtime"));
+        QFile::setPermissions(work.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.filePath("runtime")));
+    }
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
 

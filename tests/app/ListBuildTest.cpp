@@ -308,24 +308,35 @@ TEST_F(ListBuild, TotalsAfterReplacingATrack) {
     EXPECT_EQ(window.StatusPanelText(1), "2 Tracks");
 }
 
-TEST_F(ListBuild, CancelKeepsTheRowsAddedSoFar) {
+TEST_F(ListBuild, CancelOrCloseBoxKeepsTheRowsAddedSoFar) {
     QStringList paths;
     for (int i = 1; i <= 5; ++i) {
         paths << audio(Audio::Wav2s, file(QString("t%1.wav").arg(i)));
     }
-    app::TracksModel tracks;
-    app::frmStat adding;
-    QObject::connect(&adding, &app::frmStat::pathDone, [&](int number) {
-        if (number == 2) {
-            // A click that waits in the queue like a user's would.
-            QMetaObject::invokeMethod(
-                &adding, [&] { adding.CancelButton()->click(); }, Qt::QueuedConnection);
-        }
-    });
-    adding.AddToDataBurnList(paths, tracks, nullptr);
-    EXPECT_EQ(tracks.Rows(), 2);
-    EXPECT_EQ(adding.ProgressBar()->value(), 5);
-    EXPECT_EQ(tracks.TotalSeconds(), 4);
+    for (const bool closeBox : {false, true}) {
+        app::TracksModel tracks;
+        app::frmStat adding;
+        QObject::connect(&adding, &app::frmStat::pathDone, [&](int number) {
+            if (number == 2) {
+                // Waits in the queue like a user's click, and acts between
+                // two files.
+                QMetaObject::invokeMethod(
+                    &adding,
+                    [&] {
+                        if (closeBox) {
+                            adding.close();
+                        } else {
+                            adding.CancelButton()->click();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        adding.AddToDataBurnList(paths, tracks, nullptr);
+        EXPECT_EQ(tracks.Rows(), 2) << closeBox;
+        EXPECT_EQ(adding.ProgressBar()->value(), 5);
+        EXPECT_EQ(tracks.TotalSeconds(), 4);
+    }
 }
 
 TEST_F(ListBuild, SavingDropsVanishedFilesAndWritesCrLfLines) {

@@ -1,9 +1,12 @@
 // The main window's side of the tracks list: adding files (dialog and
 // drops), the list files, the auto-saved list, and the drive band's choice.
+#include "app/Identity.h"
+#include "app/ProgramState.h"
 #include "app/TracksListFile.h"
 #include "app/frmMain.h"
 #include "app/frmStat.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
 
@@ -11,6 +14,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
@@ -34,6 +38,17 @@ const QList<platform::FileFilter>& listFilter() {
     static const QList<platform::FileFilter> filter{
         {QStringLiteral(" (*.abp)"), QStringLiteral("*.abp")}};
     return filter;
+}
+
+bool confirmReplace(QWidget* parent, const QString& path) {
+    platform::MessageRequest request;
+    request.title = kProductTitle;
+    request.text = QStringLiteral("The file ") + path +
+                   QStringLiteral(" already exists.\n\nDo you want to replace it?");
+    request.icon = platform::MessageIcon::Question;
+    request.buttons = platform::MessageButtons::YesNo;
+    request.rightToLeft = programFlags().RightToLeft;
+    return platform::showMessage(parent, request) == platform::MessageAnswer::Yes;
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -127,9 +142,14 @@ void frmMain::SaveListCommand() {
     if (chosen.Cancelled || chosen.Names.size() < 2) {
         return;
     }
-    QString path = chosen.Folder + chosen.Names.at(1);
+    const QString asChosen = chosen.Folder + chosen.Names.at(1);
+    QString path = asChosen;
     if (!path.endsWith(QLatin1String(".abp"), Qt::CaseSensitive)) {
         path += QStringLiteral(".abp");
+    }
+    // The dialog asked before replacing the name it was given, not this one.
+    if (path != asChosen && QFileInfo::exists(path) && !confirmReplace(this, path)) {
+        return;
     }
     SaveTask(path);
 }

@@ -379,6 +379,19 @@ TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
         EXPECT_EQ(readFile(file(written)), (wav + "\r\n").toUtf8()) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(file("CAPS.ABP")));
+
+    // A name the dialog did not ask about is not replaced without asking.
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        writeFile(file("old.abp"), "keep");
+        Messages messages;
+        messages.answer = answer;
+        chosen = file("old");
+        window.GridToolbarCommand(12);
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(readFile(file("old.abp")),
+                  answer == MessageAnswer::Yes ? (wav + "\r\n").toUtf8() : QByteArray("keep"));
+    }
 }
 
 TEST_F(ListBuild, OpeningAskAboutMissingFilesOkGoesOnCancelStops) {

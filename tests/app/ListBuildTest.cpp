@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -654,4 +655,16 @@ TEST_F(ListBuild, MenuEntriesOfTheListCommandsAreLive) {
     for (const int index : {0, 1, 3, 12, 13}) {
         EXPECT_TRUE(window.GridButton(index)->isEnabled()) << index;
     }
+
+    // The right mouse button: the add-only menu on an empty list, the
+    // track menu otherwise.
+    window.show();
+    emit window.Grid()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(window.Menu("mnuERightClick")->isVisible());
+    window.Menu("mnuERightClick")->hide();
+    window.AddDroppedFiles({audio(Audio::Wav2s, file("a.wav"))});
+    emit window.Grid()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(window.Menu("mnuRightClick")->isVisible());
+    EXPECT_FALSE(window.Menu("mnuERightClick")->isVisible());
+    window.Menu("mnuRightClick")->hide();
 }

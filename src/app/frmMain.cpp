@@ -6,13 +6,16 @@
 #include "app/OptionColor.h"
 #include "app/ProgramState.h"
 #include "app/Translation.h"
+#include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
 #include "engines/playback/PlaybackEngine.h"
 #include "engines/playback/player/PlayerController.h"
+#include "engines/discwriter/DiscWriterEngine.h"
 #include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
+#include "settings/UserSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,6 +117,7 @@ void frmMain::StartUp() {
     // options they carry. The first start lays out the settings key tree.
     guarded([] { settings::ensureApplicationKeys(); });
     guarded([] { settings::loadProgramOptions(settings::ProgramOptions); });
+    guarded([] { settings::installOpenFolderMemory(); });
     guarded([this] { ApplyDisplayOptions(); });
     // The program home holds its own copy of the end-of-job sound, which is
     // where the options point by default.
@@ -125,7 +129,12 @@ void frmMain::StartUp() {
             QFile::copy(shipped, own);
         }
     });
-    // 9. The drive and speed lists join here with the disc writer.
+    // 9. The drive and speed lists from the window's own disc writer.
+    guarded([this] {
+        m_discWriter = engines::createDiscWriterEngine();
+        m_driveLists = new burn::DriveSpeedLists(cboDrv, cboSpeed, *m_discWriter, this);
+        m_driveLists->FillDrives();
+    });
     // 10. The status bar totals.
     guarded([this] { m_tracks->TotalTracksTimes(); });
     // 11. The keyboard hook.
@@ -140,8 +149,13 @@ void frmMain::StartUp() {
             platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
         }
     });
-    // 13. Reading back the auto-saved list ("tracks_tmp") joins here with
-    // the tracks list files.
+    // 13. The list a run that did not end cleanly left behind.
+    guarded([this] {
+        if (settings::ProgramOptions.AutoSaveTracksList &&
+            QFileInfo::exists(tracksAutoSavePath())) {
+            OpenTask(tracksAutoSavePath());
+        }
+    });
     guarded([this] { UpdateEmptyMessage(); });
 }
 
@@ -245,6 +259,12 @@ void frmMain::BuildGrid() {
     emptyLayout->addWidget(emptyHint);
     picEmptyMsg->adjustSize();
     cGrid1->viewport()->installEventFilter(this);
+    // The grid, the empty-list panel and its labels all take dropped files.
+    for (QWidget* target : {cGrid1->viewport(), static_cast<QWidget*>(picEmptyMsg),
+                            static_cast<QWidget*>(emptyTitle), static_cast<QWidget*>(emptyHint)}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     connect(m_tracks, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyMessage(); });
@@ -518,6 +538,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == picTitle || watched == lblTitle) &&
         event->type() == QEvent::MouseButtonRelease) {
         OpenVolumeIDDialog();
+        return true;
+    }
+    if (HandleDropEvent(event)) {
         return true;
     }
     if (cGrid1 && watched == cGrid1->viewport() && event->type() == QEvent::Resize) {

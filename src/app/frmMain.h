@@ -20,7 +20,11 @@ class QTableView;
 class QToolBar;
 
 namespace vantrel::engines {
+class DiscWriterEngine;
 class PlaybackEngine;
+}
+namespace vantrel::burn {
+class DriveSpeedLists;
 }
 namespace vantrel::player {
 class PlayerController;
@@ -88,6 +92,20 @@ public:
     // ignored then.
     bool IsBusy() const;
 
+    // Writes the list to a list file (rows whose file has gone are dropped),
+    // with the status bar's progress bar; reads one back into the list.
+    void SaveTask(const QString& sPath);
+    void OpenTask(const QString& sPath);
+    // Files dropped on the grid or the empty-list panel: those that pass the
+    // supported-file test are added while the window is hidden.
+    void AddDroppedFiles(const QStringList& paths);
+
+    // The drive band's choice, which the burn window starts from: positions
+    // in the drive and speed lists, -1 when nothing is selected.
+    int DrivePosition() const;
+    int SpeedPosition() const;
+    burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
+
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();
 
@@ -115,11 +133,18 @@ private:
     void LayoutDriveBand();
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
+    void AddThroughDialog();
+    void SaveListCommand();
+    void OpenListCommand();
+    void AutoSaveTracksList();
+    bool HandleDropEvent(QEvent* event);
 
     TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
     player::PlayerController* m_player = nullptr;
     KeyboardHook* m_keyboardHook = nullptr;
+    std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
+    burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
 
     // Controls by the names the rest of the program knows them by.

@@ -5,6 +5,7 @@
 #include "app/Identity.h"
 #include "app/Translation.h"
 #include "app/frmAbout.h"
+#include "app/frmFileRename.h"
 #include "platform/Icons.h"
 #include "platform/ShellOpen.h"
 
@@ -59,18 +60,23 @@ QIcon gridImage(int index) {
 // Commands whose windows arrive with later parts of the program: present,
 // but disabled until they are connected.
 bool topCommandAvailable(int index) {
-    return index == 0 || index == 4 || index == 11;
+    return index == 0 || index == 2 || index == 4 || index == 11;
 }
 
 bool gridCommandAvailable(int index) {
-    return index == 0 || index == 1;
+    return index == 0 || index == 1 || index == 3 || index == 12 || index == 13;
 }
 
 bool menuCommandAvailable(const QString& key) {
     static const QStringList available{
-        QStringLiteral("Remove"),    QStringLiteral("RCRemove"), QStringLiteral("Exit"),
-        QStringLiteral("MoveUp"),    QStringLiteral("MoveDown"), QStringLiteral("SetVolumeID"),
-        QStringLiteral("HelpTopic"), QStringLiteral("Support"),  QStringLiteral("About")};
+        QStringLiteral("Remove"),         QStringLiteral("RCRemove"),
+        QStringLiteral("Exit"),           QStringLiteral("MoveUp"),
+        QStringLiteral("MoveDown"),       QStringLiteral("SetVolumeID"),
+        QStringLiteral("HelpTopic"),      QStringLiteral("Support"),
+        QStringLiteral("About"),          QStringLiteral("AddAudio"),
+        QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
+        QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
+        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist")};
     return available.contains(key);
 }
 
@@ -284,6 +290,10 @@ void frmMain::TopToolbarCommand(int index) {
     case 0:
         SetOnTopMode(!OnTopMode());
         break;
+    case 2:
+        SetOnTopMode(false);
+        AddThroughDialog();
+        break;
     case 4:
         SetOnTopMode(false);
         m_tracks->RemoveSelectedTracks();
@@ -297,8 +307,7 @@ void frmMain::TopToolbarCommand(int index) {
     default:
         break;
     }
-    // Saving the list to "tracks_tmp" after every command (when auto-save is
-    // on and the list is not empty) joins here with the tracks list files.
+    AutoSaveTracksList();
 }
 
 void frmMain::GridToolbarCommand(int index) {
@@ -320,6 +329,17 @@ void frmMain::GridToolbarCommand(int index) {
             m_tracks->SetSelectedRow(selected + 1);
         }
         break;
+    case 3:
+        if (m_tracks->Rows() > 0) {
+            frmFileRename::Run(*m_tracks, this);
+        }
+        break;
+    case 12:
+        SaveListCommand();
+        break;
+    case 13:
+        OpenListCommand();
+        break;
     default:
         break;
     }
@@ -331,7 +351,10 @@ void frmMain::MenuClick(const QString& key) {
         return;
     }
     SetOnTopMode(false);
-    if (key == QLatin1String("Remove") || key == QLatin1String("RCRemove")) {
+    if (key == QLatin1String("AddAudio") || key == QLatin1String("RCAdd") ||
+        key == QLatin1String("RCEAdd")) {
+        TopToolbarCommand(2);
+    } else if (key == QLatin1String("Remove") || key == QLatin1String("RCRemove")) {
         TopToolbarCommand(4);
     } else if (key == QLatin1String("Exit")) {
         close();
@@ -339,6 +362,14 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(0);
     } else if (key == QLatin1String("MoveDown")) {
         GridToolbarCommand(1);
+    } else if (key == QLatin1String("RenameFile")) {
+        GridToolbarCommand(3);
+    } else if (key == QLatin1String("RCRenameFile")) {
+        frmFileRename::Run(*m_tracks, this);
+    } else if (key == QLatin1String("Savetrackslist")) {
+        GridToolbarCommand(12);
+    } else if (key == QLatin1String("Opentrackslist")) {
+        GridToolbarCommand(13);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {

@@ -1,5 +1,6 @@
 #include "settings/UserSettings.h"
 
+#include "platform/FileDialogs.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
@@ -31,6 +32,16 @@ bool SaveSetting(const QString& application, const QString& section, const QStri
         return false;
     }
     return area.SetRegistryValue(key, value, 1);
+}
+
+void installOpenFolderMemory() {
+    platform::setStartFolderMemory(
+        {[] {
+             return GetSetting(kProductName, QStringLiteral("path"), QStringLiteral("last_path"));
+         },
+         [](const QString& path) {
+             SaveSetting(kProductName, QStringLiteral("path"), QStringLiteral("last_path"), path);
+         }});
 }
 
 } // namespace vantrel::settings

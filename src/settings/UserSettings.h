@@ -12,4 +12,9 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 bool SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 
+// Makes the open-files dialog keep its start folder here, under the
+// program's own name, section "path", key "last_path", so it survives
+// restarts.
+void installOpenFolderMemory();
+
 } // namespace vantrel::settings

@@ -1,0 +1,81 @@
+#include "app/frmFileRename.h"
+
+#include "app/Functions.h"
+#include "platform/FileRename.h"
+#include "platform/Icons.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantrel::app {
+
+frmFileRename::frmFileRename(TracksModel& tracks, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_tracks(tracks), txtFileName(new QLineEdit(this)),
+      cmdOK(new QPushButton(QStringLiteral("OK"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("frmFileRename"));
+    setWindowTitle(QStringLiteral("Rename FIle"));
+    setWindowIcon(platform::themeIcon(QStringLiteral("edit-rename")));
+    setModal(true);
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName->setMinimumWidth(320);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtFileName);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Enter in the text box presses the default button, OK.
+    connect(cmdOK, &QPushButton::clicked, this, &frmFileRename::RenameSelected);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmFileRename::RenameSelected() {
+    const int row = m_tracks.SelectedRow();
+    const QString oldPath = m_tracks.CellText(row, TrackColumn::Location);
+    const QString name = txtFileName->text();
+    const QString newPath = FolderPart(oldPath) + name;
+    QString reason;
+    bool renamed = false;
+    if (oldPath.isEmpty() || name.contains(QLatin1Char('/'))) {
+        // A "/" would make the name a path into another folder.
+        reason = QString::fromLocal8Bit(std::strerror(EINVAL));
+    } else {
+        renamed = platform::RenameFileExclusive(oldPath, newPath, &reason);
+    }
+    if (!renamed) {
+        ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
+                            QStringLiteral("\n\n") + reason + QLatin1Char('.'),
+                        false, this);
+        return false;
+    }
+    m_tracks.SetCell(row, TrackColumn::Location, newPath);
+    m_tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, newPath);
+    m_tracks.SetCell(row, TrackColumn::FileName, FileNamePart(newPath));
+    accept();
+    return true;
+}
+
+void frmFileRename::Run(TracksModel& tracks, QWidget* owner) {
+    frmFileRename dialog(tracks, owner);
+    dialog.txtFileName->setText(tracks.CellText(tracks.SelectedRow(), TrackColumn::FileName));
+    if (owner) {
+        dialog.adjustSize();
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    }
+    dialog.exec();
+}
+
+} // namespace vantrel::app

@@ -1,0 +1,211 @@
+// The main window's side of the tracks list: adding files (dialog and
+// drops), the list files, the auto-saved list, and the drive band's choice.
+#include "app/Identity.h"
+#include "app/ProgramState.h"
+#include "app/TracksListFile.h"
+#include "app/frmMain.h"
+#include "app/frmStat.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramHome.h"
+#include "settings/ProgramOptions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QUrl>
+
+namespace vantrel::app {
+
+namespace {
+
+QString autoSavePath() {
+    return platform::programFile(QStringLiteral("tracks_tmp"));
+}
+
+const QList<platform::FileFilter>& audioFilter() {
+    static const QList<platform::FileFilter> filter{
+        {QStringLiteral("Audio files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"),
+         QStringLiteral("*.wav; *.mp3; *.wma; *.ogg; *.ape")}};
+    return filter;
+}
+
+const QList<platform::FileFilter>& listFilter() {
+    static const QList<platform::FileFilter> filter{
+        {QStringLiteral(" (*.abp)"), QStringLiteral("*.abp")}};
+    return filter;
+}
+
+bool confirmReplace(QWidget* parent, const QString& path) {
+    platform::MessageRequest request;
+    request.title = kProductTitle;
+    request.text = QStringLiteral("The file ") + path +
+                   QStringLiteral(" already exists.\n\nDo you want to replace it?");
+    request.icon = platform::MessageIcon::Question;
+    request.buttons = platform::MessageButtons::YesNo;
+    request.rightToLeft = programFlags().RightToLeft;
+    return platform::showMessage(parent, request) == platform::MessageAnswer::Yes;
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QStringList localFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        }
+    }
+    return paths;
+}
+
+// The hourglass for the length of a scope; toolbar clicks are ignored
+// meanwhile.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+} // namespace
+
+void frmMain::SaveTask(const QString& sPath) {
+    const Hourglass busy;
+    SaveTracksList(*m_tracks, sPath, cProgressBar1);
+}
+
+void frmMain::OpenTask(const QString& sPath) {
+    OpenTracksList(*m_tracks, sPath, this);
+}
+
+void frmMain::AddDroppedFiles(const QStringList& paths) {
+    QStringList supported;
+    for (const QString& path : paths) {
+        if (IsSupportedAudioFile(path)) {
+            supported << path;
+        }
+    }
+    if (supported.isEmpty()) {
+        return;
+    }
+    const bool wasVisible = isVisible();
+    hide();
+    {
+        frmStat adding(this);
+        adding.AddToDataBurnList(supported, *m_tracks, this);
+    }
+    if (wasVisible) {
+        show();
+    }
+}
+
+void frmMain::AddThroughDialog() {
+    // The program's own browser takes over here once it exists; until then
+    // the open-files dialog serves with UseProgramBrowser set as well.
+    for (;;) {
+        const platform::FileDialogResult chosen = platform::ShowOpenFilesDialog(
+            this, true, QStringLiteral("Select files"), audioFilter());
+        if (chosen.Cancelled) {
+            return;
+        }
+        QStringList paths;
+        for (int i = 1; i <= chosen.Count && i < chosen.Names.size(); ++i) {
+            paths << joinPath(chosen.Folder, chosen.Names.at(i));
+        }
+        {
+            frmStat adding(this);
+            adding.AddToDataBurnList(paths, *m_tracks, this);
+        }
+        if (settings::ProgramOptions.CloseAddWindowAfterAddingFiles) {
+            return;
+        }
+    }
+}
+
+void frmMain::SaveListCommand() {
+    if (m_tracks->Rows() == 0) {
+        return;
+    }
+    const platform::FileDialogResult chosen = platform::ShowSaveFileDialog(
+        this, QString(), true, QStringLiteral("Save Tracks List"), listFilter());
+    if (chosen.Cancelled || chosen.Names.size() < 2) {
+        return;
+    }
+    const QString asChosen = chosen.Folder + chosen.Names.at(1);
+    QString path = asChosen;
+    if (!path.endsWith(QLatin1String(".abp"), Qt::CaseSensitive)) {
+        path += QStringLiteral(".abp");
+    }
+    // The dialog asked before replacing the name it was given, not this one.
+    if (path != asChosen && QFileInfo::exists(path) && !confirmReplace(this, path)) {
+        return;
+    }
+    SaveTask(path);
+}
+
+void frmMain::OpenListCommand() {
+    const platform::FileDialogResult chosen =
+        platform::ShowOpenFilesDialog(this, true, QStringLiteral("Open Tracks List"), listFilter());
+    if (chosen.Cancelled || chosen.Names.size() < 2) {
+        return;
+    }
+    OpenTask(joinPath(chosen.Folder, chosen.Names.at(1)));
+}
+
+void frmMain::AutoSaveTracksList() {
+    if (m_tracks->Rows() > 0 && settings::ProgramOptions.AutoSaveTracksList) {
+        SaveTask(autoSavePath());
+    }
+}
+
+bool frmMain::HandleDropEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!localFiles(drag->mimeData()).isEmpty()) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = localFiles(drop->mimeData());
+        if (paths.isEmpty()) {
+            return false;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        // Added once the drop is over, so the dragging program is not kept
+        // waiting while the files are read.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { AddDroppedFiles(paths); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int frmMain::DrivePosition() const {
+    return cboDrv ? cboDrv->currentIndex() : -1;
+}
+
+int frmMain::SpeedPosition() const {
+    return cboSpeed ? cboSpeed->currentIndex() : -1;
+}
+
+} // namespace vantrel::app

@@ -1,0 +1,670 @@
+#include "TestEnvironment.h"
+#include "app/Functions.h"
+#include "app/Identity.h"
+#include "app/TracksListFile.h"
+#include "app/frmFileRename.h"
+#include "app/frmMain.h"
+#include "app/frmStat.h"
+#include "engines/discwriter/DiscWriterEngine.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramHome.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+#include "trackprops/DefaultFormat.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace vantrel;
+using app::TrackColumn;
+using platform::MessageAnswer;
+using platform::MessageRequest;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+// Audio made once per test process by the ffmpeg program and copied for
+// each use.
+enum class Audio { Wav2s, Mp3Tagged2s, Mp3Of61s, Wav70s, WavShort };
+
+QString makeTemplate(Audio kind) {
+    static QTemporaryDir store;
+    static QHash<int, QString> made;
+    const int key = static_cast<int>(kind);
+    if (made.contains(key)) {
+        return made.value(key);
+    }
+    QStringList args{"-nostdin", "-v", "error", "-f", "lavfi"};
+    QString out;
+    switch (kind) {
+    case Audio::Wav2s:
+        out = store.filePath("2s.wav");
+        args << "-i"
+             << "sine=frequency=440:sample_rate=22050:duration=2"
+             << "-ac"
+             << "1";
+        break;
+    case Audio::Mp3Tagged2s:
+        out = store.filePath("2s.mp3");
+        args << "-i"
+             << "sine=frequency=440:sample_rate=22050:duration=2"
+             << "-ac"
+             << "1"
+             << "-c:a"
+             << "libmp3lame"
+             << "-b:a"
+             << "64k"
+             << "-metadata"
+             << "title=Song"
+             << "-metadata"
+             << "artist=Band"
+             << "-metadata"
+             << "album=Record";
+        break;
+    case Audio::Mp3Of61s:
+        out = store.filePath("61s.mp3");
+        args << "-i"
+             << "anullsrc=r=22050:cl=mono"
+             << "-t"
+             << "61"
+             << "-c:a"
+             << "libmp3lame"
+             << "-b:a"
+             << "32k";
+        break;
+    case Audio::Wav70s:
+        out = store.filePath("70s.wav");
+        args << "-i"
+             << "anullsrc=r=8000:cl=mono"
+             << "-t"
+             << "70"
+             << "-c:a"
+             << "pcm_u8";
+        break;
+    case Audio::WavShort:
+        out = store.filePath("short.wav");
+        args << "-i"
+             << "sine=frequency=440:sample_rate=8000:duration=0.4";
+        break;
+    }
+    args << "-y" << out;
+    EXPECT_EQ(test::runProgram("ffmpeg", args), 0) << "ffmpeg failed for " << out;
+    made.insert(key, out);
+    return out;
+}
+
+QString audio(Audio kind, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(makeTemplate(kind), path)) << path;
+    return path;
+}
+
+QStringList column(const app::TracksModel& tracks, TrackColumn c) {
+    QStringList out;
+    for (int row = 1; row <= tracks.Rows(); ++row) {
+        out << tracks.CellText(row, c);
+    }
+    return out;
+}
+
+// Runs the event loop until `done` holds or a generous limit passes.
+template <typename Condition> bool waitFor(Condition done, int limitMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return done();
+}
+
+// Every message box is recorded and answered with `answer`.
+struct Messages {
+    QList<MessageRequest> asked;
+    MessageAnswer answer = MessageAnswer::Ok;
+    platform::ScopedMessageScript script{[this](const MessageRequest& request) {
+        asked << request;
+        return answer;
+    }};
+};
+
+// A private program home and settings store per case; the options are put
+// back afterwards.
+class ListBuild : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return home.scratch() + "/" + name; }
+    void TearDown() override { settings::ProgramOptions = m_saved; }
+
+    test::ScopedProgramHome home;
+
+private:
+    settings::Options m_saved = settings::ProgramOptions;
+};
+
+} // namespace
+
+TEST_F(ListBuild, NewRowsCarryTheTrackDefaults) {
+    settings::ProgramOptions.DefaultMp3CopyTags = true;
+    settings::ProgramOptions.ConvertMp3AsWell = false;
+    const QString mp3 = audio(Audio::Mp3Tagged2s, file("song.mp3"));
+    const QString wav = audio(Audio::Wav2s, file("tone.wav"));
+    app::TracksModel tracks;
+    app::frmStat adding;
+    adding.AddToDataBurnList({mp3, wav}, tracks, nullptr);
+    ASSERT_EQ(tracks.Rows(), 2);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), "song.mp3");
+    EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_LEN_BYTES).toLongLong(), QFileInfo(mp3).size());
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size), app::SizeText(QFileInfo(mp3).size()));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), "0:00:02");
+    EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_PERCENT).toInt(), 2);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_TAG_TITLE), "Song");
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_TAG_ARTIST), "Band");
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_TAG_ALBUM), "Record");
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), mp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_DESTINATION_AS_SOURCE), "Flase");
+    EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_FILE_AS_TRACK), QVariant(false));
+    EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_FILE_AS_SELECTED), QVariant(false));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FORMAT), trackprops::DefaultFormatText());
+    EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_TAG_FROM_SOURCE), QVariant(true));
+    EXPECT_EQ(tracks.Cell(2, TrackColumn::COL_TAG_FROM_SOURCE), QVariant(false));
+    EXPECT_EQ(tracks.SelectedRow(), 1);
+    EXPECT_EQ(tracks.TotalSeconds(), 4);
+    EXPECT_FALSE(adding.isVisible());
+    EXPECT_EQ(adding.StatusLabel()->text(), "Adding " + wav);
+}
+
+TEST_F(ListBuild, DecodeFlagFollowsTheTypeAndConvertMp3AsWell) {
+    const QString mp3 = audio(Audio::Mp3Tagged2s, file("a.mp3"));
+    const QString upper = audio(Audio::Mp3Tagged2s, file("B.MP3"));
+    const QString wav = audio(Audio::Wav2s, file("c.wav"));
+    for (const bool convertMp3 : {false, true}) {
+        settings::ProgramOptions.ConvertMp3AsWell = convertMp3;
+        app::TracksModel tracks;
+        app::frmStat adding;
+        adding.AddToDataBurnList({mp3, upper, wav}, tracks, nullptr);
+        ASSERT_EQ(tracks.Rows(), 3);
+        const QString mp3Flag = convertMp3 ? "1" : "0";
+        EXPECT_EQ(column(tracks, TrackColumn::Info), (QStringList{mp3Flag, mp3Flag, "1"}));
+        EXPECT_EQ(tracks.DecodeMark(1), convertMp3 ? 1 : 0);
+        EXPECT_EQ(tracks.DecodeMark(2), convertMp3 ? 1 : 0);
+        EXPECT_EQ(tracks.DecodeMark(3), 1);
+    }
+}
+
+TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
+    Messages messages;
+    const QStringList paths{
+        writeFile(file("garbage.ogg"), QByteArray(4096, 'x')),
+        writeFile(file("empty.wav"), QByteArray()),
+        audio(Audio::WavShort, file("short.wav")), // 0.4 s: 0 seconds
+        file("missing.mp3"),
+        audio(Audio::Wav2s, file("ok.wav")),
+    };
+    app::TracksModel tracks;
+    app::frmStat adding;
+    adding.AddToDataBurnList(paths, tracks, nullptr);
+    EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
+    EXPECT_TRUE(messages.asked.isEmpty());
+}
+
+TEST_F(ListBuild, DroppingAMixAddsTheSupportedFilesOnly) {
+    app::frmMain window;
+    window.show();
+    QDir().mkpath(file("folder.mp3"));
+    const QList<QUrl> dropped{
+        QUrl::fromLocalFile(file("folder.mp3")),
+        QUrl::fromLocalFile(audio(Audio::Mp3Tagged2s, file("one.mp3"))),
+        QUrl::fromLocalFile(writeFile(file("notes.txt"), "not audio")),
+        QUrl::fromLocalFile(audio(Audio::Mp3Tagged2s, file("two.mp3"))),
+    };
+    auto* panel = window.findChild<QFrame*>("picEmptyMsg");
+    auto* hint = window.findChild<QLabel*>("lblEmptyListHint");
+    ASSERT_TRUE(panel && hint);
+    for (QWidget* target :
+         {window.Grid()->viewport(), static_cast<QWidget*>(panel), static_cast<QWidget*>(hint)}) {
+        window.Tracks().Clear();
+        QMimeData mime;
+        mime.setUrls(dropped);
+        // As from the desktop: the drag enters first, which makes the
+        // widget the drop's target.
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        ASSERT_TRUE(waitFor([&] { return window.Tracks().Rows() == 2; }))
+            << target->objectName().toStdString();
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::FileName),
+                  (QStringList{"one.mp3", "two.mp3"}));
+        EXPECT_TRUE(waitFor([&] { return window.isVisible(); }));
+    }
+    EXPECT_EQ(window.StatusPanelText(1), "2 Tracks");
+}
+
+TEST_F(ListBuild, DuplicateNameAnswers) {
+    const QString first = audio(Audio::Mp3Tagged2s, file("one/a.mp3"));
+    const QString x = audio(Audio::Wav2s, file("x.wav"));
+    const QString second = audio(Audio::Mp3Tagged2s, file("two/a.mp3"));
+    const QString y = audio(Audio::Wav2s, file("y.wav"));
+    struct Case {
+        MessageAnswer answer;
+        QStringList locations;
+    };
+    for (const Case& c :
+         {Case{MessageAnswer::Yes, {x, second, y}}, Case{MessageAnswer::No, {first, x, y}},
+          Case{MessageAnswer::Cancel, {first, x}}}) {
+        app::TracksModel tracks;
+        {
+            app::frmStat adding;
+            adding.AddToDataBurnList({first, x}, tracks, nullptr);
+        }
+        Messages messages;
+        messages.answer = c.answer;
+        app::frmStat adding;
+        adding.AddToDataBurnList({second, y}, tracks, nullptr);
+        EXPECT_EQ(column(tracks, TrackColumn::Location), c.locations);
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].title, app::kProductTitle);
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+        EXPECT_TRUE(messages.asked[0].text.startsWith(
+            "The file a.mp3 is already existing in the tracks list."));
+    }
+}
+
+TEST_F(ListBuild, TotalsAfterReplacingATrack) {
+    app::frmMain window;
+    const QString longWav = audio(Audio::Wav70s, file("b.wav"));
+    window.AddDroppedFiles({longWav, audio(Audio::Mp3Tagged2s, file("one/a.mp3"))});
+    EXPECT_TRUE(window.StatusPanelText(2).startsWith("1 ")); // 72 s
+    Messages messages;
+    messages.answer = MessageAnswer::Yes;
+    const QString longer = audio(Audio::Mp3Of61s, file("two/a.mp3"));
+    window.AddDroppedFiles({longer});
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{longWav, longer}));
+    EXPECT_EQ(window.Tracks().TotalSeconds(), 131);
+    EXPECT_TRUE(window.StatusPanelText(2).startsWith("2 "));
+    EXPECT_EQ(window.StatusPanelText(1), "2 Tracks");
+}
+
+TEST_F(ListBuild, CancelOrCloseBoxKeepsTheRowsAddedSoFar) {
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i) {
+        paths << audio(Audio::Wav2s, file(QString("t%1.wav").arg(i)));
+    }
+    for (const bool closeBox : {false, true}) {
+        app::TracksModel tracks;
+        app::frmStat adding;
+        QObject::connect(&adding, &app::frmStat::pathDone, [&](int number) {
+            if (number == 2) {
+                // Waits in the queue like a user's click, and acts between
+                // two files.
+                QMetaObject::invokeMethod(
+                    &adding,
+                    [&] {
+                        if (closeBox) {
+                            adding.close();
+                        } else {
+                            adding.CancelButton()->click();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        adding.AddToDataBurnList(paths, tracks, nullptr);
+        EXPECT_EQ(tracks.Rows(), 2) << closeBox;
+        EXPECT_EQ(adding.ProgressBar()->value(), 5);
+        EXPECT_EQ(tracks.TotalSeconds(), 4);
+    }
+}
+
+TEST_F(ListBuild, SavingDropsVanishedFilesAndWritesCrLfLines) {
+    app::frmMain window;
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString b = audio(Audio::Wav2s, file("b.wav"));
+    const QString c = audio(Audio::Wav2s, file("c.wav"));
+    window.AddDroppedFiles({a, b, c});
+    ASSERT_EQ(window.Tracks().Rows(), 3);
+    QFile::remove(b);
+    const QString list = file("list.abp");
+    writeFile(list, "old content that is longer than the new one\r\n");
+    window.SaveTask(list);
+    EXPECT_EQ(readFile(list), (a + "\r\n" + c + "\r\n").toUtf8());
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, c}));
+    EXPECT_EQ(window.StatusPanelText(1), "2 Tracks");
+    // No temporary file is left beside the list.
+    EXPECT_EQ(QDir(home.scratch()).entryList({"*.abp*"}, QDir::Files), QStringList{"list.abp"});
+}
+
+TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
+    app::frmMain window;
+    int asked = 0;
+    QString chosen;
+    const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.title, "Save Tracks List");
+        EXPECT_EQ(r.filters.value(0).description, " (*.abp)");
+        return QStringList{chosen};
+    });
+    window.GridToolbarCommand(12); // an empty list is not saved
+    EXPECT_EQ(asked, 0);
+    const QString wav = audio(Audio::Wav2s, file("a.wav"));
+    window.AddDroppedFiles({wav});
+    for (const auto& [name, written] : {std::pair<QString, QString>{"list", "list.abp"},
+                                        {"mine.abp", "mine.abp"},
+                                        {"CAPS.ABP", "CAPS.ABP.abp"}}) {
+        chosen = file(name);
+        window.GridToolbarCommand(12);
+        EXPECT_EQ(readFile(file(written)), (wav + "\r\n").toUtf8()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("CAPS.ABP")));
+
+    // A name the dialog did not ask about is not replaced without asking.
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        writeFile(file("old.abp"), "keep");
+        Messages messages;
+        messages.answer = answer;
+        chosen = file("old");
+        window.GridToolbarCommand(12);
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(readFile(file("old.abp")),
+                  answer == MessageAnswer::Yes ? (wav + "\r\n").toUtf8() : QByteArray("keep"));
+    }
+}
+
+TEST_F(ListBuild, OpeningAskAboutMissingFilesOkGoesOnCancelStops) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString c = audio(Audio::Wav2s, file("c.wav"));
+    const QString missing = file("gone.wav");
+    const QString list =
+        writeFile(file("l.abp"), (a + "\r\n" + missing + "\r\n" + c + "\r\n").toUtf8());
+    for (const auto& [answer, expected] :
+         {std::pair<MessageAnswer, QStringList>{MessageAnswer::Ok, {a, c}},
+          {MessageAnswer::Cancel, {a}}}) {
+        app::frmMain window;
+        window.AddDroppedFiles({audio(Audio::Wav2s, file("before.wav"))});
+        Messages messages;
+        messages.answer = answer;
+        window.OpenTask(list);
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), expected);
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].title, "Vantrel - 2.0");
+        EXPECT_EQ(messages.asked[0].text, "The file '" + missing + "' not exists.");
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::OkCancel);
+    }
+}
+
+TEST_F(ListBuild, OpeningEmptyOrBlankEndedFilesLeavesAnEmptyList) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    for (const QByteArray& content :
+         {QByteArray(), (a + "\r\n\r\n").toUtf8(), (a + "\n\n").toUtf8()}) {
+        app::frmMain window;
+        window.AddDroppedFiles({a});
+        ASSERT_EQ(window.Tracks().Rows(), 1);
+        Messages messages; // a blank line is a missing file: OK goes on
+        window.OpenTask(writeFile(file("l.abp"), content));
+        EXPECT_EQ(window.Tracks().Rows(), 0) << content.toStdString();
+        EXPECT_EQ(window.StatusPanelText(1), "0 Tracks");
+    }
+    // A file that cannot be read leaves the list alone.
+    app::frmMain window;
+    window.AddDroppedFiles({a});
+    window.OpenTask(file("no-such.abp"));
+    EXPECT_EQ(window.Tracks().Rows(), 1);
+}
+
+TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
+    const QString a = audio(Audio::Wav2s, file("caf\u00e9.wav"));
+    QByteArray latin1 = a.toLatin1() + "\n" + a.toLatin1() + "\n";
+    const QString list = writeFile(file("l.abp"), latin1);
+    app::frmMain window;
+    const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest& r) {
+        EXPECT_EQ(r.title, "Open Tracks List");
+        return QStringList{list};
+    });
+    Messages messages;
+    messages.answer = MessageAnswer::No;
+    window.MenuClick("Opentrackslist");
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+}
+
+TEST_F(ListBuild, AutoSavedListComesBackAfterACrash) {
+    settings::ensureApplicationKeys();
+    settings::RegistryRoutines general;
+    general.KeyRoot = settings::applicationKeyRoot();
+    general.Subkey = "General";
+    ASSERT_TRUE(general.SetRegistryValue("chkAutoSaveTraksList", "1", 1));
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString b = audio(Audio::Wav2s, file("b.wav"));
+    const QString saved = platform::programFile("tracks_tmp");
+    writeFile(saved, (a + "\r\n" + b + "\r\n").toUtf8());
+
+    app::frmMain window;
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b}));
+    // Every top-toolbar command saves; the Delete key goes through it too.
+    window.Tracks().SetSelectedRow(1);
+    window.EventKeyBoardHook("Delete");
+    EXPECT_EQ(readFile(saved), (b + "\r\n").toUtf8());
+    // Removing the last track keeps the last non-empty list.
+    window.Tracks().SetSelectedRow(1);
+    window.MenuClick("Remove");
+    EXPECT_EQ(window.Tracks().Rows(), 0);
+    EXPECT_EQ(readFile(saved), (b + "\r\n").toUtf8());
+    window.close();
+    EXPECT_FALSE(QFileInfo::exists(saved));
+}
+
+TEST_F(ListBuild, AutoSavedListIsIgnoredWithTheOptionOff) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    writeFile(platform::programFile("tracks_tmp"), (a + "\r\n").toUtf8());
+    app::frmMain window;
+    EXPECT_EQ(window.Tracks().Rows(), 0);
+}
+
+TEST_F(ListBuild, AddCommandReopensTheDialogUntilCancelled) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString b = audio(Audio::Mp3Tagged2s, file("b.mp3"));
+    app::frmMain window;
+    for (const bool closeAfter : {false, true}) {
+        window.Tracks().Clear();
+        settings::ProgramOptions.CloseAddWindowAfterAddingFiles = closeAfter;
+        int asked = 0;
+        const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest& r) {
+            ++asked;
+            EXPECT_EQ(r.title, "Select files");
+            EXPECT_EQ(r.filters.value(0).description,
+                      "Audio files (*.wav; *.mp3; *.wma; *.ogg; *.ape)");
+            return asked == 1 ? QStringList{a, b} : QStringList{};
+        });
+        window.MenuClick("RCEAdd");
+        EXPECT_EQ(asked, closeAfter ? 1 : 2);
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b}));
+    }
+    // The hourglass turns toolbar clicks away.
+    int asked = 0;
+    const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest&) {
+        ++asked;
+        return QStringList{};
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window.TopToolbarCommand(2);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(asked, 0);
+    window.TopToolbarCommand(2);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(ListBuild, MoveAndHeaderSorting) {
+    app::frmMain window;
+    const QString small = audio(Audio::Mp3Tagged2s, file("d.mp3")); // ~16 KB
+    const QString mid = audio(Audio::Wav2s, file("c.wav"));         // ~86 KB
+    const QString large = audio(Audio::Mp3Of61s, file("b.mp3"));    // ~240 KB
+    const QString largest = audio(Audio::Wav70s, file("a.wav"));    // ~550 KB
+    window.AddDroppedFiles({mid, largest, small, large});
+    auto& tracks = window.Tracks();
+
+    tracks.SetSelectedRow(1);
+    window.GridToolbarCommand(0); // the first row cannot go up
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mid);
+    window.GridToolbarCommand(1);
+    EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{largest, mid, small, large}));
+    EXPECT_EQ(tracks.SelectedRow(), 2);
+    tracks.SetSelectedRow(4);
+    window.GridToolbarCommand(1); // the last row cannot go down
+    EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), large);
+
+    QHeaderView* header = window.Grid()->horizontalHeader();
+    emit header->sectionClicked(app::columnIndex(TrackColumn::Size));
+    EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{small, mid, large, largest}));
+    emit header->sectionClicked(app::columnIndex(TrackColumn::Size));
+    EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{largest, large, mid, small}));
+    // One direction flag for all columns: the next click sorts ascending.
+    emit header->sectionClicked(app::columnIndex(TrackColumn::FileName));
+    EXPECT_EQ(column(tracks, TrackColumn::FileName),
+              (QStringList{"a.wav", "b.mp3", "c.wav", "d.mp3"}));
+}
+
+TEST_F(ListBuild, RenameWindowNeverReplacesAFile) {
+    app::frmMain window;
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString taken = writeFile(file("taken.wav"), "keep me");
+    window.AddDroppedFiles({a});
+    window.Tracks().SetSelectedRow(1);
+    const QByteArray original = readFile(a);
+    struct Case {
+        QString name;
+        QString reason;
+    };
+    for (const Case& c : {Case{"taken.wav", "File exists"}, Case{"sub/x.wav", "Invalid argument"},
+                          Case{"", "Invalid argument"}}) {
+        Messages messages;
+        app::frmFileRename rename(window.Tracks(), &window);
+        rename.FileNameBox()->setText(c.name);
+        EXPECT_FALSE(rename.RenameSelected()) << c.name;
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].text, "Can't rename the file " + a + "\n\n" + c.reason + ".");
+        EXPECT_EQ(readFile(a), original);
+        EXPECT_EQ(readFile(taken), "keep me");
+        EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::FileName), "a.wav");
+    }
+    Messages none;
+    app::frmFileRename rename(window.Tracks(), &window);
+    rename.FileNameBox()->setText("new name.wav");
+    EXPECT_TRUE(rename.RenameSelected());
+    EXPECT_TRUE(none.asked.isEmpty());
+    const QString renamed = file("new name.wav");
+    EXPECT_EQ(readFile(renamed), original);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::FileName), "new name.wav");
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::Location), renamed);
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_FILE_AS_SOURCE), renamed);
+}
+
+namespace {
+
+class FixedDrives : public engines::DiscWriterEngine {
+public:
+    void GetDrives(QStringList& out) override {
+        out = {"D: /dev/sr0 ACME WRITER", "E: Image file writer"};
+    }
+    void GetSpeeds(QChar letter, QList<int>& out) override {
+        if (letter == 'D') {
+            out = {1764, 7056};
+        }
+    }
+    void SelectDrive(const QString&) override {}
+    void AddFile(const QString&) override {}
+    void RemoveFile(const QString&) override {}
+    bool IsMediaBlank(QChar) override { return true; }
+    bool IsMediaWritable(QChar) override { return true; }
+    qint64 GetCapacity(QChar) override { return 0; }
+    qint64 GetUsedSpace(QChar) override { return 0; }
+    void Burn(QChar, int) override {}
+    void Cancel() override {}
+    void Eject(QChar) override {}
+};
+
+} // namespace
+
+TEST_F(ListBuild, DriveBandShowsTheWindowsOwnDrivesAndSpeeds) {
+    // No optical writer exists here; a writer with fixed answers stands in.
+    const auto previous =
+        engines::setDiscWriterEngineFactory([] { return std::make_unique<FixedDrives>(); });
+    {
+        app::frmMain window;
+        auto* drives = window.findChild<QComboBox*>("cboDrv");
+        auto* speeds = window.findChild<QComboBox*>("cboSpeed");
+        ASSERT_TRUE(drives && speeds);
+        ASSERT_EQ(speeds->count(), 3);
+        EXPECT_EQ(speeds->itemText(0), "1764 KB/s (10x)");
+        EXPECT_EQ(speeds->itemText(1), "7056 KB/s (40x)");
+        EXPECT_EQ(speeds->itemText(2), "Max.");
+        EXPECT_EQ(window.DrivePosition(), 0);
+        EXPECT_EQ(window.SpeedPosition(), 2);
+        speeds->setCurrentIndex(0);
+        EXPECT_EQ(window.SpeedPosition(), 0);
+        drives->setCurrentIndex(1);
+        EXPECT_EQ(window.DrivePosition(), 1);
+        EXPECT_EQ(speeds->count(), 1);
+        EXPECT_EQ(window.SpeedPosition(), 0);
+    }
+    engines::setDiscWriterEngineFactory(previous);
+    // The real writer offers at least its image-file drive.
+    app::frmMain real;
+    EXPECT_GE(real.findChild<QComboBox*>("cboDrv")->count(), 1);
+    EXPECT_EQ(real.findChild<QComboBox*>("cboSpeed")->currentText(), "Max.");
+}
+
+TEST_F(ListBuild, MenuEntriesOfTheListCommandsAreLive) {
+    app::frmMain window;
+    for (const char* key : {"AddAudio", "RCAdd", "RCEAdd", "Remove", "RenameFile", "RCRenameFile",
+                            "Savetrackslist", "Opentrackslist", "MoveUp", "MoveDown", "SetVolumeID",
+                            "HelpTopic", "Support", "About", "Exit"}) {
+        ASSERT_TRUE(window.MenuItem(key)) << key;
+        EXPECT_TRUE(window.MenuItem(key)->isEnabled()) << key;
+    }
+    EXPECT_EQ(window.MenuItem("Savetrackslist")->text(), "&Save tracks list");
+    for (const int index : {0, 2, 4, 11}) {
+        EXPECT_TRUE(window.TopButton(index)->isEnabled()) << index;
+    }
+    for (const int index : {0, 1, 3, 12, 13}) {
+        EXPECT_TRUE(window.GridButton(index)->isEnabled()) << index;
+    }
+
+    // The right mouse button: the add-only menu on an empty list, the
+    // track menu otherwise.
+    window.show();
+    emit window.Grid()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(window.Menu("mnuERightClick")->isVisible());
+    window.Menu("mnuERightClick")->hide();
+    window.AddDroppedFiles({audio(Audio::Wav2s, file("a.wav"))});
+    emit window.Grid()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(window.Menu("mnuRightClick")->isVisible());
+    EXPECT_FALSE(window.Menu("mnuERightClick")->isVisible());
+    window.Menu("mnuRightClick")->hide();
+}

@@ -1,0 +1,60 @@
+#include "trackprops/DefaultFormat.h"
+
+#include "settings/ProgramOptions.h"
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using vantrel::settings::ProgramOptions;
+using namespace vantrel::trackprops;
+
+namespace {
+
+// Puts the options back after each case.
+class DefaultFormat : public ::testing::Test {
+protected:
+    void TearDown() override { ProgramOptions = m_saved; }
+
+private:
+    vantrel::settings::Options m_saved = ProgramOptions;
+};
+
+} // namespace
+
+TEST_F(DefaultFormat, BuiltFromTheMp3DefaultsInLineOrder) {
+    ProgramOptions.DefaultMp3CopyTags = true;
+    ProgramOptions.DefaultMp3Vbr = true;
+    ProgramOptions.DefaultMp3MaxVbrBitrate = 256;
+    ProgramOptions.DefaultMp3Quality = 0;
+    ProgramOptions.DefaultMp3Bitrate = 192;
+    EXPECT_EQ(DefaultFormatText(), "True\r\nTrue\r\n256\r\n0\r\n192\r\n");
+
+    ProgramOptions.DefaultMp3CopyTags = false;
+    ProgramOptions.DefaultMp3Vbr = false;
+    ProgramOptions.DefaultMp3MaxVbrBitrate = 320;
+    ProgramOptions.DefaultMp3Quality = 4;
+    ProgramOptions.DefaultMp3Bitrate = 128;
+    const QString text = DefaultFormatText();
+    EXPECT_EQ(text, "False\r\nFalse\r\n320\r\n4\r\n128\r\n");
+    // Split at CR-LF: five lines and an empty sixth piece.
+    const QStringList pieces = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(pieces.size(), 6);
+    EXPECT_TRUE(pieces.last().isEmpty());
+}
+
+TEST_F(DefaultFormat, UnsetBitrateReadsZero) {
+    ProgramOptions.DefaultMp3Bitrate = 0;
+    EXPECT_EQ(DefaultFormatText().split(QStringLiteral("\r\n")).value(4), "0");
+}
+
+TEST(FormatText, MissingChoicesKeepFiveLines) {
+    EXPECT_EQ(BuildFormatText(false, true, QString(), -1, QString()),
+              "False\r\nTrue\r\n\r\n-1\r\n\r\n");
+}
+
+TEST(IsTrueText, OnlyTheExactWord) {
+    EXPECT_TRUE(IsTrueText(QStringLiteral("True")));
+    for (const char* other : {"true", "TRUE", "True ", "1", "", "False"}) {
+        EXPECT_FALSE(IsTrueText(QString::fromLatin1(other))) << other;
+    }
+}

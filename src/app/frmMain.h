@@ -102,6 +102,9 @@ private:
     void LayoutDriveBand();
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
+    // Burn: the burn window over the tracks list, or the empty-list message
+    // and the add command.
+    void OpenBurner();
 
     TracksModel* m_tracks;
     KeyboardHook* m_keyboardHook = nullptr;

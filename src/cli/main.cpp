@@ -1,8 +1,9 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
+#include "cli/BurnCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
-#include "cli/WriteCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/WriteCommand.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +33,7 @@ const CliCommand kCommands[] = {
      "                              write the files as a data disc",
      vantrel::cli::runWrite},
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
+    {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
     {nullptr, nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "app/Functions.h"
 #include "app/TracksModel.h"
 #include "burn/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"

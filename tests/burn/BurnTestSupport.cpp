@@ -33,8 +33,7 @@ void RecordingWriter::RemoveFile(const QString& path) {
 }
 
 bool RecordingWriter::IsMediaBlank(QChar) {
-    const int index = std::min<int>(m_blankAsks++, static_cast<int>(blankAnswers.size()) - 1);
-    return blankAnswers.value(index, true);
+    return blankAnswers.size() > 1 ? blankAnswers.takeFirst() : blankAnswers.value(0, true);
 }
 
 void RecordingWriter::Burn(QChar letter, int speed) {

@@ -24,7 +24,7 @@ public:
 
     QStringList drives{QStringLiteral("F: Recording writer")};
     QList<int> speeds{1764, 7056};
-    // Answers of IsMediaBlank in turn; the last one repeats.
+    // Answers of IsMediaBlank, taken in turn; the last one repeats.
     QList<bool> blankAnswers{true};
     qint64 capacity = 737280000;
     qint64 used = 0;
@@ -55,7 +55,6 @@ public:
     void Eject(QChar letter) override { ejected.append(letter); }
 
 private:
-    int m_blankAsks = 0;
     bool m_running = false;
 };
 

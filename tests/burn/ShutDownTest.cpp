@@ -148,8 +148,8 @@ TEST_F(ShutDownTest, RealPowerOffRefusesInsideTests) {
 TEST(EndActions, NoticeCommandRunsTheProgramWithItsArguments) {
     vantrel::test::ScopedProgramHome home;
     const QString marker = home.scratch() + QStringLiteral("/with space");
-    EXPECT_TRUE(vantrel::burn::RunNoticeCommand(QStringLiteral("/usr/bin/touch '") + marker +
-                                                QLatin1Char('\'')));
+    EXPECT_TRUE(vantrel::burn::RunNoticeCommand(QStringLiteral("/usr/bin/touch \"") + marker +
+                                                QLatin1Char('"')));
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo::exists(marker) && clock.elapsed() < 20000) {

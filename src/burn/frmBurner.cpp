@@ -141,6 +141,9 @@ frmBurner::frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner)
 
     txtVolumeID->setText(m_host.volumeId ? m_host.volumeId() : QString());
     txtVolumeID->selectAll();
+    // The box has the focus when the window opens, so typing replaces the
+    // selected text.
+    txtVolumeID->setFocus();
     connect(txtVolumeID, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_host.setVolumeId) {
             m_host.setVolumeId(text);

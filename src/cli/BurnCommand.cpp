@@ -164,21 +164,26 @@ int runBurn(const QStringList& arguments) {
                                             return volumeId;
                                         }});
     std::optional<TerminalProgress> progress;
+    int lastPercent = 0;
     int exitCode = 1;
-    QObject::connect(
-        &job, &burn::BurnJob::statusChanged, &job, [&progress](const QString& text, bool) {
-            if (progress) {
-                progress->finish();
-                progress.reset();
-            }
-            if (text.startsWith(QLatin1String("Decoding - ")) || text == QLatin1String("Burning")) {
-                progress.emplace(text);
-            } else if (!text.startsWith(QLatin1String("Scan files to decode:"))) {
-                std::fprintf(stderr, "%s\n", local(text).constData());
-            }
-        });
-    QObject::connect(&job, &burn::BurnJob::currentProgressChanged, &job, [&progress](int percent) {
-        if (progress) {
+    QObject::connect(&job, &burn::BurnJob::statusChanged, &job,
+                     [&progress, &lastPercent](const QString& text, bool) {
+                         if (progress) {
+                             progress->finish();
+                             progress.reset();
+                         }
+                         if (text.startsWith(QLatin1String("Decoding - ")) ||
+                             text == QLatin1String("Burning")) {
+                             progress.emplace(text);
+                             lastPercent = 0;
+                         } else if (!text.startsWith(QLatin1String("Scan files to decode:"))) {
+                             std::fprintf(stderr, "%s\n", local(text).constData());
+                         }
+                     });
+    QObject::connect(&job, &burn::BurnJob::currentProgressChanged, &job, [&](int percent) {
+        // The bar only grows; the reset between two steps is not drawn.
+        if (progress && percent >= lastPercent) {
+            lastPercent = percent;
             progress->update(percent);
         }
     });
@@ -216,8 +221,6 @@ int runBurn(const QStringList& arguments) {
     if (exitCode == 0) {
         std::printf("Written: %s, volume ID %s, %d tracks\n", local(entry).constData(),
                     local(volumeId).constData(), tracks.Rows());
-    } else if (!job.StatusText().isEmpty()) {
-        std::fprintf(stderr, "vantrel-cli: %s\n", local(job.StatusText()).constData());
     }
     return exitCode;
 }

@@ -2,6 +2,12 @@
 // `vantrel-cli burn` (the burn job with the real engines and the image-file
 // writer) against `ffmpeg` twelve times plus `xorriso -as mkisofs`, in the
 // same run, on the same files. Prints wall time and peak resident memory.
+//
+// The job converts one track at a time, as the command line does when run
+// one file after the other; LAME is single-threaded, so on two idle cores
+// the job would gain most from converting two tracks at once (two engines,
+// the next track started when either finishes). The third line, two ffmpeg
+// processes at a time, shows that ceiling on the machine it runs on.
 #include "engines/discwriter/ImageWriterSettings.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
     std::vector<QStringList> generate;
     QStringList wavs;
     for (int i = 1; i <= tracks; ++i) {
-        const QString wav = sources + QStringLiteral("/track%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+        const QString wav =
+            sources + QStringLiteral("/track%1.wav").arg(i, 2, 10, QLatin1Char('0'));
         wavs << wav;
         generate.push_back(
             {QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
@@ -163,18 +170,24 @@ int main(int argc, char** argv) {
         QDir().mkpath(out);
         std::vector<QStringList> convert;
         for (const QString& wav : wavs) {
-            convert.push_back({QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"),
-                               QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                               QStringLiteral("-i"), wav, QStringLiteral("-c:a"),
-                               QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                               QStringLiteral("128k"),
-                               out + QLatin1Char('/') + QDir(wav).dirName() + QStringLiteral(".mp3")});
+            convert.push_back(
+                {QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                 QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), wav,
+                 QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                 QStringLiteral("128k"),
+                 out + QLatin1Char('/') + QDir(wav).dirName() + QStringLiteral(".mp3")});
         }
-        const QStringList mkisofs{QStringLiteral("xorriso"), QStringLiteral("-as"),
-                                  QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                  QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-V"),
-                                  QStringLiteral("BENCH"), QStringLiteral("-o"),
-                                  root + QStringLiteral("/cli.iso"), out};
+        const QStringList mkisofs{QStringLiteral("xorriso"),
+                                  QStringLiteral("-as"),
+                                  QStringLiteral("mkisofs"),
+                                  QStringLiteral("-quiet"),
+                                  QStringLiteral("-J"),
+                                  QStringLiteral("-R"),
+                                  QStringLiteral("-V"),
+                                  QStringLiteral("BENCH"),
+                                  QStringLiteral("-o"),
+                                  root + QStringLiteral("/cli.iso"),
+                                  out};
         const Measure ffmpeg = runAll(convert);
         const Measure iso = runAll({mkisofs});
 

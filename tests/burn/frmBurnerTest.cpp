@@ -293,6 +293,53 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
     }
 }
 
+TEST_F(BurnerTest, DriveNotReadyAsksOnceAndTakesTheFilesOffTheList) {
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    for (const auto answer :
+         {vantrel::platform::MessageAnswer::Ok, vantrel::platform::MessageAnswer::Cancel}) {
+        RecordingWriter* writer = useRecordingWriter();
+        writer->capacity = -1;
+        QList<vantrel::platform::MessageRequest> asked;
+        vantrel::platform::ScopedMessageScript script(
+            [&](const vantrel::platform::MessageRequest& request) {
+                asked.append(request);
+                return answer;
+            });
+        frmBurner burner(tracks, host);
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().text, QStringLiteral("The drive is not ready."));
+        EXPECT_EQ(asked.first().title, QStringLiteral("Vantrel 2.0"));
+        EXPECT_EQ(asked.first().icon, vantrel::platform::MessageIcon::Information);
+        EXPECT_EQ(asked.first().buttons, vantrel::platform::MessageButtons::OkCancel);
+        EXPECT_TRUE(cmdBurn->isEnabled());
+        EXPECT_TRUE(writer->files.isEmpty());
+        EXPECT_EQ(writer->burns, 0);
+    }
+}
+
+TEST_F(BurnerTest, WriterErrorNamesTheDriveAndMakesBurnBold) {
+    RecordingWriter* writer = useRecordingWriter();
+    writer->outcome = RecordingWriter::Outcome::Error;
+    writer->errorNumber = 6;
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    frmBurner burner(tracks, host);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    EXPECT_FALSE(cmdBurn->font().bold());
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
+    EXPECT_EQ(lblCurrent->text(),
+              QStringLiteral("Insert an empty media to drive F: Recording writer"));
+    EXPECT_TRUE(cmdBurn->font().bold());
+    EXPECT_EQ(cmdBurn->text(), QStringLiteral("Burn"));
+    EXPECT_TRUE(child<QPushButton>(burner, "cmdCancel")->isEnabled());
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
 struct EndCase {
     const char* name;
     bool sound;

@@ -22,7 +22,7 @@ class QToolBar;
 namespace vantrel::engines {
 class DiscWriterEngine;
 class PlaybackEngine;
-}
+} // namespace vantrel::engines
 namespace vantrel::burn {
 class DriveSpeedLists;
 }
@@ -138,6 +138,9 @@ private:
     void OpenListCommand();
     void AutoSaveTracksList();
     bool HandleDropEvent(QEvent* event);
+    // Burn: the burn window over the tracks list, or the empty-list message
+    // and the add command.
+    void OpenBurner();
 
     TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;

@@ -2,14 +2,17 @@
 // and the keyboard hook's Delete key.
 #include "app/frmMain.h"
 
+#include "app/Functions.h"
 #include "app/Identity.h"
 #include "app/Translation.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
+#include "burn/frmBurner.h"
 #include "platform/Icons.h"
 #include "platform/ShellOpen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -60,7 +63,7 @@ QIcon gridImage(int index) {
 // Commands whose windows arrive with later parts of the program: present,
 // but disabled until they are connected.
 bool topCommandAvailable(int index) {
-    return index == 0 || index == 2 || index == 4 || index == 11;
+    return index == 0 || index == 2 || index == 4 || index == 7 || index == 11;
 }
 
 bool gridCommandAvailable(int index) {
@@ -298,6 +301,10 @@ void frmMain::TopToolbarCommand(int index) {
         SetOnTopMode(false);
         m_tracks->RemoveSelectedTracks();
         break;
+    case 7:
+        SetOnTopMode(false);
+        OpenBurner();
+        break;
     case 11:
         if (QMenu* tools = Menu(QStringLiteral("mnuTools"))) {
             const QWidget* host = tlbrTop->widgetForAction(button);
@@ -308,6 +315,32 @@ void frmMain::TopToolbarCommand(int index) {
         break;
     }
     AutoSaveTracksList();
+}
+
+void frmMain::OpenBurner() {
+    if (m_tracks->Rows() == 0) {
+        ShowInfoMessage(QStringLiteral("Empty list, add audio files to the tracks list.") +
+                            QString(9, QLatin1Char(' ')),
+                        false, this);
+        TopToolbarCommand(2);
+        return;
+    }
+    burn::BurnerHost host;
+    host.volumeId = [this] {
+        return VolumeID();
+    };
+    host.setVolumeId = [this](const QString& volumeId) {
+        SetVolumeID(volumeId);
+    };
+    host.closeProgram = [this] {
+        close();
+    };
+    host.drivePosition = cboDrv ? cboDrv->currentIndex() : -1;
+    host.speedPosition = cboSpeed ? cboSpeed->currentIndex() : -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    burn::frmBurner burner(*m_tracks, std::move(host), this);
+    QApplication::restoreOverrideCursor();
+    burner.exec();
 }
 
 void frmMain::GridToolbarCommand(int index) {

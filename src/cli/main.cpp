@@ -1,4 +1,5 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
+#include "cli/BurnCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
@@ -31,6 +32,7 @@ const CliCommand kCommands[] = {
     {"convert",
      "convert SRC DEST [OPTIONS]     convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
+    {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
     {nullptr, nullptr, nullptr},
 };
 

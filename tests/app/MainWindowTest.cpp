@@ -328,13 +328,14 @@ TEST_F(MainWindowTest, HeaderClicksSortAscendingThenDescending) {
 
 TEST_F(MainWindowTest, FeaturesStillToComeAreDisabledNotFaked) {
     frmMain window;
-    for (int index : {2, 3, 6, 7, 9}) {
+    for (int index : {3, 6, 9}) {
         EXPECT_FALSE(window.TopButton(index)->isEnabled()) << index;
     }
-    for (const char* key : {"AddAudio", "Savetrackslist", "General", "mnuToolsConverter"}) {
+    for (const char* key : {"General", "mnuToolsConverter"}) {
         EXPECT_FALSE(window.MenuItem(key)->isEnabled()) << key;
     }
-    for (const char* key : {"Remove", "Exit", "MoveUp", "SetVolumeID", "About"}) {
+    for (const char* key :
+         {"AddAudio", "Savetrackslist", "Remove", "Exit", "MoveUp", "SetVolumeID", "About"}) {
         EXPECT_TRUE(window.MenuItem(key)->isEnabled()) << key;
     }
 }

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
         mkdir(runtime.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
+    // No test may ever turn the machine off: the real power-off call refuses
+    // while this is set, besides every test installing its own recorder.
+    qputenv("VANTREL_NO_POWEROFF", "1");
     qputenv("VANTREL_HOME", base + "/home");
     qputenv("XDG_CONFIG_HOME", base + "/config");
     qputenv("XDG_DATA_HOME", base + "/data");

@@ -1,0 +1,52 @@
+#include "burn/BurnMessages.h"
+
+#include "app/Identity.h"
+#include "app/ProgramState.h"
+#include "platform/MessageBoxes.h"
+
+namespace vantrel::burn {
+
+namespace {
+
+platform::MessageAnswer ask(QWidget* owner, const QString& text, platform::MessageIcon icon) {
+    platform::MessageRequest request;
+    request.title = app::kProductTitle;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = platform::MessageButtons::OkCancel;
+    request.rightToLeft = app::programFlags().RightToLeft;
+    return platform::showMessage(owner, request);
+}
+
+} // namespace
+
+QString BurnMessages::InsertBlankDiscText(QChar driveLetter) {
+    // The blanks widen the box.
+    return QStringLiteral("Insert a blank CD to drive ") + driveLetter + QLatin1Char(':') +
+           QString(37, QLatin1Char(' '));
+}
+
+QString BurnMessages::DriveNotReadyText() {
+    return QStringLiteral("The drive is not ready.");
+}
+
+QString BurnMessages::OversizeText() {
+    return QStringLiteral("The total size of the tracks is bigger then the capacity size of the "
+                          "CD disk... \n\nContinue anyway (not recommended)?");
+}
+
+bool BurnMessages::InsertBlankDisc(QChar driveLetter) {
+    return ask(m_owner, InsertBlankDiscText(driveLetter), platform::MessageIcon::None) ==
+           platform::MessageAnswer::Ok;
+}
+
+void BurnMessages::DriveNotReady() {
+    ask(m_owner, DriveNotReadyText(), platform::MessageIcon::Information);
+}
+
+bool BurnMessages::ContinueOversize() {
+    return ask(m_owner, OversizeText(), platform::MessageIcon::Critical) ==
+           platform::MessageAnswer::Ok;
+}
+
+} // namespace vantrel::burn

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "burn/BurnQuestions.h"
+
+class QWidget;
+
+namespace vantrel::burn {
+
+// The burn job's questions as message boxes over the burn window, titled
+// with the program's title (and answerable by a test's message script).
+class BurnMessages : public BurnQuestions {
+public:
+    explicit BurnMessages(QWidget* owner) : m_owner(owner) {}
+    bool InsertBlankDisc(QChar driveLetter) override;
+    void DriveNotReady() override;
+    bool ContinueOversize() override;
+
+    static QString InsertBlankDiscText(QChar driveLetter);
+    static QString DriveNotReadyText();
+    static QString OversizeText();
+
+private:
+    QWidget* m_owner;
+};
+
+} // namespace vantrel::burn

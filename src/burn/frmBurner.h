@@ -1,0 +1,95 @@
+#pragma once
+
+#include "burn/BurnJob.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vantrel::app {
+class TracksModel;
+}
+namespace vantrel::engines {
+class DiscWriterEngine;
+class TranscodeEngine;
+} // namespace vantrel::engines
+
+namespace vantrel::burn {
+
+class BurnMessages;
+class DriveSpeedLists;
+
+// What the burn window takes over from the main window, without knowing it.
+struct BurnerHost {
+    // The volume ID lives in the main window; the burn window's box changes
+    // it as the user types.
+    std::function<QString()> volumeId;
+    std::function<void(const QString&)> setVolumeId;
+    // Closes the main window, which ends the program (after the countdown).
+    std::function<void()> closeProgram;
+    // The positions selected in the main window's drive and speed lists.
+    int drivePosition = -1;
+    int speedPosition = -1;
+};
+
+// The burn window: one burn job over the main window's tracks list, the
+// drive, speed and volume ID for it, and what to do when the disc is done.
+// Shown modally; it refuses to close while a job runs.
+class frmBurner : public QDialog {
+    Q_OBJECT
+public:
+    frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner = nullptr);
+    ~frmBurner() override;
+
+    BurnJob& Job() { return *m_job; }
+    engines::TranscodeEngine& Transcoder() { return *m_transcoder; }
+    engines::DiscWriterEngine& Writer() { return *m_writer; }
+
+    // The end-of-job actions: sound, eject, notification command and, when
+    // chosen and no engine reported an error, the countdown to power-off.
+    void DoEndEvents();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void cmdBurn_Click();
+    void cmdCancel_Click();
+    void ShowStatus(const QString& text, bool bold);
+    void OnStateChanged(BurnState state);
+    void OnFinished();
+    void PaintColours();
+
+    app::TracksModel& m_tracks;
+    BurnerHost m_host;
+    std::unique_ptr<engines::TranscodeEngine> m_transcoder;
+    std::unique_ptr<engines::DiscWriterEngine> m_writer;
+    std::unique_ptr<BurnMessages> m_messages;
+    std::unique_ptr<BurnJob> m_job;
+    DriveSpeedLists* m_lists = nullptr;
+
+    QWidget* picTitle;
+    QLabel* lblTitle;
+    QLabel* lblCurrent;
+    QProgressBar* PrgCurrent;
+    QProgressBar* PrgTotal;
+    QPushButton* cmdBurn;
+    QPushButton* cmdCancel;
+    QLineEdit* txtVolumeID;
+    QComboBox* cboDrv;
+    QComboBox* cboSpeed;
+    QCheckBox* chkOpenDestFolder;
+    QCheckBox* chkPlaySound;
+    QCheckBox* chkTurnOffComputer;
+};
+
+} // namespace vantrel::burn

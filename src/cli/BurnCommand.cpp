@@ -1,0 +1,228 @@
+// vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes]
+// The burn window's job from a terminal: the files (or the tracks of list
+// files) become tracks with the program's default settings, the marked ones
+// are decoded to MP3 in the temp folder, and all are written to the disc.
+#include "cli/BurnCommand.h"
+#include "cli/TerminalProgress.h"
+
+#include "app/TracksModel.h"
+#include "burn/BurnJob.h"
+#include "burn/BurnQuestions.h"
+#include "burn/TrackRows.h"
+#include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/transcode/TranscodeEngine.h"
+#include "settings/ProgramOptions.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace vantrel::cli {
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: vantrel-cli %s\n", kBurnUsage);
+    return 2;
+}
+
+QByteArray local(const QString& text) {
+    return text.toLocal8Bit();
+}
+
+// Ctrl+C cancels the job instead of leaving a drive held or a file half written.
+int g_interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_interruptPipe[1], &byte, 1);
+}
+
+// The job's questions on the terminal. The blank-disc prompt waits for Enter
+// when a person is there; the size question is answered by --yes.
+class TerminalQuestions : public burn::BurnQuestions {
+public:
+    explicit TerminalQuestions(bool yes) : m_yes(yes) {}
+
+    bool InsertBlankDisc(QChar driveLetter) override {
+        std::fprintf(stderr, "Insert a blank CD to drive %s:\n", local(driveLetter).constData());
+        if (!::isatty(STDIN_FILENO)) {
+            return false;
+        }
+        std::fprintf(stderr, "Press Enter to test the drive again, or q and Enter to stop: ");
+        QTextStream in(stdin);
+        QString answer;
+        if (!in.readLineInto(&answer)) {
+            return false;
+        }
+        return !answer.trimmed().startsWith(QLatin1Char('q'), Qt::CaseInsensitive);
+    }
+
+    void DriveNotReady() override { std::fprintf(stderr, "The drive is not ready.\n"); }
+
+    bool ContinueOversize() override {
+        std::fprintf(stderr,
+                     "The total size of the tracks is bigger than the free space of the "
+                     "disc.%s\n",
+                     m_yes ? " Writing anyway (--yes)." : " Give --yes to write anyway.");
+        return m_yes;
+    }
+
+private:
+    bool m_yes;
+};
+
+} // namespace
+
+int runBurn(const QStringList& arguments) {
+    QString letter;
+    QString volumeId = QStringLiteral("NEW_MP3_CD");
+    int speed = engines::kMaximumWriteSpeed;
+    bool yes = false;
+    QStringList inputs;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--drive") && hasValue) {
+            letter = arguments[++i];
+        } else if (argument == QLatin1String("--volume-id") && hasValue) {
+            volumeId = arguments[++i];
+        } else if (argument == QLatin1String("--speed") && hasValue) {
+            bool ok = false;
+            speed = arguments[++i].toInt(&ok);
+            if (!ok || speed <= 0) {
+                return usage();
+            }
+        } else if (argument == QLatin1String("--yes")) {
+            yes = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            inputs.append(argument);
+        }
+    }
+    if (letter.isEmpty() || inputs.isEmpty()) {
+        return usage();
+    }
+    const QChar drive = letter.front().toUpper();
+
+    settings::ensureApplicationKeys();
+    settings::loadProgramOptions(settings::ProgramOptions);
+
+    QStringList paths;
+    for (const QString& input : inputs) {
+        if (input.endsWith(QLatin1String(".abp"), Qt::CaseInsensitive)) {
+            const std::optional<QStringList> listed = burn::ReadTracksListFile(input);
+            if (!listed) {
+                std::fprintf(stderr, "vantrel-cli: cannot read the tracks list %s\n",
+                             local(input).constData());
+                return 1;
+            }
+            paths += *listed;
+        } else {
+            paths.append(input);
+        }
+    }
+
+    app::TracksModel tracks;
+    const auto transcoder = engines::createTranscodeEngine();
+    for (const QString& path : paths) {
+        if (!burn::AppendTrackRow(tracks, *transcoder, path, settings::ProgramOptions)) {
+            std::fprintf(stderr, "vantrel-cli: skipped %s (no audio that can be read)\n",
+                         local(path).constData());
+        }
+    }
+    if (tracks.Rows() == 0) {
+        std::fprintf(stderr, "vantrel-cli: no track to write\n");
+        return 1;
+    }
+
+    const auto writer = engines::createDiscWriterEngine();
+    QStringList drives;
+    writer->GetDrives(drives);
+    QString entry;
+    for (const QString& candidate : drives) {
+        if (!candidate.isEmpty() && candidate.front().toUpper() == drive) {
+            entry = candidate;
+        }
+    }
+    if (entry.isEmpty()) {
+        std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
+                     local(drive).constData());
+        return 1;
+    }
+
+    TerminalQuestions questions(yes);
+    burn::BurnJob job(tracks, *transcoder, *writer, questions,
+                      burn::BurnChoices{[entry] { return entry; }, [speed] { return speed; },
+                                        [volumeId] {
+                                            return volumeId;
+                                        }});
+    std::optional<TerminalProgress> progress;
+    int lastPercent = 0;
+    int exitCode = 1;
+    QObject::connect(&job, &burn::BurnJob::statusChanged, &job,
+                     [&progress, &lastPercent](const QString& text, bool) {
+                         if (progress) {
+                             progress->finish();
+                             progress.reset();
+                         }
+                         if (text.startsWith(QLatin1String("Decoding - ")) ||
+                             text == QLatin1String("Burning")) {
+                             progress.emplace(text);
+                             lastPercent = 0;
+                         } else if (!text.startsWith(QLatin1String("Scan files to decode:"))) {
+                             std::fprintf(stderr, "%s\n", local(text).constData());
+                         }
+                     });
+    QObject::connect(&job, &burn::BurnJob::currentProgressChanged, &job, [&](int percent) {
+        // The bar only grows; the reset between two steps is not drawn.
+        if (progress && percent >= lastPercent) {
+            lastPercent = percent;
+            progress->update(percent);
+        }
+    });
+    QObject::connect(&job, &burn::BurnJob::finished, &job, [&] {
+        exitCode = 0;
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&job, &burn::BurnJob::stateChanged, &job, [&](burn::BurnState state) {
+        if (state == burn::BurnState::Idle) {
+            exitCode = 1;
+            QCoreApplication::exit(1);
+        }
+    });
+
+    std::unique_ptr<QSocketNotifier> interrupts;
+    if (::pipe(g_interruptPipe) == 0) {
+        interrupts = std::make_unique<QSocketNotifier>(g_interruptPipe[0], QSocketNotifier::Read);
+        QObject::connect(interrupts.get(), &QSocketNotifier::activated, &job, [&] {
+            char byte = 0;
+            [[maybe_unused]] const auto got = ::read(g_interruptPipe[0], &byte, 1);
+            job.Cancel();
+        });
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+    }
+    // The job may end before the loop runs (nothing to decode, no disc).
+    QMetaObject::invokeMethod(
+        &job, [&job] { job.Start(); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (progress) {
+        progress->finish();
+    }
+    if (exitCode == 0) {
+        std::printf("Written: %s, volume ID %s, %d tracks\n", local(entry).constData(),
+                    local(volumeId).constData(), tracks.Rows());
+    }
+    return exitCode;
+}
+
+} // namespace vantrel::cli

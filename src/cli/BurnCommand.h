@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace vantrel::cli {
+
+inline constexpr const char* kBurnUsage =
+    "burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes]\n"
+    "                              decode the tracks to MP3 and write them as a disc";
+
+int runBurn(const QStringList& arguments);
+
+} // namespace vantrel::cli

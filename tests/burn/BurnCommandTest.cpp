@@ -1,0 +1,98 @@
+// vantrel-cli burn, run as a separate process against the image-file writer.
+#include "BurnTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCli = QStringLiteral(VANTREL_CLI);
+
+void storeValue(const QString& subkey, const QString& name, const QString& value) {
+    vantrel::settings::RegistryRoutines key;
+    key.KeyRoot = vantrel::settings::applicationKeyRoot();
+    key.Subkey = subkey;
+    ASSERT_TRUE(key.SetRegistryValue(name, value, 1)) << name;
+}
+
+class BurnCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vantrel::settings::ensureApplicationKeys();
+        const QString mp3 = QStringLiteral("Formats\\MP3");
+        storeValue(mp3, QStringLiteral("cboMP3Bit"), QStringLiteral("128"));
+        storeValue(mp3, QStringLiteral("cboMP3VBRBit"), QStringLiteral("320"));
+        storeValue(mp3, QStringLiteral("cboQualityMP3"), QStringLiteral("2"));
+        storeValue(mp3, QStringLiteral("chkMP3VBR"), QStringLiteral("0"));
+        storeValue(mp3, QStringLiteral("chkCopyTagsSourceMP3"), QStringLiteral("1"));
+        storeValue(mp3, QStringLiteral("chkConvertMP3AsWell"), QStringLiteral("0"));
+        storeValue(QStringLiteral("General"), QStringLiteral("txtTempDIr"),
+                   home.scratch(QStringLiteral("temp")) + QLatin1Char('/'));
+        sources = home.scratch(QStringLiteral("sources"));
+        images = home.scratch(QStringLiteral("images"));
+        wav =
+            vantrel::test::makeTone(sources, QStringLiteral("a.wav"), 2, QStringLiteral("A title"));
+        mp3File = vantrel::test::makeTone(sources, QStringLiteral("b.mp3"), 1);
+        ogg = vantrel::test::makeTone(sources, QStringLiteral("c.ogg"), 1);
+        ASSERT_FALSE(wav.isEmpty() || mp3File.isEmpty() || ogg.isEmpty());
+        list = vantrel::test::writeFile(
+            sources + QStringLiteral("/list.abp"),
+            (wav + QStringLiteral("\r\n") + mp3File + QStringLiteral("\n")).toUtf8());
+    }
+
+    int burn(const QStringList& arguments, QByteArray* out = nullptr) {
+        return vantrel::test::runProgram(kCli, QStringList{QStringLiteral("burn")} + arguments,
+                                         out);
+    }
+
+    vantrel::test::ScopedProgramHome home;
+    QString sources;
+    QString images;
+    QString wav;
+    QString mp3File;
+    QString ogg;
+    QString list;
+};
+
+TEST_F(BurnCommandTest, BurnsAListFileAndFilesToTheImageWriter) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    ASSERT_EQ(burn({list, ogg, QStringLiteral("--drive"), QStringLiteral("z"),
+                    QStringLiteral("--volume-id"), QStringLiteral("CLI_DISC")}),
+              0);
+    const QString image = images + QStringLiteral("/CLI_DISC.iso");
+    EXPECT_EQ(vantrel::test::isoVolumeId(image), QStringLiteral("CLI_DISC"));
+    EXPECT_EQ(vantrel::test::isoNames(image),
+              (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.mp3"),
+                           QStringLiteral("c.ogg.mp3")}));
+    const QString decoded = vantrel::test::isoExtract(image, QStringLiteral("a.wav.mp3"),
+                                                      home.scratch(QStringLiteral("out")));
+    EXPECT_NEAR(vantrel::test::probeDuration(decoded), 2.0, 0.1);
+    // Tags are copied from the source by the stored default.
+    EXPECT_EQ(vantrel::test::probeTag(decoded, QStringLiteral("title")), QStringLiteral("A title"));
+}
+
+TEST_F(BurnCommandTest, TooSmallDiscNeedsYes) {
+    vantrel::test::setImageWriter(images, QFileInfo(mp3File).size() + 40000000 - 1);
+    const QStringList arguments{mp3File, QStringLiteral("--drive"), QStringLiteral("Z")};
+    EXPECT_EQ(burn(arguments), 1);
+    EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/NEW_MP3_CD.iso")));
+    EXPECT_EQ(burn(arguments + QStringList{QStringLiteral("--yes")}), 0);
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+              QStringList{QStringLiteral("b.mp3")});
+}
+
+TEST_F(BurnCommandTest, BadUseAndMissingDrives) {
+    EXPECT_EQ(burn({mp3File}), 2);
+    EXPECT_EQ(burn({QStringLiteral("--drive"), QStringLiteral("Z")}), 2);
+    EXPECT_EQ(burn({mp3File, QStringLiteral("--drive"), QStringLiteral("Q")}), 1);
+    EXPECT_EQ(burn({sources + QStringLiteral("/none.abp"), QStringLiteral("--drive"),
+                    QStringLiteral("Z")}),
+              1);
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The burn job without its window: the chain of steps, the questions, the
+// writer's events and the texts they show.
+#include "BurnTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "app/Functions.h"
+#include "app/TracksModel.h"
+#include "burn/BurnJob.h"
+#include "engines/transcode/TranscodeEngine.h"
+#include "settings/ProgramOptions.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using vantrel::app::TrackColumn;
+using vantrel::app::TracksModel;
+using vantrel::burn::BurnChoices;
+using vantrel::burn::BurnJob;
+using vantrel::burn::BurnState;
+using vantrel::burn::kCapacityMargin;
+using vantrel::test::RecordingWriter;
+using vantrel::test::ScriptedQuestions;
+
+namespace {
+
+class BurnJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vantrel::settings::ProgramOptions = {};
+        vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
+        transcoder = vantrel::engines::createTranscodeEngine();
+        job = std::make_unique<BurnJob>(tracks, *transcoder, writer, questions,
+                                        BurnChoices{[this] { return writer.drives.first(); },
+                                                    [] { return 7056; },
+                                                    [] {
+                                                        return QStringLiteral("MY_DISC");
+                                                    }});
+        QObject::connect(job.get(), &BurnJob::statusChanged, job.get(),
+                         [this](const QString& text, bool bold) {
+                             statuses.append(text + (bold ? QStringLiteral(" [bold]") : QString()));
+                         });
+    }
+    void TearDown() override {
+        job->Cancel();
+        vantrel::test::waitUntil([this] { return !job->Running(); }, 20000);
+        job.reset();
+        transcoder->Shutdown();
+    }
+
+    // A file of `bytes` bytes that the job writes as it is.
+    QString plainTrack(const QString& name, qint64 bytes) {
+        const QString path = home.scratch() + '/' + name;
+        vantrel::test::writeFile(path, QByteArray(static_cast<int>(bytes), 'x'));
+        vantrel::test::addTrack(tracks, path, false);
+        return path;
+    }
+
+    vantrel::test::ScopedProgramHome home;
+    TracksModel tracks;
+    RecordingWriter writer;
+    ScriptedQuestions questions;
+    std::unique_ptr<vantrel::engines::TranscodeEngine> transcoder;
+    std::unique_ptr<BurnJob> job;
+    QStringList statuses;
+};
+
+TEST_F(BurnJobTest, NoTrackToDecodeWritesTheSourceFilesThemselves) {
+    const QString a = plainTrack(QStringLiteral("a.mp3"), 1000);
+    const QString b = plainTrack(QStringLiteral("b.mp3"), 2000);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+
+    EXPECT_EQ(writer.selected, QStringLiteral("F: Recording writer"));
+    EXPECT_EQ(writer.burnedFiles, (QStringList{a, b}));
+    EXPECT_EQ(writer.burnedIds, QStringLiteral("MY_DISC|CDFS|Vantrel|Vantrel|false"));
+    EXPECT_EQ(writer.burnLetter, QChar(u'F'));
+    EXPECT_EQ(writer.burnSpeed, 7056);
+    EXPECT_EQ(job->TotalBytes(), 3000);
+    EXPECT_EQ(job->State(), BurnState::Done);
+    EXPECT_FALSE(job->ErrorFlag());
+    EXPECT_EQ(statuses,
+              (QStringList{QStringLiteral(""), QStringLiteral("Scan files to decode:a.mp3"),
+                           QStringLiteral("Scan files to decode:b.mp3"),
+                           QStringLiteral("Preparing to Burn..."), QStringLiteral("Burning"),
+                           QStringLiteral("Closing session"), QStringLiteral("Finished")}));
+    EXPECT_TRUE(questions.asked.isEmpty());
+}
+
+TEST_F(BurnJobTest, CancelledBlankDiscPromptEndsTheJobAndOkTestsAgain) {
+    plainTrack(QStringLiteral("a.mp3"), 1000);
+    writer.blankAnswers = {false};
+    questions.blankAnswers = {false};
+    job->Start();
+    EXPECT_EQ(job->State(), BurnState::Idle);
+    EXPECT_EQ(questions.asked, QStringList{QStringLiteral("blank F")});
+    EXPECT_EQ(job->StatusText(), QStringLiteral("Insert a blank CD to drive F:"));
+    EXPECT_TRUE(job->StatusBold());
+    EXPECT_EQ(writer.burns, 0);
+
+    // The disc goes in after the second question.
+    questions.asked.clear();
+    writer.blankAnswers = {false, false, true};
+    questions.blankAnswers = {true, true};
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(questions.asked.size(), 2);
+    EXPECT_EQ(writer.burns, 1);
+}
+
+TEST_F(BurnJobTest, CapacityQuestionKeepsItsMargin) {
+    plainTrack(QStringLiteral("a.mp3"), 5000);
+    struct Case {
+        qint64 capacity;
+        qint64 used;
+        bool answer;
+        bool asked;
+        bool written;
+    };
+    // A DVD: more bytes than 32 bits can count, which must not wrap.
+    const qint64 dvd = Q_INT64_C(8547991552);
+    const Case cases[] = {
+        {5000 + kCapacityMargin, 0, false, false, true},
+        {5000 + kCapacityMargin - 1, 0, false, true, false},
+        {5000 + kCapacityMargin - 1, 0, true, true, true},
+        {dvd, 0, false, false, true},
+        {dvd, dvd - 5000 - kCapacityMargin + 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " used " << c.used);
+        writer.capacity = c.capacity;
+        writer.used = c.used;
+        writer.burns = 0;
+        writer.calls.clear();
+        questions.asked.clear();
+        questions.oversizeAnswer = c.answer;
+        statuses.clear();
+        job->Start();
+        vantrel::test::waitUntil([&] { return !job->Running(); });
+        EXPECT_EQ(questions.asked.contains(QStringLiteral("oversize")), c.asked);
+        EXPECT_EQ(writer.burns, c.written ? 1 : 0);
+        if (!c.written) {
+            EXPECT_EQ(job->StatusText(), QStringLiteral("Remove some tracks then try again..."));
+            EXPECT_TRUE(job->StatusBold());
+            EXPECT_TRUE(writer.files.isEmpty());
+            EXPECT_EQ(job->State(), BurnState::Idle);
+        }
+    }
+}
+
+TEST_F(BurnJobTest, DriveNotReadyTakesEveryFileOffTheList) {
+    const QString a = plainTrack(QStringLiteral("a.mp3"), 1000);
+    const QString b = plainTrack(QStringLiteral("b.mp3"), 1000);
+    writer.capacity = -1;
+    job->Start();
+    EXPECT_EQ(questions.asked, QStringList{QStringLiteral("not ready")});
+    EXPECT_EQ(writer.burns, 0);
+    EXPECT_TRUE(writer.files.isEmpty());
+    EXPECT_TRUE(writer.calls.contains(QStringLiteral("RemoveFile ") + a));
+    EXPECT_TRUE(writer.calls.contains(QStringLiteral("RemoveFile ") + b));
+    EXPECT_EQ(job->State(), BurnState::Idle);
+}
+
+TEST_F(BurnJobTest, WriterErrorsShowTheirTexts) {
+    plainTrack(QStringLiteral("a.mp3"), 1000);
+    struct Case {
+        int number;
+        QString text;
+    };
+    const Case cases[] = {
+        {6, QStringLiteral("Insert an empty media to drive F: Recording writer")},
+        {7, QStringLiteral("Ready.")},
+        {8, QStringLiteral("Error: Recorded failure(8)")},
+    };
+    writer.outcome = RecordingWriter::Outcome::Error;
+    for (const Case& c : cases) {
+        writer.errorNumber = c.number;
+        QSignalSpy failed(job.get(), &BurnJob::writerFailed);
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return failed.count() == 1; }));
+        EXPECT_EQ(job->StatusText(), c.text);
+        EXPECT_TRUE(job->ErrorFlag());
+        EXPECT_EQ(job->State(), BurnState::Idle);
+    }
+}
+
+TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
+    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("t.wav"), 1);
+    ASSERT_FALSE(wav.isEmpty());
+    struct Case {
+        QString format;
+        bool copyTags;
+        bool vbr;
+        int maxVbr;
+        int quality;
+        int bitrate;
+    };
+    // Before each case the engine holds copy off, VBR on, 96 / 7 / 64.
+    const Case cases[] = {
+        {QStringLiteral("False\r\nTrue\r\n256\r\n3\r\n160\r\n"), false, true, 256, 3, 160},
+        {QStringLiteral("True\r\ntrue\r\n320\r\n0\r\n192\r\n"), true, false, 320, 0, 192},
+        // Nothing given: tags are copied, the rest stays as the engine had it.
+        {QString(), true, true, 96, 7, 64},
+        {QStringLiteral("false\r\nTrue\r\n\r\nx\r\n"), false, true, 96, 7, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        tracks.Clear();
+        const int row = vantrel::test::addTrack(tracks, wav, true, c.format);
+        transcoder->CopySourceTags = false;
+        transcoder->Mp3Vbr = true;
+        transcoder->Mp3MaxVbrBitrate = 96;
+        transcoder->Mp3Quality = 7;
+        transcoder->Mp3Bitrate = 64;
+        transcoder->TagTitle.clear();
+        transcoder->TagTrack.clear();
+        QSignalSpy ended(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertStopped);
+        QSignalSpy done(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertDone);
+        QSignalSpy error(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertError);
+        job->ConvertToMP3(row);
+        EXPECT_EQ(transcoder->OutputFormat, 2);
+        EXPECT_EQ(transcoder->InputFile, wav);
+        EXPECT_EQ(transcoder->OutputFile, job->GetOutFile(row) + QStringLiteral(".mp3"));
+        EXPECT_EQ(transcoder->OutputFile,
+                  vantrel::settings::ProgramOptions.TempDir + QStringLiteral("t.wav.mp3"));
+        EXPECT_EQ(transcoder->CopySourceTags, c.copyTags);
+        EXPECT_EQ(transcoder->TagTitle, c.copyTags ? QString() : QStringLiteral("Row title t.wav"));
+        EXPECT_EQ(transcoder->TagTrack, c.copyTags ? QString() : QStringLiteral("1"));
+        EXPECT_EQ(transcoder->Mp3Vbr, c.vbr);
+        EXPECT_EQ(transcoder->Mp3MaxVbrBitrate, c.maxVbr);
+        EXPECT_EQ(transcoder->Mp3Quality, c.quality);
+        EXPECT_EQ(transcoder->Mp3Bitrate, c.bitrate);
+        EXPECT_EQ(tracks.SelectedRow(), row);
+        EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - t.wav"));
+        vantrel::test::waitUntil([&] { return ended.count() + done.count() + error.count() > 0; });
+    }
+}
+
+TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
+    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("song.wav"), 2.2);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+    const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav.mp3"));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_EQ(tracks.DecodeMark(1), 0);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), QStringLiteral("0:00:02"));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size), vantrel::app::SizeText(QFileInfo(mp3).size()));
+    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
+    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
+    EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),
+              QStringLiteral("Row title song.wav"));
+}
+
+TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {
+    const QString missing = home.scratch() + QStringLiteral("/gone.wav");
+    vantrel::test::writeFile(missing, "not audio at all");
+    vantrel::test::addTrack(tracks, missing, true);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
+    EXPECT_TRUE(job->ErrorFlag());
+    EXPECT_TRUE(job->StatusText().startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(job->StatusText().endsWith(QStringLiteral(")")));
+    EXPECT_TRUE(job->StatusBold());
+    EXPECT_EQ(writer.burns, 0);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+}
+
+} // namespace

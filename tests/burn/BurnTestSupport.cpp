@@ -1,0 +1,242 @@
+#include "BurnTestSupport.h"
+
+#include "TestEnvironment.h"
+
+#include "app/Functions.h"
+#include "app/TracksModel.h"
+#include "engines/discwriter/ImageWriterSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace vantrel::test {
+
+using app::TrackColumn;
+
+void RecordingWriter::AddFile(const QString& path) {
+    calls.append(QStringLiteral("AddFile ") + path);
+    if (!files.contains(path)) {
+        files.append(path);
+    }
+}
+
+void RecordingWriter::RemoveFile(const QString& path) {
+    calls.append(QStringLiteral("RemoveFile ") + path);
+    files.removeAll(path);
+}
+
+bool RecordingWriter::IsMediaBlank(QChar) {
+    return blankAnswers.size() > 1 ? blankAnswers.takeFirst() : blankAnswers.value(0, true);
+}
+
+void RecordingWriter::Burn(QChar letter, int speed) {
+    ++burns;
+    burnLetter = letter;
+    burnSpeed = speed;
+    burnedFiles = files;
+    burnedIds = VolumeID() + QLatin1Char('|') + SystemID() + QLatin1Char('|') + PublisherID() +
+                QLatin1Char('|') + ApplicationID() + QLatin1Char('|') +
+                (BurnFlag() ? QStringLiteral("true") : QStringLiteral("false"));
+    calls.append(QStringLiteral("Burn"));
+    m_running = true;
+    if (outcome == Outcome::Hang) {
+        return;
+    }
+    // Reports arrive later, on the owner's thread, as the real engine's do.
+    QTimer::singleShot(0, this, [this] {
+        emit BurnStarted();
+        emit BurnProgress(50);
+        if (outcome == Outcome::Error || outcome == Outcome::ErrorThenDone) {
+            emit BurnError(errorNumber, QStringLiteral("Recorded failure"));
+        }
+        if (outcome != Outcome::Error) {
+            emit BurnProgress(100);
+            emit DiscClosing();
+            emit BurnDone();
+        }
+        m_running = false;
+    });
+}
+
+void RecordingWriter::Cancel() {
+    calls.append(QStringLiteral("Cancel"));
+    if (m_running && outcome == Outcome::Hang) {
+        m_running = false;
+        QTimer::singleShot(0, this, [this] {
+            emit BurnError(engines::DiscWriterError::kCancelled, QStringLiteral("Cancelled"));
+        });
+    }
+}
+
+bool ScriptedQuestions::InsertBlankDisc(QChar letter) {
+    asked.append(QStringLiteral("blank ") + letter);
+    return blankAnswers.isEmpty() ? false : blankAnswers.takeFirst();
+}
+
+bool ScriptedQuestions::ContinueOversize() {
+    asked.append(QStringLiteral("oversize"));
+    return oversizeAnswer;
+}
+
+QString makeTone(const QString& folder, const QString& name, double seconds, const QString& title,
+                 const QString& artist) {
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QStringList arguments{
+        QStringLiteral("-nostdin"),
+        QStringLiteral("-v"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+        QStringLiteral("-ac"),
+        QStringLiteral("2"),
+        QStringLiteral("-metadata"),
+        QStringLiteral("title=") + title,
+        QStringLiteral("-metadata"),
+        QStringLiteral("artist=") + artist};
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("ogg")) {
+        arguments << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
+    } else if (suffix == QLatin1String("mp3")) {
+        arguments << QStringLiteral("-c:a") << QStringLiteral("libmp3lame")
+                  << QStringLiteral("-b:a") << QStringLiteral("128k");
+    }
+    arguments << path;
+    return runProgram(QStringLiteral("ffmpeg"), arguments) == 0 ? path : QString();
+}
+
+int addTrack(app::TracksModel& tracks, const QString& path, bool decode,
+             const QString& formatText) {
+    const int row = tracks.AddRow();
+    const QFileInfo file(path);
+    tracks.SetCell(row, TrackColumn::FileName, file.fileName());
+    tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, file.size());
+    tracks.SetCell(row, TrackColumn::Size, app::SizeText(file.size()));
+    tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
+    tracks.SetDecodeMark(row, decode ? 1 : 0);
+    tracks.SetCell(row, TrackColumn::Location, file.absoluteFilePath());
+    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, file.absoluteFilePath());
+    tracks.SetCell(row, TrackColumn::COL_FORMAT, formatText);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, QStringLiteral("Row title ") + file.fileName());
+    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, QStringLiteral("Row artist"));
+    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, QStringLiteral("Row album"));
+    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, QStringLiteral("2024"));
+    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, QString::number(row));
+    return row;
+}
+
+namespace {
+
+QJsonObject probe(const QString& path) {
+    QByteArray out;
+    if (runProgram(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                    QStringLiteral("json"), QStringLiteral("-show_format"),
+                    QStringLiteral("-show_streams"), path},
+                   &out) != 0) {
+        return {};
+    }
+    return QJsonDocument::fromJson(out).object();
+}
+
+} // namespace
+
+double probeDuration(const QString& path) {
+    const QJsonObject info = probe(path);
+    bool ok = false;
+    const double seconds = info.value(QStringLiteral("format"))
+                               .toObject()
+                               .value(QStringLiteral("duration"))
+                               .toString()
+                               .toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+QString probeTag(const QString& path, const QString& key) {
+    const QJsonObject info = probe(path);
+    const auto find = [&key](const QJsonObject& tags) {
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+                return it.value().toString();
+            }
+        }
+        return QString();
+    };
+    QString value = find(
+        info.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject());
+    if (value.isEmpty()) {
+        const auto streams = info.value(QStringLiteral("streams")).toArray();
+        if (!streams.isEmpty()) {
+            value = find(streams.first().toObject().value(QStringLiteral("tags")).toObject());
+        }
+    }
+    return value;
+}
+
+bool waitUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+void setImageWriter(const QString& folder, qint64 capacity) {
+    QDir().mkpath(folder);
+    engines::discwriter::ImageWriterSettings settings;
+    settings.folder = folder;
+    settings.capacity = capacity;
+    engines::discwriter::saveImageWriterSettings(settings);
+}
+
+QStringList isoNames(const QString& image) {
+    QByteArray out;
+    runProgram(QStringLiteral("xorriso"),
+               {QStringLiteral("-indev"), image, QStringLiteral("-lsl"), QStringLiteral("/")},
+               &out);
+    QStringList names;
+    // Lines like: -rw-r--r--    1 0        0          12345 Jan  1 00:00 'song.wav.mp3'
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'\\s*$"));
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = quoted.match(line);
+        if (match.hasMatch()) {
+            names.append(match.captured(1));
+        }
+    }
+    names.sort();
+    return names;
+}
+
+QString isoVolumeId(const QString& image) {
+    QByteArray out;
+    runProgram(QStringLiteral("xorriso"),
+               {QStringLiteral("-indev"), image, QStringLiteral("-pvd_info")}, &out);
+    static const QRegularExpression volume(QStringLiteral("^Volume Id\\s*:\\s*(.*)$"),
+                                           QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = volume.match(QString::fromUtf8(out));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+QString isoExtract(const QString& image, const QString& name, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString target = folder + QLatin1Char('/') + name;
+    const int code =
+        runProgram(QStringLiteral("xorriso"),
+                   {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"),
+                    image, QStringLiteral("-extract"), QLatin1Char('/') + name, target});
+    return code == 0 && QFileInfo::exists(target) ? target : QString();
+}
+
+} // namespace vantrel::test

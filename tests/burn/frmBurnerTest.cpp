@@ -1,0 +1,463 @@
+// The burn window with the real engines end to end, and with a recording
+// writer for what an image file cannot show.
+#include "BurnTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "app/ProgramState.h"
+#include "app/TracksModel.h"
+#include "burn/BurnMessages.h"
+#include "burn/EndSound.h"
+#include "burn/frmBurner.h"
+#include "burn/frmTurnOff.h"
+#include "burn/mdlShutDown.h"
+#include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/transcode/TranscodeEngine.h"
+#include "platform/MessageBoxes.h"
+#include "settings/ProgramOptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using vantrel::app::TrackColumn;
+using vantrel::app::TracksModel;
+using vantrel::burn::BurnerHost;
+using vantrel::burn::frmBurner;
+using vantrel::burn::frmTurnOff;
+using vantrel::test::RecordingWriter;
+using vantrel::test::waitUntil;
+
+namespace {
+
+const QString kFormat = QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n");
+
+class PowerOffRecorder : public vantrel::burn::PowerOffService {
+public:
+    int calls = 0;
+    void PowerOff() override { ++calls; }
+};
+
+class BurnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vantrel::settings::ProgramOptions = {};
+        vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
+        vantrel::settings::ProgramOptions.SoundFile = QStringLiteral("/nowhere/notify.wav");
+        vantrel::app::programFlags().Closing = false;
+        previousPower = vantrel::burn::setPowerOffService(&power);
+        previousSound =
+            vantrel::burn::setEndSoundPlayer([this](const QString& path) { sounds.append(path); });
+        host.volumeId = [this] {
+            return volumeId;
+        };
+        host.setVolumeId = [this](const QString& text) {
+            volumeIds.append(text);
+            volumeId = text;
+        };
+        host.closeProgram = [this] {
+            ++programClosed;
+        };
+        host.drivePosition = 0;
+        host.speedPosition = 0;
+    }
+    void TearDown() override {
+        vantrel::engines::setDiscWriterEngineFactory({});
+        vantrel::burn::setPowerOffService(previousPower);
+        vantrel::burn::setEndSoundPlayer(previousSound);
+        vantrel::app::programFlags().Closing = false;
+    }
+
+    // Makes the next burn window use a recording writer; returns it.
+    RecordingWriter* useRecordingWriter() {
+        auto* created = new RecordingWriter;
+        recording = created;
+        vantrel::engines::setDiscWriterEngineFactory(
+            [created] { return std::unique_ptr<vantrel::engines::DiscWriterEngine>(created); });
+        return created;
+    }
+
+    template <typename T> static T* child(QWidget& window, const char* name) {
+        T* found = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    vantrel::test::ScopedProgramHome home;
+    TracksModel tracks;
+    BurnerHost host;
+    QString volumeId = QStringLiteral("NEW_MP3_CD");
+    QStringList volumeIds;
+    int programClosed = 0;
+    PowerOffRecorder power;
+    vantrel::burn::PowerOffService* previousPower = nullptr;
+    vantrel::burn::EndSoundPlayer previousSound;
+    QStringList sounds;
+    RecordingWriter* recording = nullptr;
+};
+
+TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString source = home.scratch(QStringLiteral("sources"));
+    const QString wav = vantrel::test::makeTone(source, QStringLiteral("song.wav"), 3,
+                                                QStringLiteral("Wave"), QStringLiteral("A"));
+    const QString ogg =
+        vantrel::test::makeTone(source, QStringLiteral("song.ogg"), 2,
+                                QStringLiteral("Vorbis title"), QStringLiteral("Vorbis artist"));
+    const QString mp3 = vantrel::test::makeTone(source, QStringLiteral("song.mp3"), 4);
+    const QString plain = vantrel::test::makeTone(source, QStringLiteral("plain.mp3"), 1);
+    ASSERT_FALSE(wav.isEmpty() || ogg.isEmpty() || mp3.isEmpty() || plain.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true, kFormat);
+    // The OGG file keeps its own tags.
+    vantrel::test::addTrack(tracks, ogg, true,
+                            QStringLiteral("True\r\nTrue\r\n256\r\n2\r\n128\r\n"));
+    vantrel::test::addTrack(tracks, mp3, true, kFormat);
+    vantrel::test::addTrack(tracks, plain, false, kFormat);
+
+    frmBurner burner(tracks, host);
+    burner.show();
+    auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* cmdCancel = child<QPushButton>(burner, "cmdCancel");
+    auto* txtVolumeID = child<QLineEdit>(burner, "txtVolumeID");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    // Pick the image writer (the last drive), as a user would.
+    cboDrv->setCurrentIndex(cboDrv->count() - 1);
+    ASSERT_TRUE(cboDrv->currentText().startsWith(QLatin1Char('Z')));
+    EXPECT_EQ(txtVolumeID->text(), QStringLiteral("NEW_MP3_CD"));
+    EXPECT_EQ(txtVolumeID->selectedText(), QStringLiteral("NEW_MP3_CD"));
+
+    // Typing replaces the selection and reaches the main window letter by letter.
+    txtVolumeID->setFocus();
+    QTest::keyClicks(txtVolumeID, QStringLiteral("MIX"));
+    EXPECT_EQ(volumeIds,
+              (QStringList{QStringLiteral("M"), QStringLiteral("MI"), QStringLiteral("MIX")}));
+    EXPECT_EQ(volumeId, QStringLiteral("MIX"));
+
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_FALSE(cmdBurn->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
+        << lblCurrent->text();
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Finished"));
+    EXPECT_FALSE(lblCurrent->font().bold());
+    EXPECT_FALSE(cmdCancel->isEnabled());
+    EXPECT_TRUE(cmdBurn->isEnabled());
+
+    const QString image = images + QStringLiteral("/MIX.iso");
+    ASSERT_TRUE(QFileInfo::exists(image));
+    EXPECT_EQ(vantrel::test::isoVolumeId(image), QStringLiteral("MIX"));
+    EXPECT_EQ(vantrel::test::isoNames(image),
+              (QStringList{QStringLiteral("plain.mp3"), QStringLiteral("song.mp3.mp3"),
+                           QStringLiteral("song.ogg.mp3"), QStringLiteral("song.wav.mp3")}));
+
+    const QString out = home.scratch(QStringLiteral("out"));
+    const QString wavMp3 = vantrel::test::isoExtract(image, QStringLiteral("song.wav.mp3"), out);
+    const QString oggMp3 = vantrel::test::isoExtract(image, QStringLiteral("song.ogg.mp3"), out);
+    const QString mp3Mp3 = vantrel::test::isoExtract(image, QStringLiteral("song.mp3.mp3"), out);
+    EXPECT_NEAR(vantrel::test::probeDuration(wavMp3), 3.0, 0.1);
+    EXPECT_NEAR(vantrel::test::probeDuration(oggMp3), 2.0, 0.1);
+    EXPECT_NEAR(vantrel::test::probeDuration(mp3Mp3), 4.0, 0.1);
+    EXPECT_EQ(vantrel::test::probeTag(wavMp3, QStringLiteral("title")),
+              QStringLiteral("Row title song.wav"));
+    EXPECT_EQ(vantrel::test::probeTag(wavMp3, QStringLiteral("album")),
+              QStringLiteral("Row album"));
+    EXPECT_EQ(vantrel::test::probeTag(oggMp3, QStringLiteral("title")),
+              QStringLiteral("Vorbis title"));
+    EXPECT_EQ(vantrel::test::probeTag(oggMp3, QStringLiteral("artist")),
+              QStringLiteral("Vorbis artist"));
+
+    // The rows point at what was written; the sources stay named.
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::FileName), QStringLiteral("song.mp3.mp3"));
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::COL_FILE_AS_SOURCE), mp3);
+    EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), plain);
+
+    // Done closes the window.
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_FALSE(burner.isVisible());
+}
+
+TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
+    useRecordingWriter();
+    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("long.wav"), 60);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true, kFormat);
+    frmBurner burner(tracks, host);
+    burner.show();
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* cmdCancel = child<QPushButton>(burner, "cmdCancel");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    auto* PrgCurrent = child<QProgressBar>(burner, "PrgCurrent");
+    auto* PrgTotal = child<QProgressBar>(burner, "PrgTotal");
+
+    QList<int> progress;
+    QObject::connect(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress, &burner,
+                     [&progress](int percent) { progress.append(percent); });
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Decoding - long.wav"));
+    ASSERT_TRUE(waitUntil([&] { return !progress.isEmpty(); }));
+    // The window will not close while the job runs.
+    burner.close();
+    EXPECT_TRUE(burner.isVisible());
+    QTest::mouseClick(cmdCancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Canceled"));
+    EXPECT_TRUE(lblCurrent->font().bold());
+    EXPECT_EQ(PrgCurrent->value(), 0);
+    EXPECT_EQ(PrgTotal->value(), 0);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(recording->burns, 0);
+
+    progress.clear();
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
+        << lblCurrent->text();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_LT(progress.first(), 50);
+    const QString mp3 = tracks.CellText(1, TrackColumn::Location);
+    EXPECT_EQ(QFileInfo(mp3).fileName(), QStringLiteral("long.wav.mp3"));
+    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2);
+    EXPECT_EQ(recording->burnedFiles, QStringList{mp3});
+}
+
+TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraightToTheWrite) {
+    RecordingWriter* writer = useRecordingWriter();
+    writer->blankAnswers = {false};
+    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("a.wav"), 1);
+    vantrel::test::addTrack(tracks, wav, true, kFormat);
+    QStringList asked;
+    vantrel::platform::ScopedMessageScript script(
+        [&asked](const vantrel::platform::MessageRequest& request) {
+            asked.append(request.text);
+            return vantrel::platform::MessageAnswer::Cancel;
+        });
+    frmBurner burner(tracks, host);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Insert a blank CD to drive F:") +
+                                 QString(37, QLatin1Char(' '))});
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Insert a blank CD to drive F:"));
+    EXPECT_TRUE(lblCurrent->font().bold());
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
+
+    writer->blankAnswers = {true};
+    QSignalSpy converting(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress);
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
+    EXPECT_EQ(converting.count(), 0);
+    EXPECT_EQ(writer->burns, 1);
+}
+
+TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
+    const QString images = home.scratch(QStringLiteral("images"));
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    // Room for the file, but not for the margin.
+    vantrel::test::setImageWriter(images, QFileInfo(mp3).size() + 40000000 - 1);
+    for (const auto answer :
+         {vantrel::platform::MessageAnswer::Cancel, vantrel::platform::MessageAnswer::Ok}) {
+        QStringList asked;
+        vantrel::platform::ScopedMessageScript script(
+            [&](const vantrel::platform::MessageRequest& request) {
+                asked.append(request.text);
+                return answer;
+            });
+        frmBurner burner(tracks, host);
+        auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+        cboDrv->setCurrentIndex(cboDrv->count() - 1);
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
+        EXPECT_EQ(asked, QStringList{vantrel::burn::BurnMessages::OversizeText()});
+        if (answer == vantrel::platform::MessageAnswer::Cancel) {
+            EXPECT_EQ(lblCurrent->text(), QStringLiteral("Remove some tracks then try again..."));
+            EXPECT_TRUE(lblCurrent->font().bold());
+            EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/NEW_MP3_CD.iso")));
+        } else {
+            EXPECT_EQ(cmdBurn->text(), QStringLiteral("Done")) << lblCurrent->text();
+            EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+                      QStringList{QStringLiteral("x.mp3")});
+        }
+    }
+}
+
+TEST_F(BurnerTest, DriveNotReadyAsksOnceAndTakesTheFilesOffTheList) {
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    for (const auto answer :
+         {vantrel::platform::MessageAnswer::Ok, vantrel::platform::MessageAnswer::Cancel}) {
+        RecordingWriter* writer = useRecordingWriter();
+        writer->capacity = -1;
+        QList<vantrel::platform::MessageRequest> asked;
+        vantrel::platform::ScopedMessageScript script(
+            [&](const vantrel::platform::MessageRequest& request) {
+                asked.append(request);
+                return answer;
+            });
+        frmBurner burner(tracks, host);
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().text, QStringLiteral("The drive is not ready."));
+        EXPECT_EQ(asked.first().title, QStringLiteral("Vantrel 2.0"));
+        EXPECT_EQ(asked.first().icon, vantrel::platform::MessageIcon::Information);
+        EXPECT_EQ(asked.first().buttons, vantrel::platform::MessageButtons::OkCancel);
+        EXPECT_TRUE(cmdBurn->isEnabled());
+        EXPECT_TRUE(writer->files.isEmpty());
+        EXPECT_EQ(writer->burns, 0);
+    }
+}
+
+TEST_F(BurnerTest, WriterErrorNamesTheDriveAndMakesBurnBold) {
+    RecordingWriter* writer = useRecordingWriter();
+    writer->outcome = RecordingWriter::Outcome::Error;
+    writer->errorNumber = 6;
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    frmBurner burner(tracks, host);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    EXPECT_FALSE(cmdBurn->font().bold());
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
+    EXPECT_EQ(lblCurrent->text(),
+              QStringLiteral("Insert an empty media to drive F: Recording writer"));
+    EXPECT_TRUE(cmdBurn->font().bold());
+    EXPECT_EQ(cmdBurn->text(), QStringLiteral("Burn"));
+    EXPECT_TRUE(child<QPushButton>(burner, "cmdCancel")->isEnabled());
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
+struct EndCase {
+    const char* name;
+    bool sound;
+    bool eject;
+    bool notice;
+    bool turnOff;
+    bool writerError;
+    bool countdown;
+};
+
+class EndOfJobTest : public BurnerTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndOfJobTest, RunsTheChosenActions) {
+    const EndCase c = GetParam();
+    RecordingWriter* writer = useRecordingWriter();
+    if (c.writerError) {
+        writer->outcome = RecordingWriter::Outcome::ErrorThenDone;
+    }
+    const QString marker = home.scratch() + QStringLiteral("/notice ran");
+    vantrel::settings::ProgramOptions.EjectCD = c.eject;
+    vantrel::settings::ProgramOptions.PlaySound = c.sound;
+    vantrel::settings::ProgramOptions.TurnOffComputer = c.turnOff;
+    vantrel::settings::ProgramOptions.NoticeApp = c.notice;
+    vantrel::settings::ProgramOptions.NoticeAppCommand =
+        QStringLiteral("/usr/bin/touch \"") + marker + QLatin1Char('"');
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+
+    frmBurner burner(tracks, host);
+    burner.show();
+    EXPECT_EQ(child<QCheckBox>(burner, "chkPlaySound")->isChecked(), c.sound);
+    EXPECT_EQ(child<QCheckBox>(burner, "chkOpenDestFolder")->isChecked(), c.eject);
+    EXPECT_EQ(child<QCheckBox>(burner, "chkTurnOffComputer")->isChecked(), c.turnOff);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    int countdowns = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &burner, [&] {
+        if (auto* countdown = qobject_cast<frmTurnOff*>(QApplication::activeModalWidget())) {
+            ++countdowns;
+            EXPECT_EQ(countdown->findChild<QLabel*>(QStringLiteral("lblSecToShutDown"))->text(),
+                      QStringLiteral("30"));
+            QTest::mouseClick(countdown->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+    });
+    watcher.start(20);
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
+    EXPECT_EQ(sounds, c.sound ? QStringList{QStringLiteral("/nowhere/notify.wav")} : QStringList{});
+    EXPECT_EQ(writer->ejected, c.eject ? QList<QChar>{QChar(u'F')} : QList<QChar>{});
+    if (c.notice) {
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 20000));
+    } else {
+        QTest::qWait(200);
+        EXPECT_FALSE(QFileInfo::exists(marker));
+    }
+    EXPECT_EQ(countdowns, c.countdown ? 1 : 0);
+    EXPECT_EQ(power.calls, 0);
+    EXPECT_EQ(programClosed, 0);
+    EXPECT_TRUE(burner.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, EndOfJobTest,
+    ::testing::Values(EndCase{"AllOff", false, false, false, false, false, false},
+                      EndCase{"AllOn", true, true, true, true, false, true},
+                      EndCase{"ErrorSuppressesOnlyTheCountdown", true, true, true, true, true,
+                              false},
+                      EndCase{"SoundOnly", true, false, false, false, false, false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BurnerTest, ShutdownNowPowersOffAndClosesTheProgram) {
+    useRecordingWriter();
+    vantrel::settings::ProgramOptions.TurnOffComputer = true;
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    frmBurner burner(tracks, host);
+    burner.show();
+    QString shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &burner, [&] {
+        if (auto* countdown = qobject_cast<frmTurnOff*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(countdown->findChild<QPushButton*>(QStringLiteral("cmdTurnOffNow")),
+                              Qt::LeftButton);
+            shown = countdown->findChild<QLabel*>(QStringLiteral("lblSecToShutDown"))->text();
+        }
+    });
+    watcher.start(20);
+    QTest::mouseClick(child<QPushButton>(burner, "cmdBurn"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return programClosed == 1; }));
+    EXPECT_EQ(shown, QStringLiteral("0"));
+    EXPECT_EQ(power.calls, 1);
+    EXPECT_TRUE(vantrel::app::programFlags().Closing);
+    EXPECT_FALSE(burner.isVisible());
+}
+
+TEST_F(BurnerTest, TakesOverTheMainWindowsDriveAndSpeed) {
+    RecordingWriter* writer = useRecordingWriter();
+    writer->drives = {QStringLiteral("E: first"), QStringLiteral("F: second")};
+    host.drivePosition = 1;
+    host.speedPosition = 1;
+    vantrel::settings::ProgramOptions.AppColor = 0x0000FF; // red
+    frmBurner burner(tracks, host);
+    auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+    auto* cboSpeed = child<QComboBox>(burner, "cboSpeed");
+    EXPECT_EQ(cboDrv->currentText(), QStringLiteral("F: second"));
+    EXPECT_EQ(cboSpeed->currentText(), QStringLiteral("7056 KB/s (40x)"));
+    EXPECT_EQ(burner.windowTitle(), QStringLiteral("Vantrel 2.0"));
+    EXPECT_EQ(child<QProgressBar>(burner, "PrgTotal")->palette().color(QPalette::Highlight),
+              QColor(255, 0, 0));
+    // A change of drive here says "Ready." and reaches no one else.
+    cboDrv->setCurrentIndex(0);
+    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(), QStringLiteral("Ready."));
+    EXPECT_EQ(cboSpeed->currentText(), QStringLiteral("Max."));
+    // With no job running, Cancel closes the window.
+    burner.show();
+    QTest::mouseClick(child<QPushButton>(burner, "cmdCancel"), Qt::LeftButton);
+    EXPECT_FALSE(burner.isVisible());
+}
+
+} // namespace

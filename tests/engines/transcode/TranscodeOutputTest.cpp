@@ -346,8 +346,12 @@ TEST_F(OutputTest, ApeOutputDecodesToTheSourceSamplesWithTags) {
     };
     const QByteArray source = pcm(input);
     ASSERT_FALSE(source.isEmpty());
-    setTags();
     for (int level = 0; level <= 4; ++level) {
+        // A fresh engine per level, so each conversion's events stand alone.
+        events.reset();
+        engine = createTranscodeEngine();
+        events = std::make_unique<EngineEvents>(*engine);
+        setTags();
         const QString output = dir.filePath(QStringLiteral("out%1.ape").arg(level));
         engine->ApeLevel = level;
         convert(input, output, TranscodeEngine::FormatApe);

@@ -2,11 +2,11 @@
 
 #include "app/Functions.h"
 #include "app/Identity.h"
+#include "app/NewTrack.h"
 #include "app/ProgramState.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Icons.h"
 #include "settings/ProgramOptions.h"
-#include "trackprops/DefaultFormat.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,16 +26,6 @@ template <typename Step> void guarded(Step&& step) {
         step();
     } catch (...) {
     }
-}
-
-// Milliseconds to whole seconds, halves to even.
-qint64 wholeSeconds(qint64 milliseconds) {
-    qint64 seconds = milliseconds / 1000;
-    const qint64 rest = milliseconds % 1000;
-    if (rest > 500 || (rest == 500 && seconds % 2 != 0)) {
-        ++seconds;
-    }
-    return seconds;
 }
 
 // Yes replaces the track, No skips this file, Cancel ends the run.
@@ -172,42 +162,13 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
                 }
             }
             m_engine->LoadFileInfo(path);
-            const qint64 seconds = wholeSeconds(m_engine->Duration());
+            const qint64 seconds = PlayTimeSeconds(m_engine->Duration());
             if (seconds == 0) {
                 return;
             }
             guarded([&] { lblStat->setText(adding + path); });
 
-            const int row = cGrid1.AddRow();
-            const qint64 bytes = file.size();
-            const auto set = [&](TrackColumn column, const QVariant& value) {
-                guarded([&] { cGrid1.SetCell(row, column, value); });
-            };
-            set(TrackColumn::FileName, name);
-            cGrid1.SetDecodeMark(row, 0);
-            set(TrackColumn::COL_LEN_BYTES, bytes);
-            set(TrackColumn::Size, SizeText(bytes));
-            set(TrackColumn::TimeLength, TimeText(seconds));
-            set(TrackColumn::COL_PERCENT, seconds);
-            set(TrackColumn::COL_TAG_ALBUM, m_engine->TagAlbum);
-            set(TrackColumn::COL_TAG_ARTIST, m_engine->TagArtist);
-            set(TrackColumn::COL_TAG_COMMENT, m_engine->TagComment);
-            set(TrackColumn::COL_TAG_GEN, m_engine->TagGenre);
-            set(TrackColumn::COL_TAG_YEAR, m_engine->TagYear);
-            set(TrackColumn::COL_TAG_TITLE, m_engine->TagTitle);
-            set(TrackColumn::COL_TAG_TRACK, m_engine->TagTrack);
-            const bool decode = !endsWithLower(name, QLatin1String("mp3")) ||
-                                settings::ProgramOptions.ConvertMp3AsWell;
-            set(TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
-            cGrid1.SetDecodeMark(row, decode ? 1 : 0);
-            set(TrackColumn::Location, path);
-            set(TrackColumn::COL_FILE_AS_SOURCE, path);
-            set(TrackColumn::COL_DESTINATION_AS_SOURCE, QStringLiteral("Flase"));
-            set(TrackColumn::COL_FILE_AS_TRACK, false);
-            set(TrackColumn::COL_FILE_AS_SELECTED, false);
-            set(TrackColumn::COL_FILE_AS_SELECTED_PERFIX, QString());
-            set(TrackColumn::COL_FORMAT, trackprops::DefaultFormatText());
-            set(TrackColumn::COL_TAG_FROM_SOURCE, GetTagsFromSource(path));
+            AppendNewTrack(cGrid1, path, file.size(), seconds, *m_engine);
         });
         if (stop) {
             break;

@@ -6,9 +6,9 @@
 
 namespace vantrel::burn {
 
-// Starts the end-of-job sound and returns at once. A WAV file plays through
-// the desktop's sound service; a file that is missing or cannot be played
-// gives the desktop's beep instead.
+// Starts the end-of-job sound and returns at once. Any audio file the
+// program reads can play; a file that is missing or cannot be played gives
+// the desktop's beep instead.
 void PlayEndSound(const QString& path);
 
 // What PlayEndSound does; tests put in a recorder. An empty player brings

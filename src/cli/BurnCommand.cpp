@@ -5,10 +5,11 @@
 #include "cli/BurnCommand.h"
 #include "cli/TerminalProgress.h"
 
+#include "app/NewTrack.h"
+#include "app/TracksListFile.h"
 #include "app/TracksModel.h"
 #include "burn/BurnJob.h"
 #include "burn/BurnQuestions.h"
-#include "burn/TrackRows.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
@@ -117,13 +118,18 @@ int runBurn(const QStringList& arguments) {
     QStringList paths;
     for (const QString& input : inputs) {
         if (input.endsWith(QLatin1String(".abp"), Qt::CaseInsensitive)) {
-            const std::optional<QStringList> listed = burn::ReadTracksListFile(input);
-            if (!listed) {
+            bool readable = false;
+            const QStringList lines = app::ReadListFileLines(input, &readable);
+            if (!readable) {
                 std::fprintf(stderr, "vantrel-cli: cannot read the tracks list %s\n",
                              local(input).constData());
                 return 1;
             }
-            paths += *listed;
+            for (const QString& line : lines) {
+                if (!line.trimmed().isEmpty()) {
+                    paths.append(line);
+                }
+            }
         } else {
             paths.append(input);
         }
@@ -132,7 +138,7 @@ int runBurn(const QStringList& arguments) {
     app::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
     for (const QString& path : paths) {
-        if (!burn::AppendTrackRow(tracks, *transcoder, path, settings::ProgramOptions)) {
+        if (!app::AddTrackQuietly(tracks, *transcoder, path)) {
             std::fprintf(stderr, "vantrel-cli: skipped %s (no audio that can be read)\n",
                          local(path).constData());
         }

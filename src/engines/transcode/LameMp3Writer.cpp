@@ -32,7 +32,9 @@ PcmFormat LameMp3Writer::inputFormat(const PcmFormat& source) const {
 }
 
 bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const AudioTags& tags) {
-    if (!m_settings.vbr && !isValidBitrate(m_settings.bitrateKbps)) {
+    // A bitrate of 0 is "none chosen" (a fresh machine's default format has
+    // no bitrate): LAME's own default then decides, as it does for 0.
+    if (!m_settings.vbr && m_settings.bitrateKbps != 0 && !isValidBitrate(m_settings.bitrateKbps)) {
         return fail(WriterFailure::Settings,
                     QStringLiteral("%1 kbit/s is not an MP3 bitrate.").arg(m_settings.bitrateKbps));
     }
@@ -41,7 +43,8 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
             WriterFailure::Settings,
             QStringLiteral("The MP3 VBR quality must be 0 to 9, not %1.").arg(m_settings.quality));
     }
-    if (m_settings.vbr && !isValidBitrate(m_settings.maxVbrBitrateKbps)) {
+    if (m_settings.vbr && m_settings.maxVbrBitrateKbps != 0 &&
+        !isValidBitrate(m_settings.maxVbrBitrateKbps)) {
         return fail(
             WriterFailure::Settings,
             QStringLiteral("%1 kbit/s is not an MP3 bitrate.").arg(m_settings.maxVbrBitrateKbps));
@@ -61,10 +64,14 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
     if (m_settings.vbr) {
         lame_set_VBR(m_lame, vbr_default);
         lame_set_VBR_q(m_lame, m_settings.quality);
-        lame_set_VBR_max_bitrate_kbps(m_lame, m_settings.maxVbrBitrateKbps);
+        if (m_settings.maxVbrBitrateKbps != 0) {
+            lame_set_VBR_max_bitrate_kbps(m_lame, m_settings.maxVbrBitrateKbps);
+        }
     } else {
         lame_set_VBR(m_lame, vbr_off);
-        lame_set_brate(m_lame, m_settings.bitrateKbps);
+        if (m_settings.bitrateKbps != 0) {
+            lame_set_brate(m_lame, m_settings.bitrateKbps);
+        }
     }
     if (lame_init_params(m_lame) < 0) {
         return fail(WriterFailure::Settings,

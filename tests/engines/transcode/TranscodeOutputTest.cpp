@@ -180,6 +180,19 @@ TEST_F(OutputTest, Mp3CbrHasInfoFrameId3v23WithCommAndId3v1) {
     EXPECT_TRUE(bytes.left(4096).contains("LAME"));
 }
 
+// A track whose format text has no bitrate (a fresh machine's defaults) still
+// converts: LAME's default constant bitrate, 128 kbit/s.
+TEST_F(OutputTest, Mp3WithoutAChosenBitrateUsesTheEncodersDefault) {
+    engine->Mp3Vbr = false;
+    engine->Mp3Bitrate = 0;
+    const QString output = dir.filePath(QStringLiteral("default.mp3"));
+    convert(tone(), output, TranscodeEngine::FormatMp3);
+    const QJsonObject m = mutagenMp3(output);
+    ASSERT_FALSE(m.isEmpty()) << "mutagen could not read the file";
+    EXPECT_EQ(m.value(QStringLiteral("mode")).toString(), QStringLiteral("BitrateMode.CBR"));
+    EXPECT_EQ(qRound(m.value(QStringLiteral("bitrate")).toDouble() / 1000.0), 128);
+}
+
 TEST_F(OutputTest, Mp3VbrIsCappedAndMarkedVbr) {
     // Loud noise would take about 300 kbit/s at the best quality; the cap
     // holds every frame at 128 kbit/s or below.

@@ -3,6 +3,7 @@
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder, and all are written to the disc.
 #include "cli/BurnCommand.h"
+#include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
 
 #include "app/NewTrack.h"
@@ -15,10 +16,8 @@
 #include "settings/ProgramOptions.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTextStream>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -34,14 +33,6 @@ int usage() {
 
 QByteArray local(const QString& text) {
     return text.toLocal8Bit();
-}
-
-// Ctrl+C cancels the job instead of leaving a drive held or a file half written.
-int g_interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_interruptPipe[1], &byte, 1);
 }
 
 // The job's questions on the terminal. The blank-disc prompt waits for Enter
@@ -204,23 +195,12 @@ int runBurn(const QStringList& arguments) {
         }
     });
 
-    std::unique_ptr<QSocketNotifier> interrupts;
-    if (::pipe(g_interruptPipe) == 0) {
-        interrupts = std::make_unique<QSocketNotifier>(g_interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(interrupts.get(), &QSocketNotifier::activated, &job, [&] {
-            char byte = 0;
-            [[maybe_unused]] const auto got = ::read(g_interruptPipe[0], &byte, 1);
-            job.Cancel();
-        });
-        std::signal(SIGINT, onInterrupt);
-        std::signal(SIGTERM, onInterrupt);
-    }
+    // Ctrl+C cancels the job instead of leaving a drive held or a file half written.
+    const TerminalInterrupt interrupt([&job] { job.Cancel(); });
     // The job may end before the loop runs (nothing to decode, no disc).
     QMetaObject::invokeMethod(
         &job, [&job] { job.Start(); }, Qt::QueuedConnection);
     QCoreApplication::exec();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     if (progress) {
         progress->finish();
     }

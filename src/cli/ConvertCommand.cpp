@@ -1,25 +1,18 @@
 // vantrel-cli convert SRC DEST [--format FMT] [options]: one conversion
 // through TranscodeEngine with a progress bar.
+#include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace vantrel::cli {
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int) {
-    interrupted = 1;
-}
 
 const char* const kFormats[] = {"wav", "mp3", "wma", "ogg", "ape"};
 
@@ -196,16 +189,7 @@ int runConvert(const QStringList& arguments) {
                          loop.quit();
                      });
     // Ctrl-C stops the conversion cleanly, so no partial file stays behind.
-    interrupted = 0;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    QTimer interruptPoll;
-    QObject::connect(&interruptPoll, &QTimer::timeout, &loop, [&e] {
-        if (interrupted) {
-            e.Stop();
-        }
-    });
-    interruptPoll.start(50);
+    const TerminalInterrupt interrupt([&e] { e.Stop(); });
     e.Convert();
     loop.exec();
     e.Shutdown();

@@ -1,16 +1,14 @@
 // vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...
 // Writes the files as a data disc, the way the burn window does.
 #include "cli/WriteCommand.h"
+#include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
 
 #include "engines/discwriter/DiscWriterEngine.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace vantrel::cli {
 
@@ -20,14 +18,6 @@ int usage() {
     std::fprintf(stderr, "usage: vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] "
                          "[--test] FILE...\n");
     return 2;
-}
-
-// Ctrl+C cancels the write instead of killing the process with the drive held.
-int g_interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_interruptPipe[1], &byte, 1);
 }
 
 } // namespace
@@ -117,21 +107,10 @@ int runWrite(const QStringList& arguments) {
                          QCoreApplication::exit(1);
                      });
 
-    std::unique_ptr<QSocketNotifier> interrupts;
-    if (::pipe(g_interruptPipe) == 0) {
-        interrupts = std::make_unique<QSocketNotifier>(g_interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(interrupts.get(), &QSocketNotifier::activated, engine.get(), [&] {
-            char byte = 0;
-            [[maybe_unused]] const auto got = ::read(g_interruptPipe[0], &byte, 1);
-            engine->Cancel();
-        });
-        std::signal(SIGINT, onInterrupt);
-        std::signal(SIGTERM, onInterrupt);
-    }
+    // Ctrl+C cancels the write instead of killing the process with the drive held.
+    const TerminalInterrupt interrupt([&engine] { engine->Cancel(); });
     engine->Burn(drive, speed);
     QCoreApplication::exec();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     return exitCode;
 }
 

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/Guarded.h"
 #include "app/Identity.h"
 #include "app/KeyboardHook.h"
 #include "app/OnTop.h"
@@ -8,9 +9,9 @@
 #include "app/Translation.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
+#include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
 #include "engines/playback/player/PlayerController.h"
-#include "engines/discwriter/DiscWriterEngine.h"
 #include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/ProgramHome.h"
@@ -37,15 +38,6 @@
 namespace vantrel::app {
 
 namespace {
-
-// Each start-up and shutdown step runs on its own: a step that fails is
-// skipped without a word and the next one runs.
-template <typename Step> void guarded(Step&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 // Sizes the layout gives in twips, as pixels (15 twips to a pixel).
 constexpr int twips(int value) {

@@ -1,6 +1,7 @@
 #include "app/frmStat.h"
 
 #include "app/Functions.h"
+#include "app/Guarded.h"
 #include "app/Identity.h"
 #include "app/NewTrack.h"
 #include "app/ProgramState.h"
@@ -20,13 +21,6 @@
 namespace vantrel::app {
 
 namespace {
-
-template <typename Step> void guarded(Step&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 // Yes replaces the track, No skips this file, Cancel ends the run.
 platform::MessageAnswer askReplace(QWidget* parent, const QString& name) {

@@ -3,6 +3,7 @@
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder, and all are written to the disc.
 #include "cli/BurnCommand.h"
+#include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
 
@@ -72,36 +73,16 @@ private:
 } // namespace
 
 int runBurn(const QStringList& arguments) {
-    QString letter;
-    QString volumeId = QStringLiteral("NEW_MP3_CD");
-    int speed = engines::kMaximumWriteSpeed;
-    bool yes = false;
-    QStringList inputs;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String("--drive") && hasValue) {
-            letter = arguments[++i];
-        } else if (argument == QLatin1String("--volume-id") && hasValue) {
-            volumeId = arguments[++i];
-        } else if (argument == QLatin1String("--speed") && hasValue) {
-            bool ok = false;
-            speed = arguments[++i].toInt(&ok);
-            if (!ok || speed <= 0) {
-                return usage();
-            }
-        } else if (argument == QLatin1String("--yes")) {
-            yes = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return usage();
-        } else {
-            inputs.append(argument);
-        }
-    }
-    if (letter.isEmpty() || inputs.isEmpty()) {
+    const auto parsed =
+        parseDiscArguments(arguments, {QStringLiteral("--yes")}, QStringLiteral("NEW_MP3_CD"));
+    if (!parsed || parsed->inputs.isEmpty()) {
         return usage();
     }
-    const QChar drive = letter.front().toUpper();
+    const QChar drive = parsed->driveLetter.front().toUpper();
+    const QString volumeId = parsed->volumeId;
+    const int speed = parsed->speed;
+    const bool yes = parsed->switches.contains(QStringLiteral("--yes"));
+    const QStringList& inputs = parsed->inputs;
 
     settings::ensureApplicationKeys();
     settings::loadProgramOptions(settings::ProgramOptions);
@@ -140,14 +121,7 @@ int runBurn(const QStringList& arguments) {
     }
 
     const auto writer = engines::createDiscWriterEngine();
-    QStringList drives;
-    writer->GetDrives(drives);
-    QString entry;
-    for (const QString& candidate : drives) {
-        if (!candidate.isEmpty() && candidate.front().toUpper() == drive) {
-            entry = candidate;
-        }
-    }
+    const QString entry = findDriveEntry(*writer, drive);
     if (entry.isEmpty()) {
         std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
                      local(drive).constData());

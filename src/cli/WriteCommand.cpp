@@ -1,6 +1,7 @@
 // vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...
 // Writes the files as a data disc, the way the burn window does.
 #include "cli/WriteCommand.h"
+#include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
 
@@ -23,46 +24,18 @@ int usage() {
 } // namespace
 
 int runWrite(const QStringList& arguments) {
-    QString letter;
-    QString volumeId;
-    int speed = engines::kMaximumWriteSpeed;
-    bool simulate = false;
-    QStringList files;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String("--drive") && hasValue) {
-            letter = arguments[++i];
-        } else if (argument == QLatin1String("--volume-id") && hasValue) {
-            volumeId = arguments[++i];
-        } else if (argument == QLatin1String("--speed") && hasValue) {
-            bool ok = false;
-            speed = arguments[++i].toInt(&ok);
-            if (!ok || speed <= 0) {
-                return usage();
-            }
-        } else if (argument == QLatin1String("--test")) {
-            simulate = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return usage();
-        } else {
-            files.append(argument);
-        }
-    }
-    if (letter.isEmpty() || volumeId.isEmpty() || files.isEmpty()) {
+    const auto parsed = parseDiscArguments(arguments, {QStringLiteral("--test")}, QString());
+    if (!parsed || parsed->volumeId.isEmpty() || parsed->inputs.isEmpty()) {
         return usage();
     }
-    const QChar drive = letter.front().toUpper();
+    const QChar drive = parsed->driveLetter.front().toUpper();
+    const QString& volumeId = parsed->volumeId;
+    const int speed = parsed->speed;
+    const bool simulate = parsed->switches.contains(QStringLiteral("--test"));
+    const QStringList& files = parsed->inputs;
 
     const auto engine = engines::createDiscWriterEngine();
-    QStringList drives;
-    engine->GetDrives(drives);
-    QString entry;
-    for (const QString& candidate : drives) {
-        if (candidate.front().toUpper() == drive) {
-            entry = candidate;
-        }
-    }
+    const QString entry = findDriveEntry(*engine, drive);
     if (entry.isEmpty()) {
         std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
                      QString(drive).toLocal8Bit().constData());

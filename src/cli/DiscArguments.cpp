@@ -1,0 +1,51 @@
+#include "cli/DiscArguments.h"
+
+#include "engines/discwriter/DiscWriterEngine.h"
+
+namespace vantrel::cli {
+
+std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
+                                                const QStringList& switches,
+                                                const QString& defaultVolumeId) {
+    DiscArguments parsed;
+    parsed.volumeId = defaultVolumeId;
+    parsed.speed = engines::kMaximumWriteSpeed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--drive") && hasValue) {
+            parsed.driveLetter = arguments[++i];
+        } else if (argument == QLatin1String("--volume-id") && hasValue) {
+            parsed.volumeId = arguments[++i];
+        } else if (argument == QLatin1String("--speed") && hasValue) {
+            bool ok = false;
+            parsed.speed = arguments[++i].toInt(&ok);
+            if (!ok || parsed.speed <= 0) {
+                return std::nullopt;
+            }
+        } else if (switches.contains(argument)) {
+            parsed.switches.append(argument);
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return std::nullopt;
+        } else {
+            parsed.inputs.append(argument);
+        }
+    }
+    if (parsed.driveLetter.isEmpty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+QString findDriveEntry(engines::DiscWriterEngine& writer, QChar letter) {
+    QStringList drives;
+    writer.GetDrives(drives);
+    for (const QString& candidate : drives) {
+        if (!candidate.isEmpty() && candidate.front().toUpper() == letter.toUpper()) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+} // namespace vantrel::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vantrel::engines {
+class DiscWriterEngine;
+}
+
+namespace vantrel::cli {
+
+// The arguments the disc-writing commands share.
+struct DiscArguments {
+    QString driveLetter;
+    QString volumeId;
+    int speed = 0;        // KB/s, or the maximum-speed value
+    QStringList switches; // the given ones of the command's own switches
+    QStringList inputs;   // everything that is not an option
+};
+
+// Reads --drive LETTER, --volume-id ID, --speed KBS, the command's own
+// `switches` (such as "--yes") and the inputs. Nothing for bad usage: an
+// unknown option, a speed that is no positive number, or no drive.
+std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
+                                                const QStringList& switches,
+                                                const QString& defaultVolumeId);
+
+// The writer's entry for a drive letter (any letter case); empty when the
+// writer has no such drive.
+QString findDriveEntry(engines::DiscWriterEngine& writer, QChar letter);
+
+} // namespace vantrel::cli

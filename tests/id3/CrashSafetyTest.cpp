@@ -68,8 +68,9 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
             }
             _exit(0);
         }
-        // Anywhere from before the child starts to after it is done.
-        usleep(static_cast<useconds_t>(random.bounded(2 * updateMicroseconds)));
+        // Anywhere from before the child starts to after it is done, most
+        // often while it rebuilds.
+        usleep(static_cast<useconds_t>(random.bounded(updateMicroseconds * 3 / 2)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -81,12 +82,14 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
         ASSERT_TRUE(isOld || isNew) << "round " << round << ": " << now.size() << " bytes";
         sawOld += isOld ? 1 : 0;
         sawNew += isNew ? 1 : 0;
-        // At most a named copy from the instant between naming and renaming.
+        // A kill during the rebuild leaves its hidden temporary file, which
+        // tells that this round's kill landed while the update was under way.
         const QStringList others =
             QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : others) {
             if (name != QStringLiteral("song.mp3")) {
-                EXPECT_TRUE(name.startsWith(QStringLiteral(".song.mp3.vantrel-")))
+                EXPECT_TRUE(name.startsWith(QStringLiteral(".song.mp3.")) &&
+                            name.endsWith(QStringLiteral(".part")))
                     << name.toStdString();
                 QFile::remove(folder + QLatin1Char('/') + name);
                 ++leftovers;
@@ -96,7 +99,11 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
     RecordProperty("old", sawOld);
     RecordProperty("new", sawNew);
     RecordProperty("leftovers", leftovers);
-    std::printf("kills: %d left the old file, %d the new one, %d left a named copy\n", sawOld,
+    std::printf("kills: %d left the old file, %d the new one, %d came during the rebuild\n", sawOld,
                 sawNew, leftovers);
     EXPECT_EQ(sawOld + sawNew, kRounds);
+    // The test only proves something when kills landed mid-update: a good
+    // share of them must have, and some before and after.
+    EXPECT_GE(leftovers, kRounds / 4);
+    EXPECT_GE(sawNew, 1);
 }

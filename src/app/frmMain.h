@@ -141,6 +141,10 @@ private:
     // Burn: the burn window over the tracks list, or the empty-list message
     // and the add command.
     void OpenBurner();
+    // The audio converter, its boxes filled from the selected track when
+    // asked; the MP3 tag editor.
+    void OpenConverter(bool fromSelectedTrack);
+    void OpenTagsEditor();
 
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;

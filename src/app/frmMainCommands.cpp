@@ -8,6 +8,8 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
+#include "tools/g_frmConverter.h"
+#include "tools/g_frmMP3TagsEditor.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
 
@@ -67,10 +69,16 @@ bool topCommandAvailable(int index) {
 }
 
 bool gridCommandAvailable(int index) {
+    if (index == 5 || index == 6) {
+        return true;
+    }
     return index == 0 || index == 1 || index == 3 || index == 12 || index == 13;
 }
 
 bool menuCommandAvailable(const QString& key) {
+    if (key == QLatin1String("mnuToolsConverter") || key == QLatin1String("mnuToolsMP3")) {
+        return true;
+    }
     static const QStringList available{
         QStringLiteral("Remove"),         QStringLiteral("RCRemove"),
         QStringLiteral("Exit"),           QStringLiteral("MoveUp"),
@@ -343,6 +351,26 @@ void frmMain::OpenBurner() {
     burner.exec();
 }
 
+void frmMain::OpenConverter(bool fromSelectedTrack) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tools::g_frmConverter converter(this);
+    const int selected = m_tracks->SelectedRow();
+    if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
+        const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);
+        converter.SetSource(source);
+        converter.SetTarget(source + QLatin1Char('.') + converter.TargetFormat());
+    }
+    QApplication::restoreOverrideCursor();
+    converter.exec();
+}
+
+void frmMain::OpenTagsEditor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tools::g_frmMP3TagsEditor editor(this);
+    QApplication::restoreOverrideCursor();
+    editor.exec();
+}
+
 void frmMain::GridToolbarCommand(int index) {
     QAction* button = GridButton(index);
     if (!button || !button->isEnabled()) {
@@ -366,6 +394,12 @@ void frmMain::GridToolbarCommand(int index) {
         if (m_tracks->Rows() > 0) {
             frmFileRename::Run(*m_tracks, this);
         }
+        break;
+    case 5:
+        OpenConverter(true);
+        break;
+    case 6:
+        OpenTagsEditor();
         break;
     case 12:
         SaveListCommand();
@@ -403,6 +437,10 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(12);
     } else if (key == QLatin1String("Opentrackslist")) {
         GridToolbarCommand(13);
+    } else if (key == QLatin1String("mnuToolsConverter")) {
+        OpenConverter(false);
+    } else if (key == QLatin1String("mnuToolsMP3")) {
+        GridToolbarCommand(6);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {

@@ -188,11 +188,16 @@ QByteArray textFrameContent(const QString& text) {
     return QByteArray(1, '\1') + utf16WithBom(text) + QByteArray(2, '\0');
 }
 
+// The standard layout (language "eng", empty description, then the text), so
+// that other players and taggers find the comment where they look for it.
+// Frames written in the older layout, with the comment in the description
+// slot, still read through describedValue().
 QByteArray commentFrameContent(const QString& text) {
     if (fitsLatin1(text)) {
-        return QByteArray("\0nt\0", 4) + text.toLatin1() + QByteArray(1, '\0');
+        return QByteArray("\0eng\0", 5) + text.toLatin1() + QByteArray(1, '\0');
     }
-    return QByteArray("\1nt\0", 4) + utf16WithBom(text) + QByteArray(2, '\0');
+    return QByteArray("\1eng", 4) + utf16WithBom(QString()) + QByteArray(2, '\0') +
+           utf16WithBom(text) + QByteArray(2, '\0');
 }
 
 QByteArray plainEncodedContent(const QString& text) {

@@ -31,7 +31,7 @@ QString frameValue(const QByteArray& id, const QByteArray& content);
 // Content bytes the setters write. Text that fits in Latin-1 is written as
 // encoding 0 in the classic layout; other text as UTF-16 with byte-order mark.
 QByteArray textFrameContent(const QString& text);    // TIT2, TCON, ... : enc text term
-QByteArray commentFrameContent(const QString& text); // COMM: enc "nt" 00 text term
+QByteArray commentFrameContent(const QString& text); // COMM: enc "eng" 00 text term
 QByteArray plainEncodedContent(const QString& text); // USLT, WXXX: enc text term
 QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM, PCNT: text 00
 

@@ -215,3 +215,54 @@ TEST(MutagenInteropVersion22, ReadRewriteAndReadBack) {
     EXPECT_EQ(f["COMM::eng"].toArray()[0].toString(), "note");
     EXPECT_EQ(f["APIC:"], before["frames"].toObject()["APIC:"]);
 }
+
+// Other players and taggers look for the comment in the text of a COMM frame
+// with an empty description; the comment must be there, whoever wrote it.
+TEST(MutagenComment, CommentsWeWriteAreReadAsTheCommentText) {
+    ScopedProgramHome home;
+    struct Case {
+        const char* name;
+        QString comment;
+        bool throughCli;
+    };
+    const Case cases[] = {
+        {"latin1", QStringLiteral("Nice one \u00e9"), false},
+        {"utf16", QStringLiteral("Snow \u2603"), false},
+        {"cli", QStringLiteral("From the terminal"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            encodeMp3(home.scratch() + QStringLiteral("/%1.mp3").arg(QLatin1String(c.name)));
+        if (c.throughCli) {
+            ASSERT_EQ(vantrel::test::runProgram(QStringLiteral(VANTREL_CLI),
+                                                {QStringLiteral("tags"), path,
+                                                 QStringLiteral("--v2"), QStringLiteral("--set"),
+                                                 QStringLiteral("comment=") + c.comment}),
+                      0);
+        } else {
+            cMP3ID3v2 tag;
+            tag.setMP3File(path);
+            tag.setComment(c.comment);
+            tag.Update();
+        }
+        const QJsonObject frames = dump(path)["frames"].toObject();
+        EXPECT_EQ(frames["COMM::eng"].toArray().first().toString(), c.comment)
+            << QJsonDocument(frames).toJson().toStdString();
+        cMP3ID3v2 back;
+        back.setMP3File(path);
+        EXPECT_EQ(back.Comment(), c.comment);
+    }
+}
+
+// Files written before the standard layout carry the comment in the
+// description slot ("nt" as the language); they keep reading as before.
+TEST(MutagenComment, CommentsInTheOlderLayoutStillRead) {
+    ScopedProgramHome home;
+    const QString path = encodeMp3(home.scratch() + "/old.mp3");
+    const QByteArray audio = readFile(path);
+    writeFile(path, tag(3, frame23("COMM", QByteArray("\0nt\0Old note\0", 13)), 64) + audio);
+    cMP3ID3v2 t;
+    t.setMP3File(path);
+    EXPECT_EQ(t.Comment(), "Old note");
+}

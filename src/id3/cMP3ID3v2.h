@@ -22,7 +22,8 @@ namespace vantrel::id3 {
 // (UTF-16 with byte-order mark):
 //   TIT2 TPE1 TALB TYER TRCK TCOM TOPE TCOP TENC   enc text term
 //   TCON                                           enc "(" Genre ")" OtherGenreName term
-//   COMM                                           enc "nt" 00 text term
+//   COMM                                           enc "eng" 00 text term (older files:
+//                                                  enc "nt" 00 text term, still read)
 //   USLT WXXX                                      enc text term
 //   WOAF WOAR WCOM PCNT                            Latin-1 text 00
 //

@@ -97,7 +97,7 @@ TEST_F(Id3v2, SettersWriteTheirFrameLayouts) {
         written("TCOM", z + "Co" + z) + written("TOPE", z + "Or" + z) +
         written("TCOP", z + "Cp" + z) + written("TENC", z + "En" + z) +
         written("TCON", z + "(17)Rock" + z) + written("COMM", z + "eng" + z + "Nice" + z) +
-        written("USLT", z + "La" + z) + written("WXXX", z + "http://l" + z) +
+        written("USLT", z + "eng" + z + "La" + z) + written("WXXX", z + z + "http://l" + z) +
         written("WOAF", "http://a" + z) + written("WOAR", "http://r" + z) +
         written("WCOM", "http://b" + z) + written("PCNT", "12" + z) + written("TIT2", z + z);
     EXPECT_EQ(tag.TagImage(), QByteArray("ID3\x03\0\0\0\0\0\0", 10) + frames + QByteArray(4, 0));

@@ -233,6 +233,8 @@ TEST_F(TagsEditorTest, ApplyWritesBothTagsThatOtherProgramsRead) {
     EXPECT_EQ(first(v2, "TOPE"), "Orig");
     EXPECT_EQ(first(v2, "TCOP"), "(c) Me");
     EXPECT_EQ(first(v2, "TENC"), "Enc");
+    EXPECT_EQ(first(v2, "WXXX:"), "http://example.org/x");
+    EXPECT_EQ(first(v2, "USLT::eng"), "la la");
     const QJsonObject v1 = read["v1"].toObject();
     EXPECT_EQ(first(v1, "TPE1"), "The Artist");
     EXPECT_EQ(first(v1, "TIT2"), "The Title");

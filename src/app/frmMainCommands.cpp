@@ -67,7 +67,8 @@ bool topCommandAvailable(int index) {
 }
 
 bool gridCommandAvailable(int index) {
-    return index == 0 || index == 1 || index == 3 || index == 12 || index == 13;
+    return index == 0 || index == 1 || index == 3 || index == 8 || index == 10 || index == 12 ||
+           index == 13;
 }
 
 bool menuCommandAvailable(const QString& key) {
@@ -79,7 +80,8 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("About"),          QStringLiteral("AddAudio"),
         QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
         QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
-        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist")};
+        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist"),
+        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter")};
     return available.contains(key);
 }
 
@@ -367,6 +369,12 @@ void frmMain::GridToolbarCommand(int index) {
             frmFileRename::Run(*m_tracks, this);
         }
         break;
+    case 8:
+        OpenNotes();
+        break;
+    case 10:
+        OpenPrintList();
+        break;
     case 12:
         SaveListCommand();
         break;
@@ -403,6 +411,10 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(12);
     } else if (key == QLatin1String("Opentrackslist")) {
         GridToolbarCommand(13);
+    } else if (key == QLatin1String("mnuToolsNotes")) {
+        OpenNotes();
+    } else if (key == QLatin1String("mnuToolsPrinter")) {
+        GridToolbarCommand(10);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {

@@ -126,6 +126,7 @@ TEST_F(NotesTest, AFailedSaveKeepsTheOldFileAndTheText) {
     vantrel::test::writeFile(notesPath(), "old\r\n");
     frmNotes notes;
     notes.show();
+    QTest::keyClick(box(notes), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(box(notes), QStringLiteral(" new"));
     // The program home becomes unusable as a folder for the new file.
     const QString moved = home.root() + QStringLiteral("/moved");

@@ -72,7 +72,8 @@ bool gridCommandAvailable(int index) {
     if (index == 5 || index == 6) {
         return true;
     }
-    return index == 0 || index == 1 || index == 3 || index == 12 || index == 13;
+    return index == 0 || index == 1 || index == 3 || index == 8 || index == 10 || index == 12 ||
+           index == 13;
 }
 
 bool menuCommandAvailable(const QString& key) {
@@ -87,7 +88,8 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("About"),          QStringLiteral("AddAudio"),
         QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
         QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
-        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist")};
+        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist"),
+        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter")};
     return available.contains(key);
 }
 
@@ -401,6 +403,12 @@ void frmMain::GridToolbarCommand(int index) {
     case 6:
         OpenTagsEditor();
         break;
+    case 8:
+        OpenNotes();
+        break;
+    case 10:
+        OpenPrintList();
+        break;
     case 12:
         SaveListCommand();
         break;
@@ -441,6 +449,10 @@ void frmMain::MenuClick(const QString& key) {
         OpenConverter(false);
     } else if (key == QLatin1String("mnuToolsMP3")) {
         GridToolbarCommand(6);
+    } else if (key == QLatin1String("mnuToolsNotes")) {
+        OpenNotes();
+    } else if (key == QLatin1String("mnuToolsPrinter")) {
+        GridToolbarCommand(10);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {

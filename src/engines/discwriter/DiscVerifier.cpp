@@ -191,6 +191,10 @@ std::unique_ptr<DiscBlocks> driveBlocks(burn::burn_drive* drive) {
 VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic<bool>& cancel,
                         const VerifyProgressFunction& progress) {
     VerifyResult result;
+    if (cancel.load()) {
+        result.outcome = VerifyResult::Outcome::Cancelled;
+        return result;
+    }
     if (!ensureBurnLibraries()) {
         result.reason = QStringLiteral("the disc image library could not be started");
         return result;

@@ -352,11 +352,10 @@ private:
         if (verify) {
             // The owner has shown the closing and the start of the check (and
             // may have asked to cancel) before the first block is read back.
+            // A cancel from then on stops only the check: the disc (or the
+            // image, which keeps its name) is written in full.
             m_report.verifyProgress(0);
             m_report.waitForOwner();
-            if (cancelled(number, error)) {
-                return false;
-            }
         }
         if (!m_request.imageWriter) {
             return !verify || readBack(number, error, QString());
@@ -403,7 +402,14 @@ private:
             *error = failed + reason;
             return false;
         }
-        const VerifyResult result = verifyDisc(*blocks, start, m_cancel, m_report.verifyProgress);
+        int lastPercent = 0; // 0 went out before the disc was read
+        const VerifyResult result =
+            verifyDisc(*blocks, start, m_cancel, [this, &lastPercent](int percent) {
+                if (percent > lastPercent) {
+                    lastPercent = percent;
+                    m_report.verifyProgress(percent);
+                }
+            });
         switch (result.outcome) {
         case VerifyResult::Outcome::Matched:
             return true;

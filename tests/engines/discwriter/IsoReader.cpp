@@ -65,4 +65,11 @@ bool IsoReader::extract(const QString& discName, const QString& target) const {
                       &out) == 0;
 }
 
+int IsoReader::checkMd5() const {
+    return runProgram(xorriso(),
+                      {QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"),
+                       image, QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"),
+                       QStringLiteral("/"), QStringLiteral("--")});
+}
+
 } // namespace vantrel::test

@@ -31,7 +31,7 @@ struct BurnChoices {
     std::function<int()> speed;
     std::function<QString()> volumeId;
     // Read the disc back after writing it; no function means no.
-    std::function<bool()> verify;
+    std::function<bool()> verify = {};
 };
 
 // One burn job over the whole tracks list, in place: every track marked for

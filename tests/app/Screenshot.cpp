@@ -1,10 +1,11 @@
 // Renders the main window into a PNG for looking at the layout:
-//   xvfb-run -a build/tests/app/vantrel_screenshot out.png [rows] [about]
+//   xvfb-run -a build/tests/app/vantrel_screenshot out.png [rows] [about|burner]
 // Uses the program home and settings of the environment ($VANTREL_HOME,
 // $XDG_CONFIG_HOME); with a row count it fills the list with sample rows.
 #include "app/Functions.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
+#include "burn/frmBurner.h"
 #include "platform/Icons.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 using vantrel::app::TrackColumn;
 
@@ -50,8 +52,20 @@ int main(int argc, char** argv) {
     if (showAbout) {
         about.show();
     }
+    const bool showBurner = argc > 3 && QByteArray(argv[3]) == "burner";
+    std::unique_ptr<vantrel::burn::frmBurner> burner;
+    if (showBurner) {
+        vantrel::burn::BurnerHost host;
+        host.volumeId = [] {
+            return QStringLiteral("NEW_MP3_CD");
+        };
+        burner = std::make_unique<vantrel::burn::frmBurner>(tracks, host, &window);
+        burner->show();
+    }
     QTimer::singleShot(500, &window, [&] {
-        QWidget& shown = showAbout ? static_cast<QWidget&>(about) : window;
+        QWidget& shown = showAbout    ? static_cast<QWidget&>(about)
+                         : showBurner ? static_cast<QWidget&>(*burner)
+                                      : window;
         const bool saved = shown.grab().save(QString::fromLocal8Bit(argv[1]));
         window.close();
         QCoreApplication::exit(saved ? 0 : 1);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +57,7 @@ public:
     }
     // Big reads: the file system reads ahead and MD5 works on long runs.
     int preferredBlocks() const override { return 512; }
+    bool concurrentReads() const override { return true; }
 
 private:
     int m_fd;
@@ -80,6 +82,8 @@ public:
     }
     // 64 KiB: what every drive takes in one command.
     int preferredBlocks() const override { return 32; }
+    // One head: reading two places at once only makes it seek.
+    bool concurrentReads() const override { return false; }
 
 private:
     burn::burn_drive* m_drive;
@@ -115,6 +119,44 @@ struct ImageDeleter {
     void operator()(IsoImage* image) const { iso_image_unref(image); }
     void operator()(IsoDataSource* source) const { iso_data_source_unref(source); }
     void operator()(IsoReadOpts* options) const { iso_read_opts_free(options); }
+};
+
+// At most this many threads hash at once.
+constexpr unsigned kMaxWorkers = 4;
+
+enum class FileCheck { Unchecked, Matched, Mismatched, Unreadable };
+
+// Counts a worker as finished however it leaves.
+struct FinishedMark {
+    std::atomic<int>& count;
+    ~FinishedMark() { ++count; }
+};
+
+// One file's MD5 by libisofs's routines.
+class Md5Sum {
+public:
+    Md5Sum() { iso_md5_start(&m_context); }
+    ~Md5Sum() {
+        if (m_context) {
+            char ignored[16];
+            iso_md5_end(&m_context, ignored);
+        }
+    }
+    Md5Sum(const Md5Sum&) = delete;
+    Md5Sum& operator=(const Md5Sum&) = delete;
+    void add(char* data, qint64 length) {
+        iso_md5_compute(m_context, data, static_cast<int>(length));
+    }
+    // Ends the sum.
+    bool matches(const QByteArray& recorded) {
+        char sum[16];
+        iso_md5_end(&m_context, sum);
+        return recorded.size() == 16 &&
+               iso_md5_match(sum, const_cast<char*>(recorded.constData())) == 1;
+    }
+
+private:
+    void* m_context = nullptr;
 };
 
 struct FileToCheck {
@@ -262,12 +304,70 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         total += file.size;
     }
 
+    // MD5 is the cost of a check from the page cache: files are hashed on
+    // as many threads as there are cores where the blocks allow it.
+    const int workers =
+        blocks.concurrentReads()
+            ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, kMaxWorkers))
+            : 1;
     const int chunkBlocks = std::max(1, blocks.preferredBlocks());
-    std::vector<char> buffer(static_cast<size_t>(chunkBlocks * kBlockBytes));
+    std::atomic<qint64> bytesRead{0};
+    std::atomic<qsizetype> nextFile{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> finished{0};
+    std::mutex reasonMutex;
+    std::vector<FileCheck> checks(static_cast<size_t>(files.size()), FileCheck::Unchecked);
+
+    const auto checkFiles = [&] {
+        const FinishedMark mark{finished};
+        std::vector<char> buffer(static_cast<size_t>(chunkBlocks * kBlockBytes));
+        for (qsizetype index = nextFile++; index < files.size() && !stop.load();
+             index = nextFile++) {
+            const FileToCheck& file = files[index];
+            FileCheck& check = checks[static_cast<size_t>(index)];
+            if (file.md5.isEmpty()) {
+                check = FileCheck::Mismatched;
+                continue;
+            }
+            Md5Sum sum;
+            for (const iso_file_section& section : file.sections) {
+                qint64 left = section.size;
+                qint64 block = section.block;
+                while (left > 0 && check == FileCheck::Unchecked) {
+                    if (cancel.load()) {
+                        cancelled = true;
+                        stop = true;
+                        return;
+                    }
+                    const qint64 bytes = std::min<qint64>(left, chunkBlocks * kBlockBytes);
+                    const int count = static_cast<int>((bytes + kBlockBytes - 1) / kBlockBytes);
+                    QString error;
+                    if (!blocks.read(block, buffer.data(), count, &error)) {
+                        check = FileCheck::Unreadable;
+                        const std::lock_guard lock(reasonMutex);
+                        if (result.reason.isEmpty()) {
+                            result.reason =
+                                QStringLiteral("%1 cannot be read (%2)").arg(file.path, error);
+                        }
+                        stop = true;
+                        return;
+                    }
+                    sum.add(buffer.data(), bytes);
+                    left -= bytes;
+                    block += count;
+                    bytesRead += bytes;
+                }
+            }
+            check = sum.matches(file.md5) ? FileCheck::Matched : FileCheck::Mismatched;
+        }
+    };
+
     int lastPercent = -1;
     const auto report = [&] {
+        const qint64 done = bytesRead.load();
         const int percent =
-            total > 0 ? static_cast<int>(std::min<qint64>(100, result.bytes * 100 / total)) : 100;
+            total > 0 ? static_cast<int>(std::min<qint64>(100, done * 100 / total)) : 100;
         if (percent > lastPercent) {
             lastPercent = percent;
             if (progress) {
@@ -276,50 +376,32 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         }
     };
     report();
-    for (const FileToCheck& file : files) {
-        if (cancel.load()) {
-            result.outcome = VerifyResult::Outcome::Cancelled;
-            return result;
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back(checkFiles);
         }
-        ++result.files;
-        if (file.md5.isEmpty()) {
-            result.failedFiles.append(file.path);
-            continue;
-        }
-        void* context = nullptr;
-        iso_md5_start(&context);
-        for (const iso_file_section& section : file.sections) {
-            qint64 left = section.size;
-            qint64 block = section.block;
-            while (left > 0) {
-                if (cancel.load()) {
-                    char ignored[16];
-                    iso_md5_end(&context, ignored);
-                    result.outcome = VerifyResult::Outcome::Cancelled;
-                    return result;
-                }
-                const qint64 bytes = std::min<qint64>(left, chunkBlocks * kBlockBytes);
-                const int count = static_cast<int>((bytes + kBlockBytes - 1) / kBlockBytes);
-                QString error;
-                if (!blocks.read(block, buffer.data(), count, &error)) {
-                    char ignored[16];
-                    iso_md5_end(&context, ignored);
-                    result.reason = QStringLiteral("%1 cannot be read (%2)").arg(file.path, error);
-                    return result;
-                }
-                iso_md5_compute(context, buffer.data(), static_cast<int>(bytes));
-                left -= bytes;
-                block += count;
-                result.bytes += bytes;
-                report();
-            }
-        }
-        char sum[16];
-        iso_md5_end(&context, sum);
-        if (!iso_md5_match(sum, const_cast<char*>(file.md5.constData()))) {
-            result.failedFiles.append(file.path);
+        // Progress comes from this thread alone, so a caller needs no lock.
+        while (finished.load() < workers) {
+            report();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    if (cancelled.load()) {
+        result.outcome = VerifyResult::Outcome::Cancelled;
+        return result;
+    }
+    if (!result.reason.isEmpty()) {
+        return result;
+    }
+    report();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        ++result.files;
+        if (checks[static_cast<size_t>(i)] != FileCheck::Matched) {
+            result.failedFiles.append(files[i].path);
+        }
+    }
+    result.bytes = bytesRead.load();
     result.outcome = result.failedFiles.isEmpty() ? VerifyResult::Outcome::Matched
                                                   : VerifyResult::Outcome::Mismatched;
     return result;

@@ -24,6 +24,8 @@ public:
     virtual bool read(qint64 block, char* buffer, int count, QString* error) = 0;
     // How many blocks one read should ask for.
     virtual int preferredBlocks() const = 0;
+    // Whether several threads may read at the same time.
+    virtual bool concurrentReads() const = 0;
 };
 
 // Null when the file cannot be opened; *error then says why.

@@ -12,11 +12,12 @@ namespace vantrel::settings {
 Options ProgramOptions;
 
 QString applicationKeyRoot() {
-    return QStringLiteral("SOFTWARE\\") + kMakerName + QLatin1Char('\\') + kProductName;
+    return QStringLiteral("SOFTWARE\\") + platform::kMakerName + QLatin1Char('\\') +
+           platform::kProductName;
 }
 
 QString browserKeyRoot() {
-    return QStringLiteral("SOFTWARE\\") + kMakerName + QStringLiteral("\\FilesDir");
+    return QStringLiteral("SOFTWARE\\") + platform::kMakerName + QStringLiteral("\\FilesDir");
 }
 
 void ensureApplicationKeys() {

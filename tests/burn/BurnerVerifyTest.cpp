@@ -5,8 +5,6 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "app/ProgramState.h"
-#include "app/TracksModel.h"
 #include "burn/EndSound.h"
 #include "burn/frmBurner.h"
 #include "burn/frmTurnOff.h"
@@ -14,6 +12,8 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
+#include "tracks/ProgramState.h"
+#include "tracks/TracksModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +57,7 @@ protected:
         vantrel::settings::loadProgramOptions(vantrel::settings::ProgramOptions);
         vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
         vantrel::settings::ProgramOptions.SoundFile = QStringLiteral("/nowhere/notify.wav");
-        vantrel::app::programFlags().Closing = false;
+        vantrel::tracks::programFlags().Closing = false;
         previousPower = vantrel::burn::setPowerOffService(&power);
         previousSound =
             vantrel::burn::setEndSoundPlayer([this](const QString& path) { sounds.append(path); });
@@ -90,7 +90,7 @@ protected:
 
     vantrel::test::ScopedProgramHome home;
     const QString images = home.scratch(QStringLiteral("images"));
-    vantrel::app::TracksModel tracks;
+    vantrel::tracks::TracksModel tracks;
     vantrel::burn::BurnerHost host;
     QString track;
     PowerOffRecorder power;

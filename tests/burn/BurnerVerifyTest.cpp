@@ -145,13 +145,16 @@ TEST_P(VerifyBoxTest, WholeJobShowsTheCheckOnlyWhenTicked) {
         EXPECT_EQ(verifying, -1) << statuses.join(u'|').toStdString();
     }
     // The image carries its checksums either way, and xorriso accepts them.
+    QByteArray out;
     EXPECT_EQ(vantrel::test::runProgram(QStringLiteral("xorriso"),
                                         {QStringLiteral("-md5"), QStringLiteral("on"),
                                          QStringLiteral("-indev"),
                                          QDir(images).filePath(QStringLiteral("Checked.iso")),
                                          QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"),
-                                         QStringLiteral("/"), QStringLiteral("--")}),
+                                         QStringLiteral("/"), QStringLiteral("--")},
+                                        &out),
               0);
+    EXPECT_TRUE(out.contains("File contents and their MD5 checksums match.")) << out.toStdString();
 
     // The next start reads the choice back.
     vantrel::settings::ProgramOptions.Verify = !ticked;

@@ -66,10 +66,18 @@ bool IsoReader::extract(const QString& discName, const QString& target) const {
 }
 
 int IsoReader::checkMd5() const {
-    return runProgram(xorriso(),
-                      {QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"),
-                       image, QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"),
-                       QStringLiteral("/"), QStringLiteral("--")});
+    QByteArray out;
+    const int exitCode =
+        runProgram(xorriso(),
+                   {QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"), image,
+                    QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"), QStringLiteral("/"),
+                    QStringLiteral("--")},
+                   &out);
+    // xorriso also exits with 0 when no file has a checksum at all.
+    if (exitCode == 0 && !out.contains("File contents and their MD5 checksums match.")) {
+        return kNoChecksums;
+    }
+    return exitCode;
 }
 
 } // namespace vantrel::test

@@ -1,7 +1,7 @@
 // Times the browser's listing of one big folder of MP3 files: when the rows
 // first show and when the last play time is in, against the ffprobe program
-// reading the duration of the same files (one process per file, sequential
-// and two at a time). Half the files are VBR without a Xing header, so an
+// reading the duration of the same files (one process per file, two at a
+// time). Half the files are VBR without a Xing header, so an
 // exact play time needs every frame counted; the bench also counts the files
 // whose time differs from the true length by more than a second.
 #include "browser/frmDirectories.h"
@@ -34,37 +34,22 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Durations in seconds by ffprobe, `parallel` processes at a time.
+// Durations in seconds by ffprobe, one process per file, `parallel` at a
+// time (xargs starts them, as a shell user would).
 std::vector<double> ffprobeAll(const QStringList& files, int parallel) {
-    std::vector<double> seconds(std::size_t(files.size()), -1);
-    struct Slot {
-        QProcess* process = nullptr;
-        int index = -1;
-    };
-    std::vector<Slot> slots(std::size_t(parallel));
-    int next = 0;
-    int done = 0;
-    while (done < files.size()) {
-        for (Slot& slot : slots) {
-            if (slot.process && slot.process->state() == QProcess::NotRunning) {
-                seconds[std::size_t(slot.index)] =
-                    slot.process->readAllStandardOutput().trimmed().toDouble();
-                delete slot.process;
-                slot.process = nullptr;
-                ++done;
-            }
-            if (!slot.process && next < files.size()) {
-                slot.index = next++;
-                slot.process = new QProcess;
-                slot.process->start(QStringLiteral("ffprobe"),
-                                    {"-v", "error", "-show_entries", "format=duration", "-of",
-                                     "default=noprint_wrappers=1:nokey=1", files.at(slot.index)});
-            }
-        }
-        for (Slot& slot : slots) {
-            if (slot.process) {
-                slot.process->waitForFinished(5);
-            }
+    QProcess xargs;
+    xargs.start(QStringLiteral("xargs"),
+                {"-0", "-P", QString::number(parallel), "-n", "1", "ffprobe", "-v", "error",
+                 "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1"});
+    for (const QString& path : files) {
+        xargs.write(QFile::encodeName(path) + '\0');
+    }
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    std::vector<double> seconds;
+    for (const QByteArray& line : xargs.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            seconds.push_back(line.trimmed().toDouble());
         }
     }
     return seconds;
@@ -97,7 +82,8 @@ int main(int argc, char** argv) {
 
     const QString cbr = work.filePath("cbr.mp3");
     const QString vbr = work.filePath("vbr.mp3");
-    const QString source = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1");
+    // Pink noise encodes at the bitrates of real music (VBR near 200 kbit/s).
+    const QString source = QStringLiteral("anoisesrc=color=pink:amplitude=0.3:duration=%1");
     if (!ffmpeg({"-f", "lavfi", "-i", source.arg(length), "-ac", "2", "-c:a", "libmp3lame", "-b:a",
                  "128k", "-y", cbr}) ||
         !ffmpeg({"-f", "lavfi", "-i", source.arg(length), "-ac", "2", "-c:a", "libmp3lame", "-q:a",
@@ -130,14 +116,20 @@ int main(int argc, char** argv) {
     std::vector<double> firstRows;
     std::vector<double> complete;
     QElapsedTimer clock;
-    QObject::connect(&window, &vantrel::browser::frmDirectories::rowsListed,
-                     [&] { firstRows.push_back(double(clock.nsecsElapsed()) / 1e6); });
+    bool measuring = false;
+    QObject::connect(&window, &vantrel::browser::frmDirectories::rowsListed, [&] {
+        if (measuring) {
+            firstRows.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    });
     int browserWrong = 0;
     for (int run = 0; run <= runs; ++run) {
         window.ListFolder(QStringLiteral("\\"), false);
+        measuring = true;
         clock.start();
         window.ListFolder(folder, false);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        measuring = false;
         if (run == 0) {
             firstRows.clear(); // the first run only warms up
             continue;
@@ -151,15 +143,13 @@ int main(int argc, char** argv) {
             browserWrong += std::abs(seconds - length) > 1 ? 1 : 0;
         }
     }
-    std::vector<double> probeOne;
+    // ffprobe reads one file per process: two processes at once use both
+    // cores, as the browser does.
     std::vector<double> probeTwo;
     int probeWrong = 0;
     for (int run = 0; run < runs; ++run) {
         clock.start();
-        probeWrong = wrongTimes(ffprobeAll(files, 1), length);
-        probeOne.push_back(double(clock.nsecsElapsed()) / 1e6);
-        clock.start();
-        ffprobeAll(files, 2);
+        probeWrong = wrongTimes(ffprobeAll(files, 2), length);
         probeTwo.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("%d MP3 files of %d s (half VBR without Xing header), medians of %d runs\n", count,
@@ -167,8 +157,7 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10.1f ms\n", "browser: first rows shown", median(firstRows));
     std::printf("%-40s %10.1f ms   wrong times: %d\n", "browser: complete listing",
                 median(complete), browserWrong);
-    std::printf("%-40s %10.1f ms   wrong times: %d\n", "ffprobe, one file at a time",
-                median(probeOne), probeWrong);
-    std::printf("%-40s %10.1f ms\n", "ffprobe, two processes at once", median(probeTwo));
+    std::printf("%-40s %10.1f ms   wrong times: %d\n", "ffprobe, two processes at once",
+                median(probeTwo), probeWrong);
     return 0;
 }

@@ -41,6 +41,8 @@ FavouritesPane::FavouritesPane(std::function<QString()> currentPath, QWidget* pa
     QPalette white = m_inner->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_inner->setPalette(white);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setPalette(white);
     setWidget(m_inner);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);

@@ -170,7 +170,7 @@ void frmDirectories::BuildControls() {
     button("go-up", QStringLiteral("One step up"));
     m_navigation.append(tlbrTop->addSeparator());
     button("media-seek-forward", tracks::TransLine(305))->setCheckable(true);
-    button("bookmarks", tracks::TransLine(306))->setCheckable(true);
+    button("emblem-favorite", tracks::TransLine(306))->setCheckable(true);
     top->addWidget(tlbrTop);
     layout->addWidget(picHolderTop);
 
@@ -660,7 +660,7 @@ void frmDirectories::ResizeForm() {
     if (width() < kMinimumWidth) {
         resize(kMinimumWidth, height());
     }
-    m_pane->setFixedWidth(m_pane->isVisible() ? kPaneWidth : 0);
+    m_pane->setFixedWidth(m_pane->isHidden() ? 0 : kPaneWidth);
     layout()->activate();
 }
 

@@ -426,3 +426,17 @@ TEST_F(BrowserWindow, DisplaySettingsLastAndClosingOnlyHides) {
     tracks::programFlags().Closing = true;
     EXPECT_TRUE(window->close()) << "the program's end lets it close";
 }
+
+TEST_F(BrowserWindow, DoubleClickOpensAFolderAndAddsAFile) {
+    const QString dir = folder("double");
+    ASSERT_TRUE(makeMp3(dir + "inner/a.mp3", 1));
+    const auto window = open();
+    window->ListFolder(dir, true);
+    window->GridDoubleClick(rowOf(*window, "inner"));
+    EXPECT_EQ(window->cboDrv()->currentText(), dir + "inner/");
+    ASSERT_EQ(names(*window), QStringList({"a.mp3"}));
+    window->grid()->selectRow(0);
+    window->GridDoubleClick(0);
+    ASSERT_EQ(model.Rows(), 1);
+    EXPECT_EQ(model.CellText(1, tracks::TrackColumn::Location), dir + "inner/a.mp3");
+}

@@ -1,6 +1,7 @@
 // The browser's rules without its window: parent folders and the top level,
 // back/forward history, the path history file, play-time rounding, the
 // special-folder query and the favourites file with its three rewrites.
+#include "BrowserTestSupport.h"
 #include "TestEnvironment.h"
 
 #include "browser/BrowserPaths.h"
@@ -9,7 +10,9 @@
 #include "browser/PlayTimeReader.h"
 #include "platform/SpecialFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -201,4 +204,47 @@ TEST(FavouritesFileTest, AMissingFileIsCreatedEmpty) {
     EXPECT_TRUE(content.entries.isEmpty());
     EXPECT_TRUE(QFile::exists(FavouritesFile()));
     EXPECT_EQ(QFileInfo(FavouritesFile()).size(), 0);
+}
+
+TEST(PlayTimeReaderTest, AReplacedOrCancelledRunReportsNothingMore) {
+    vantrel::test::ScopedProgramHome home;
+    QStringList many;
+    for (int i = 0; i < 12; ++i) {
+        many << home.scratch() + QStringLiteral("/m%1.mp3").arg(i);
+        ASSERT_TRUE(vantrel::test::makeMp3(many.last(), 2));
+    }
+    const QStringList two{many[0], home.scratch() + "/missing.mp3"};
+    PlayTimeReader reader;
+    QList<QPair<int, qint64>> reads;
+    int finished = 0;
+    QObject::connect(&reader, &PlayTimeReader::timeRead, [&](int index, qint64 seconds) {
+        reads.append({index, seconds});
+    });
+    QObject::connect(&reader, &PlayTimeReader::finished, [&] { ++finished; });
+
+    reader.start(many);
+    reader.start(two);
+    QElapsedTimer clock;
+    clock.start();
+    while (finished == 0 && clock.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    // Give any late result of the first run its chance to arrive.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(reads.size(), 2) << "only the two files of the second run";
+    std::sort(reads.begin(), reads.end());
+    EXPECT_EQ(reads[0], qMakePair(0, qint64(2)));
+    EXPECT_EQ(reads[1], qMakePair(1, qint64(0))) << "a file that cannot be read counts 0";
+
+    reads.clear();
+    reader.start(many);
+    reader.cancel();
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(reads.isEmpty());
+    EXPECT_EQ(finished, 1);
 }

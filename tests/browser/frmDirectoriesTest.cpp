@@ -230,6 +230,10 @@ TEST_F(BrowserWindow, HistoryFileAfterSeventeenFoldersAndBackTwiceThenANewFolder
     EXPECT_EQ(window->history().entries(), expected);
     EXPECT_EQ(browser::ReadPathHistory().value(0), fresh);
     EXPECT_EQ(browser::ReadPathHistory().value(1), dirs[14]) << "Back moved its folder up too";
+
+    const auto next = open();
+    EXPECT_EQ(next->cboDrv()->currentText(), fresh) << "a new browser opens at the newest line";
+    EXPECT_EQ(next->history().entries(), QStringList({fresh}));
 }
 
 TEST_F(BrowserWindow, NavigationWaitsWhileABigFolderIsListed) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QVector>
 
 #include <memory>
@@ -31,6 +32,9 @@ class PlayerController;
 }
 namespace vantrel::browser {
 class frmDirectories;
+}
+namespace vantrel::tools {
+class frmNotes;
 }
 
 namespace vantrel::app {
@@ -147,6 +151,14 @@ private:
     // The program's own browser for the add command: made on first use, then
     // only shown again (it hides when closed) until the shutdown.
     void OpenBrowser();
+    // The audio converter, its boxes filled from the selected track when
+    // asked; the MP3 tag editor.
+    void OpenConverter(bool fromSelectedTrack);
+    void OpenTagsEditor();
+    // Print List: the print window over a list that is not empty. Notes:
+    // the notes window, brought to the front when it is already open.
+    void OpenPrintList();
+    void OpenNotes();
 
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
@@ -156,6 +168,8 @@ private:
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
+    // Outlives this window's closing; the program runs until it is closed.
+    QPointer<tools::frmNotes> m_notes;
 
     // Controls by the names the rest of the program knows them by.
     QToolBar* tlbrTop = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/KeyboardHook.h"
 #include "app/OnTop.h"
+#include "browser/frmDirectories.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -174,7 +175,15 @@ void frmMain::ShutDown() {
             platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
         }
     });
-    // 6. The file browser unloads here once it exists.
+    // 6. The file browser unloads: with the closing flag set its close goes
+    // ahead; the object goes once no handler of it is running any more.
+    tracks::guarded([this] {
+        if (m_browser) {
+            m_browser->close();
+            m_browser->deleteLater();
+            m_browser = nullptr;
+        }
+    });
     // 7. A clean exit leaves no auto-saved list behind.
     tracks::guarded([] { QFile::remove(tracksAutoSavePath()); });
     emit shutDownFinished();

@@ -30,6 +30,9 @@ class DriveSpeedLists;
 namespace vantrel::player {
 class PlayerController;
 }
+namespace vantrel::browser {
+class frmDirectories;
+}
 namespace vantrel::tools {
 class frmNotes;
 }
@@ -145,6 +148,9 @@ private:
     // Burn: the burn window over the tracks list, or the empty-list message
     // and the add command.
     void OpenBurner();
+    // The program's own browser for the add command: made on first use, then
+    // only shown again (it hides when closed) until the shutdown.
+    void OpenBrowser();
     // The audio converter, its boxes filled from the selected track when
     // asked; the MP3 tag editor.
     void OpenConverter(bool fromSelectedTrack);
@@ -157,6 +163,7 @@ private:
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
     player::PlayerController* m_player = nullptr;
+    browser::frmDirectories* m_browser = nullptr;
     KeyboardHook* m_keyboardHook = nullptr;
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;

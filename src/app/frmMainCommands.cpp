@@ -4,10 +4,12 @@
 
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
+#include "browser/frmDirectories.h"
 #include "burn/frmBurner.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
+#include "settings/ProgramOptions.h"
 #include "tools/g_frmConverter.h"
 #include "tools/g_frmMP3TagsEditor.h"
 #include "tracks/Functions.h"
@@ -305,7 +307,11 @@ void frmMain::TopToolbarCommand(int index) {
         break;
     case 2:
         SetOnTopMode(false);
-        AddThroughDialog();
+        if (settings::ProgramOptions.UseProgramBrowser) {
+            OpenBrowser();
+        } else {
+            AddThroughDialog();
+        }
         break;
     case 4:
         SetOnTopMode(false);
@@ -351,6 +357,15 @@ void frmMain::OpenBurner() {
     burn::frmBurner burner(*m_tracks, std::move(host), this);
     QApplication::restoreOverrideCursor();
     burner.exec();
+}
+
+void frmMain::OpenBrowser() {
+    if (!m_browser) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_browser = new browser::frmDirectories(*m_tracks, m_player, this);
+        QApplication::restoreOverrideCursor();
+    }
+    m_browser->ShowModal();
 }
 
 void frmMain::OpenConverter(bool fromSelectedTrack) {

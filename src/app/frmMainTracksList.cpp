@@ -110,8 +110,6 @@ void frmMain::AddDroppedFiles(const QStringList& paths) {
 }
 
 void frmMain::AddThroughDialog() {
-    // The program's own browser takes over here once it exists; until then
-    // the open-files dialog serves with UseProgramBrowser set as well.
     for (;;) {
         const platform::FileDialogResult chosen = platform::ShowOpenFilesDialog(
             this, true, QStringLiteral("Select files"), audioFilter());

@@ -41,8 +41,23 @@ void PlayerController::setMainControls(QAbstractSlider* sld, QLabel* lblPos) {
 }
 
 void PlayerController::setBrowserControls(QAbstractSlider* slider, QLabel* label) {
+    if (m_browserSlider) {
+        m_browserSlider->disconnect(this);
+    }
     m_browserSlider = slider;
     m_browserLabel = label;
+    if (!slider) {
+        return;
+    }
+    // The browser's slider seeks the way the main one does.
+    connect(slider, &QAbstractSlider::sliderPressed, this, &PlayerController::onSliderPressed);
+    connect(slider, &QAbstractSlider::sliderReleased, this, &PlayerController::onSliderReleased);
+    connect(slider, &QAbstractSlider::actionTriggered, this, &PlayerController::onSliderAction);
+}
+
+QAbstractSlider* PlayerController::movedSlider() const {
+    auto* slider = qobject_cast<QAbstractSlider*>(sender());
+    return slider ? slider : m_mainSlider.data();
 }
 
 void PlayerController::setBrowserPlaybackFlag(FlagSource flag) {
@@ -110,20 +125,22 @@ void PlayerController::onSliderPressed() {
 }
 
 void PlayerController::onSliderReleased() {
-    if (m_engine && m_mainSlider) {
-        m_engine->SetPosition(m_mainSlider->value());
+    QAbstractSlider* slider = movedSlider();
+    if (m_engine && slider) {
+        m_engine->SetPosition(slider->value());
     }
 }
 
 void PlayerController::onSliderAction(int action) {
     // Dragging seeks once, on release; clicks on the groove, the keyboard and
     // the wheel move the slider in one step and seek at once.
+    QAbstractSlider* slider = movedSlider();
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction ||
-        !m_engine || !m_mainSlider || m_mainSlider->isSliderDown()) {
+        !m_engine || !slider || slider->isSliderDown()) {
         return;
     }
     // The new position is set, the value not yet: read the position.
-    m_engine->SetPosition(m_mainSlider->sliderPosition());
+    m_engine->SetPosition(slider->sliderPosition());
 }
 
 } // namespace vantrel::player

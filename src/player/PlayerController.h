@@ -30,7 +30,7 @@ public:
     // The main window's slider (`sld`) and time label (`lblPos`); moving this
     // slider seeks.
     void setMainControls(QAbstractSlider* sld, QLabel* lblPos);
-    // The browser's slider and time label; they only show the playback.
+    // The browser's slider and time label; the slider seeks like the main one.
     void setBrowserControls(QAbstractSlider* slider, QLabel* label);
     // Reads the program-wide browser-playback flag; unset means never.
     void setBrowserPlaybackFlag(FlagSource flag);
@@ -48,6 +48,8 @@ private:
     bool browserPlayback() const;
     QAbstractSlider* routedSlider() const;
     QLabel* routedLabel() const;
+    // The slider whose event is being handled.
+    QAbstractSlider* movedSlider() const;
     void onPosition(long value);
     void onTime(int seconds);
     void onSliderPressed();

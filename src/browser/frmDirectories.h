@@ -1,0 +1,162 @@
+#pragma once
+
+#include "browser/BrowserPaths.h"
+#include "browser/PlayTimeReader.h"
+#include "settings/RegistryRoutines.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class QAction;
+class QComboBox;
+class QEventLoop;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTableWidget;
+class QTableWidgetItem;
+class QToolBar;
+
+namespace vantrel::tracks {
+class TracksModel;
+}
+namespace vantrel::player {
+class PlayerController;
+}
+
+namespace vantrel::browser {
+
+class FavouritesPane;
+
+// The program's own audio-file browser: one folder at a time (folders and
+// audio files with play time and size), the top level of the computer, the
+// path box with its history file, back / forward / up, the favourites pane,
+// Add into the tracks list and a small player strip.
+//
+// Made once by the main window, shown modally for each add command, and only
+// hidden when closed until the program ends (the closing flag is set), so
+// the listed folder, the history and the sort survive between showings. It
+// adds through the adding window into the `TracksModel` it is given, and
+// plays through the main window's `PlayerController`.
+//
+// Play times are read on worker threads while the grid already shows the
+// folder's rows; until the last one is in, the window counts as busy and its
+// navigation is refused.
+class frmDirectories : public QDialog {
+    Q_OBJECT
+public:
+    frmDirectories(tracks::TracksModel& tracks, player::PlayerController* player,
+                   QWidget* owner = nullptr);
+    ~frmDirectories() override;
+
+    // Shows the window modally; runs again after an Add that keeps it open
+    // (CloseAddWindowAfterAddingFiles off), as the add command would.
+    void ShowModal();
+
+    // Grid columns, 0-based.
+    enum Column { ColName = 0, ColTime = 1, ColSize = 2, ColPath = 3 };
+
+    void ListFolder(const QString& path, bool record);
+    void ListTopLevel(bool record);
+    void FillCombInLast();
+    void SetGridHeaders();
+    // The sort step for a column counted from 1.
+    void SortStep(int column);
+    void ResizeForm();
+
+    // Navigation commands (ignored while busy).
+    void Back();
+    void Forward();
+    void Up();
+    void MoveTo();
+    void SetFastMode(bool on);
+    void SetFavouritesPane(bool shown);
+    // The path box's Enter.
+    void PathEnter();
+    void GridDoubleClick(int row);
+
+    void cmdAdd_Click();
+    void PlayClick();
+    void StopClick();
+
+    bool busy() const { return m_busy; }
+    bool reopenRequested() const { return m_showAgain; }
+    const NavigationHistory& history() const { return m_history; }
+    QString sortTag() const { return m_sortTag; }
+
+    QTableWidget* grid() const { return m_grid; }
+    QComboBox* cboDrv() const { return m_cboDrv; }
+    QLabel* statusText() const { return m_status; }
+    QProgressBar* progressBar() const { return m_progress; }
+    FavouritesPane* favourites() const { return m_pane; }
+    QSlider* sld() const { return m_sld; }
+    QLabel* lblPos() const { return m_lblPos; }
+    QAction* navigationButton(int index) const;
+
+signals:
+    // The folder's rows are in the grid (play times may still be coming).
+    void rowsListed(int rows);
+    // A listing is complete: every play time is in and busy is cleared.
+    void listingFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct SortKey {
+        int column = 1;
+        bool descending = false;
+    };
+
+    void BuildControls();
+    void ApplySort();
+    void HideAndStop();
+    QTableWidgetItem* AddCell(int row, int column, const QString& text, const QVariant& sortValue);
+    bool NavigationRefused() const;
+    void SetPathText(const QString& text);
+    QString PathText() const;
+    int SelectedRowForPlay() const;
+
+    tracks::TracksModel& m_tracks;
+    player::PlayerController* m_player;
+    QWidget* m_owner;
+    settings::RegistryRoutines m_display;
+
+    QWidget* picHolderTop = nullptr;
+    QToolBar* tlbrDrive = nullptr;
+    QToolBar* tlbrTop = nullptr;
+    QComboBox* m_cboDrv = nullptr;
+    QAction* m_moveTo = nullptr;
+    QList<QAction*> m_navigation;
+    FavouritesPane* m_pane = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QWidget* picDown = nullptr;
+    QSlider* m_sld = nullptr;
+    QToolBar* tlbrPlayButtons = nullptr;
+    QLabel* m_lblPos = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+
+    PlayTimeReader m_reader;
+    QVector<QTableWidgetItem*> m_timeItems;
+    QEventLoop* m_waiting = nullptr;
+    bool m_busy = false;
+    bool m_comboGuard = false;
+    bool m_fastMode = false;
+    bool m_showAgain = false;
+    NavigationHistory m_history;
+    QString m_sortTag;
+    QList<SortKey> m_sortKeys;
+    int m_listingSortColumn = 1;
+};
+
+} // namespace vantrel::browser

@@ -29,6 +29,12 @@ class DriveSpeedLists;
 namespace vantrel::player {
 class PlayerController;
 }
+namespace vantrel::trackprops {
+class TaskPropWindows;
+}
+namespace vantrel::options {
+class frmOptions;
+}
 
 namespace vantrel::app {
 
@@ -106,6 +112,11 @@ public:
     int SpeedPosition() const;
     burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
 
+    // The open track properties windows, and the options window (loaded
+    // hidden at start-up until the shutdown unloads it).
+    trackprops::TaskPropWindows* TaskProps() const { return m_taskProps; }
+    options::frmOptions* Options() const { return m_options; }
+
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();
 
@@ -141,6 +152,10 @@ private:
     // Burn: the burn window over the tracks list, or the empty-list message
     // and the add command.
     void OpenBurner();
+    // The track properties of the selected row; the options at a page.
+    void OpenTrackProperties();
+    void OpenOptions(const QString& page);
+    void LoadOptionsWindow();
 
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
@@ -149,6 +164,8 @@ private:
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
+    trackprops::TaskPropWindows* m_taskProps = nullptr;
+    options::frmOptions* m_options = nullptr;
 
     // Controls by the names the rest of the program knows them by.
     QToolBar* tlbrTop = nullptr;

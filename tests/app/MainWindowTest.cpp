@@ -330,13 +330,13 @@ TEST_F(MainWindowTest, HeaderClicksSortAscendingThenDescending) {
 TEST_F(MainWindowTest, FeaturesStillToComeAreDisabledNotFaked) {
     frmMain window;
     for (int index : {3, 6, 9}) {
-        EXPECT_FALSE(window.TopButton(index)->isEnabled()) << index;
+        EXPECT_TRUE(window.TopButton(index)->isEnabled()) << index;
     }
-    for (const char* key : {"General", "mnuToolsConverter"}) {
+    for (const char* key : {"mnuToolsConverter"}) {
         EXPECT_FALSE(window.MenuItem(key)->isEnabled()) << key;
     }
-    for (const char* key :
-         {"AddAudio", "Savetrackslist", "Remove", "Exit", "MoveUp", "SetVolumeID", "About"}) {
+    for (const char* key : {"AddAudio", "Savetrackslist", "Remove", "Exit", "MoveUp", "SetVolumeID",
+                            "About", "General", "Edit", "RCEdit"}) {
         EXPECT_TRUE(window.MenuItem(key)->isEnabled()) << key;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "options/frmOptions.h"
 #include "platform/FileDialogs.h"
+#include "player/SoundPlayer.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/OptionColor.h"
@@ -296,6 +297,12 @@ TEST_F(OptionsTest, AddSoundKeepsTheFullPathAndShowsTheName) {
     EXPECT_EQ(asked[0].filters[0].pattern, QStringLiteral("*.wav; *.mp3"));
     EXPECT_EQ(txtPlayAtEnd->text(), QStringLiteral("ding.mp3"));
     EXPECT_EQ(txtPlayAtEnd->toolTip(), QStringLiteral("/sounds/ding.mp3"));
+    // Test plays the kept path; this one is missing, so the desktop beeps.
+    int beeps = 0;
+    vantrel::player::setBeepHandler([&] { ++beeps; });
+    child<QPushButton>(window, "cmdTestSound")->click();
+    vantrel::player::setBeepHandler({});
+    EXPECT_EQ(beeps, 1);
     window.cmdOK_Click();
     EXPECT_EQ(stored("Events", "txtPlayAtEnd"), QVariant(QStringLiteral("/sounds/ding.mp3")));
     EXPECT_EQ(ProgramOptions.SoundFile, QStringLiteral("/sounds/ding.mp3"));

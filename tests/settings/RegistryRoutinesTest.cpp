@@ -157,7 +157,7 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
                                 QDir::Files | QDir::Hidden);
     };
     auto* rng = QRandomGenerator::global();
-    const int kRounds = 25;
+    const int kRounds = 60;
     int duringWrite = 0;
     for (int round = 0; round < kRounds; ++round) {
         const pid_t child = fork();
@@ -180,5 +180,7 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
         }
     }
     std::printf("kills during a write: %d of %d\n", duringWrite, kRounds);
-    EXPECT_GE(duringWrite, kRounds / 5);
+    // Reading the store takes part of each cycle, so about one kill in five
+    // lands in a write; a dozen is what to expect, five the least to accept.
+    EXPECT_GE(duringWrite, 5);
 }

@@ -14,6 +14,7 @@
 
 using vantrel::engines::createTranscodeEngine;
 using vantrel::engines::TranscodeEngine;
+namespace TranscodeError = vantrel::engines::TranscodeError;
 using namespace vantrel::test;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engines/discwriter/BurnJob.h"
+#include "engines/discwriter/DiscWriteJob.h"
 
 #include "engines/discwriter/DescriptorPatch.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -65,7 +65,8 @@ QString sizeText(qint64 bytes) {
 // The state of a write while it runs.
 class Writer {
 public:
-    Writer(const BurnRequest& request, const std::atomic<bool>& cancel, const BurnReport& report)
+    Writer(const DiscWriteRequest& request, const std::atomic<bool>& cancel,
+           const DiscWriteReport& report)
         : m_request(request), m_cancel(cancel), m_report(report) {}
 
     void run() {
@@ -363,9 +364,9 @@ private:
         return true;
     }
 
-    const BurnRequest& m_request;
+    const DiscWriteRequest& m_request;
     const std::atomic<bool>& m_cancel;
-    const BurnReport& m_report;
+    const DiscWriteReport& m_report;
     qint64 m_mark = 0;
     std::unique_ptr<DiscImage> m_image;
     std::unique_ptr<TemporaryImage> m_temporary;
@@ -376,8 +377,8 @@ private:
 
 } // namespace
 
-void runBurnJob(const BurnRequest& request, const std::atomic<bool>& cancel,
-                const BurnReport& report) {
+void runDiscWriteJob(const DiscWriteRequest& request, const std::atomic<bool>& cancel,
+                     const DiscWriteReport& report) {
     Writer(request, cancel, report).run();
 }
 

@@ -10,7 +10,7 @@
 namespace vantrel::engines::discwriter {
 
 // Everything one write needs, copied from the engine when Burn is called.
-struct BurnRequest {
+struct DiscWriteRequest {
     DiscContent content;
     bool simulate = false;
     int speedKBs = 0; // 0: the drive's fastest
@@ -23,7 +23,7 @@ struct BurnRequest {
 
 // How the job reports; called on the job's thread, in this order:
 // started, progress..., closing, then exactly one of done or failed.
-struct BurnReport {
+struct DiscWriteReport {
     std::function<void()> started;
     std::function<void(int percent)> progress;
     std::function<void()> closing;
@@ -34,7 +34,7 @@ struct BurnReport {
 // Builds the image, grabs the drive, writes, checks and releases the drive,
 // all before it returns. `cancel` may turn true from another thread at any
 // time; the job then stops and reports DiscWriterError::kCancelled.
-void runBurnJob(const BurnRequest& request, const std::atomic<bool>& cancel,
-                const BurnReport& report);
+void runDiscWriteJob(const DiscWriteRequest& request, const std::atomic<bool>& cancel,
+                     const DiscWriteReport& report);
 
 } // namespace vantrel::engines::discwriter

@@ -107,8 +107,9 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
     tracks::guarded([this] { resize(760, 540); });
-    // 8. The options (the options dialog's reading half) and the display
-    // options they carry. The first start lays out the settings key tree.
+    // 8. The options window, loaded hidden: its GetOptions loads the options
+    // and applies the display options they carry. The first start lays out
+    // the settings key tree and the installer's values.
     tracks::guarded([] { settings::ensureApplicationKeys(); });
     tracks::guarded([] { settings::installOpenFolderMemory(); });
     tracks::guarded([this] { LoadOptionsWindow(); });

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QVector>
 
 #include <memory>
@@ -34,6 +35,9 @@ class TaskPropWindows;
 }
 namespace vantrel::options {
 class frmOptions;
+}
+namespace vantrel::tools {
+class frmNotes;
 }
 
 namespace vantrel::app {
@@ -156,6 +160,14 @@ private:
     void OpenTrackProperties();
     void OpenOptions(const QString& page);
     void LoadOptionsWindow();
+    // The audio converter, its boxes filled from the selected track when
+    // asked; the MP3 tag editor.
+    void OpenConverter(bool fromSelectedTrack);
+    void OpenTagsEditor();
+    // Print List: the print window over a list that is not empty. Notes:
+    // the notes window, brought to the front when it is already open.
+    void OpenPrintList();
+    void OpenNotes();
 
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
@@ -166,6 +178,8 @@ private:
     bool m_shutDownDone = false;
     trackprops::TaskPropWindows* m_taskProps = nullptr;
     options::frmOptions* m_options = nullptr;
+    // Outlives this window's closing; the program runs until it is closed.
+    QPointer<tools::frmNotes> m_notes;
 
     // Controls by the names the rest of the program knows them by.
     QToolBar* tlbrTop = nullptr;

@@ -42,6 +42,7 @@ BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcod
     connect(&m_writer, &DiscWriterEngine::BurnStarted, this, &BurnJob::onBurnStarted);
     connect(&m_writer, &DiscWriterEngine::BurnProgress, this, &BurnJob::onBurnProgress);
     connect(&m_writer, &DiscWriterEngine::DiscClosing, this, &BurnJob::onDiscClosing);
+    connect(&m_writer, &DiscWriterEngine::VerifyProgress, this, &BurnJob::onVerifyProgress);
     connect(&m_writer, &DiscWriterEngine::BurnDone, this, &BurnJob::onBurnDone);
     connect(&m_writer, &DiscWriterEngine::BurnError, this, &BurnJob::onBurnError);
 }
@@ -264,6 +265,7 @@ void BurnJob::BurnTracks() {
     m_writer.SystemID(QStringLiteral("CDFS"));
     m_writer.PublisherID(platform::kProductName);
     m_writer.ApplicationID(platform::kProductName);
+    m_writer.Verify(m_choices.verify && m_choices.verify());
     m_writing = true;
     setState(BurnState::Writing);
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
@@ -295,6 +297,17 @@ void BurnJob::onDiscClosing() {
     if (m_writing) {
         setStatus(QStringLiteral("Closing session"), false);
     }
+}
+
+void BurnJob::onVerifyProgress(int percent) {
+    if (!m_writing) {
+        return;
+    }
+    const QString verifying = QStringLiteral("Verifying...");
+    if (m_status != verifying) {
+        setStatus(verifying, false);
+    }
+    setCurrent(percent);
 }
 
 void BurnJob::onBurnDone() {

@@ -30,6 +30,8 @@ struct BurnChoices {
     std::function<QString()> driveEntry;
     std::function<int()> speed;
     std::function<QString()> volumeId;
+    // Read the disc back after writing it; no function means no.
+    std::function<bool()> verify = {};
 };
 
 // One burn job over the whole tracks list, in place: every track marked for
@@ -100,6 +102,7 @@ private:
     void onBurnStarted();
     void onBurnProgress(int percent);
     void onDiscClosing();
+    void onVerifyProgress(int percent);
     void onBurnDone();
     void onBurnError(int number, const QString& description);
 

@@ -47,7 +47,8 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
       cboDrv(new QComboBox(this)), cboSpeed(new QComboBox(this)),
       chkOpenDestFolder(new QCheckBox(QStringLiteral("Eject CD"), this)),
       chkPlaySound(new QCheckBox(QStringLiteral("Play sound"), this)),
-      chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)) {
+      chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)),
+      chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)) {
     setObjectName(QStringLiteral("frmBurner"));
     setModal(true);
     picTitle->setObjectName(QStringLiteral("picTitle"));
@@ -63,6 +64,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     chkOpenDestFolder->setObjectName(QStringLiteral("chkOpenDestFolder"));
     chkPlaySound->setObjectName(QStringLiteral("chkPlaySound"));
     chkTurnOffComputer->setObjectName(QStringLiteral("chkTurnOffComputer"));
+    chkVerify->setObjectName(QStringLiteral("chkVerify"));
 
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
@@ -108,6 +110,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     body->setContentsMargins(10, 4, 10, 0);
     body->addLayout(choices);
     body->addWidget(events);
+    body->addWidget(chkVerify);
     body->addWidget(lblCurrent);
     body->addWidget(PrgCurrent);
     body->addWidget(PrgTotal);
@@ -130,8 +133,9 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     m_job = std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
                                       BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
                                                   [this] { return m_lists->SelectedSpeed(); },
+                                                  [this] { return txtVolumeID->text(); },
                                                   [this] {
-                                                      return txtVolumeID->text();
+                                                      return chkVerify->isChecked();
                                                   }});
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
@@ -153,6 +157,11 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     chkOpenDestFolder->setChecked(settings::ProgramOptions.EjectCD);
     chkTurnOffComputer->setChecked(settings::ProgramOptions.TurnOffComputer);
     chkPlaySound->setChecked(settings::ProgramOptions.PlaySound);
+    chkVerify->setChecked(settings::ProgramOptions.Verify);
+    // Unlike the end-of-job boxes, which the options dialog keeps, this
+    // choice is kept from here: the next burn starts with it.
+    connect(chkVerify, &QCheckBox::toggled, this,
+            [](bool checked) { settings::storeVerifyChoice(checked); });
 
     connect(m_job.get(), &BurnJob::statusChanged, this, &frmBurner::ShowStatus);
     connect(m_job.get(), &BurnJob::currentProgressChanged, PrgCurrent, &QProgressBar::setValue);

@@ -90,6 +90,7 @@ private:
     QCheckBox* chkOpenDestFolder;
     QCheckBox* chkPlaySound;
     QCheckBox* chkTurnOffComputer;
+    QCheckBox* chkVerify;
 };
 
 } // namespace vantrel::burn

@@ -1,4 +1,5 @@
 // vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes]
+//                  [--verify]
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder, and all are written to the disc.
@@ -74,7 +75,8 @@ private:
 
 int runBurn(const QStringList& arguments) {
     const auto parsed =
-        parseDiscArguments(arguments, {QStringLiteral("--yes")}, QStringLiteral("NEW_MP3_CD"));
+        parseDiscArguments(arguments, {QStringLiteral("--yes"), QStringLiteral("--verify")},
+                           QStringLiteral("NEW_MP3_CD"));
     if (!parsed || parsed->inputs.isEmpty()) {
         return usage();
     }
@@ -82,6 +84,7 @@ int runBurn(const QStringList& arguments) {
     const QString volumeId = parsed->volumeId;
     const int speed = parsed->speed;
     const bool yes = parsed->switches.contains(QStringLiteral("--yes"));
+    const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
     const QStringList& inputs = parsed->inputs;
 
     settings::ensureApplicationKeys();
@@ -131,8 +134,9 @@ int runBurn(const QStringList& arguments) {
     TerminalQuestions questions(yes);
     burn::BurnJob job(tracks, *transcoder, *writer, questions,
                       burn::BurnChoices{[entry] { return entry; }, [speed] { return speed; },
-                                        [volumeId] {
-                                            return volumeId;
+                                        [volumeId] { return volumeId; },
+                                        [verify] {
+                                            return verify;
                                         }});
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
@@ -144,7 +148,8 @@ int runBurn(const QStringList& arguments) {
                              progress.reset();
                          }
                          if (text.startsWith(QLatin1String("Decoding - ")) ||
-                             text == QLatin1String("Burning")) {
+                             text == QLatin1String("Burning") ||
+                             text == QLatin1String("Verifying...")) {
                              progress.emplace(text);
                              lastPercent = 0;
                          } else if (!text.startsWith(QLatin1String("Scan files to decode:"))) {

@@ -5,7 +5,7 @@
 namespace vantrel::cli {
 
 inline constexpr const char* kBurnUsage =
-    "burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes]\n"
+    "burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes] [--verify]\n"
     "                              decode the tracks to MP3 and write them as a disc";
 
 int runBurn(const QStringList& arguments);

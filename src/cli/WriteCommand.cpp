@@ -1,4 +1,4 @@
-// vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...
+// vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] [--test] [--verify] FILE...
 // Writes the files as a data disc, the way the burn window does.
 #include "cli/WriteCommand.h"
 
@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace vantrel::cli {
 
@@ -18,14 +19,15 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] "
-                         "[--test] FILE...\n");
+                         "[--test] [--verify] FILE...\n");
     return 2;
 }
 
 } // namespace
 
 int runWrite(const QStringList& arguments) {
-    const auto parsed = parseDiscArguments(arguments, {QStringLiteral("--test")}, QString());
+    const auto parsed = parseDiscArguments(
+        arguments, {QStringLiteral("--test"), QStringLiteral("--verify")}, QString());
     if (!parsed || parsed->volumeId.isEmpty() || parsed->inputs.isEmpty()) {
         return usage();
     }
@@ -33,6 +35,7 @@ int runWrite(const QStringList& arguments) {
     const QString& volumeId = parsed->volumeId;
     const int speed = parsed->speed;
     const bool simulate = parsed->switches.contains(QStringLiteral("--test"));
+    const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
     const QStringList& files = parsed->inputs;
 
     const auto engine = engines::createDiscWriterEngine();
@@ -52,6 +55,7 @@ int runWrite(const QStringList& arguments) {
         return 1;
     }
     engine->BurnFlag(simulate);
+    engine->Verify(verify);
     engine->VolumeID(volumeId);
     engine->SystemID(QStringLiteral("CDFS"));
     engine->PublisherID(platform::kProductName);
@@ -67,7 +71,18 @@ int runWrite(const QStringList& arguments) {
                          progress.finish();
                          std::fprintf(stderr, "Closing the disc...\n");
                      });
+    std::optional<TerminalProgress> verifying;
+    QObject::connect(engine.get(), &engines::DiscWriterEngine::VerifyProgress, engine.get(),
+                     [&verifying](int percent) {
+                         if (!verifying) {
+                             verifying.emplace(QStringLiteral("Verifying"));
+                         }
+                         verifying->update(percent);
+                     });
     QObject::connect(engine.get(), &engines::DiscWriterEngine::BurnDone, engine.get(), [&] {
+        if (verifying) {
+            verifying->finish();
+        }
         std::printf("Written: %s\n", entry.toLocal8Bit().constData());
         exitCode = 0;
         QCoreApplication::exit(0);
@@ -75,6 +90,9 @@ int runWrite(const QStringList& arguments) {
     QObject::connect(engine.get(), &engines::DiscWriterEngine::BurnError, engine.get(),
                      [&](int number, const QString& description) {
                          progress.finish();
+                         if (verifying) {
+                             verifying->finish();
+                         }
                          std::fprintf(stderr, "vantrel-cli: %s (%d)\n",
                                       description.toLocal8Bit().constData(), number);
                          exitCode = 1;

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/VerifyCommand.h"
 #include "cli/WriteCommand.h"
 #include "platform/Identity.h"
 
@@ -24,9 +25,10 @@ const CliCommand kCommands[] = {
     {"drives", "drives                      list the writer drives and their speeds",
      vantrel::cli::runDrives},
     {"write",
-     "write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...\n"
+     "write --drive LETTER --volume-id ID [--speed KBS] [--test] [--verify] FILE...\n"
      "                              write the files as a data disc",
      vantrel::cli::runWrite},
+    {"verify", vantrel::cli::kVerifyUsage, vantrel::cli::runVerify},
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
     {"info", "info FILE...                   play time and tags of audio files",
      vantrel::cli::runInfo},

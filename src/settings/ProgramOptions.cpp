@@ -104,6 +104,15 @@ void readColour(const RegistryRoutines& key, const QString& name, quint32& field
     }
 }
 
+// A flag that is on unless a value says otherwise.
+void readFlagOnWhenMissing(const RegistryRoutines& key, const QString& name, bool& field) {
+    if (!storedText(key, name)) {
+        field = true;
+        return;
+    }
+    readFlag(key, name, field);
+}
+
 // A bitrate enters only when the stored text is one of the list's entries.
 void readBitrate(const RegistryRoutines& key, const QString& name, qint16& field) {
     const auto text = storedText(key, name);
@@ -153,6 +162,7 @@ void loadProgramOptions(Options& options) {
     readFlag(key, QStringLiteral("chkOpenDestFolder"), options.EjectCD);
     readFlag(key, QStringLiteral("chkTurnOffComputer"), options.TurnOffComputer);
     readFlag(key, QStringLiteral("chkPlaySound"), options.PlaySound);
+    readFlagOnWhenMissing(key, QStringLiteral("chkVerify"), options.Verify);
     const QString sound = storedText(key, QStringLiteral("txtPlayAtEnd")).value_or(QString());
     const bool noFileName = sound.isEmpty() || sound.endsWith(QLatin1Char('/'));
     options.SoundFile =
@@ -171,6 +181,19 @@ void loadProgramOptions(Options& options) {
     readFlag(key, QStringLiteral("chkMP3VBR"), options.DefaultMp3Vbr);
     readFlag(key, QStringLiteral("chkCopyTagsSourceMP3"), options.DefaultMp3CopyTags);
     readFlag(key, QStringLiteral("chkConvertMP3AsWell"), options.ConvertMp3AsWell);
+}
+
+bool storeVerifyChoice(bool verify) {
+    ProgramOptions.Verify = verify;
+    RegistryRoutines key;
+    key.KeyRoot = applicationKeyRoot();
+    key.Subkey = QStringLiteral("Events");
+    if (!key.KeyExists()) {
+        key.CreateKey();
+    }
+    constexpr qint32 kRegSz = 1;
+    return key.SetRegistryValue(QStringLiteral("chkVerify"),
+                                verify ? QStringLiteral("1") : QStringLiteral("0"), kRegSz);
 }
 
 } // namespace vantrel::settings

@@ -42,6 +42,9 @@ struct Options {
     bool EjectCD = false;
     bool TurnOffComputer = false;
     bool PlaySound = false;
+    // Read the disc back after writing it ("Events", "chkVerify"); on until
+    // the user clears the burn window's box.
+    bool Verify = true;
     QString SoundFile;
     bool NoticeApp = false;
     QString NoticeAppCommand;
@@ -67,5 +70,9 @@ const QStringList& mp3QualityNames();
 // fallback, one that does not convert leaves the field as it was. Creates
 // the default temp folder when none is stored.
 void loadProgramOptions(Options& options);
+
+// Stores the burn window's "Verify written data" choice and puts it into
+// ProgramOptions; false when the store refused it.
+bool storeVerifyChoice(bool verify);
 
 } // namespace vantrel::settings

@@ -6,6 +6,7 @@
 #include "settings/RegistryRoutines.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,25 @@ TEST_F(BurnCommandTest, TooSmallDiscNeedsYes) {
     EXPECT_EQ(burn(arguments + QStringList{QStringLiteral("--yes")}), 0);
     EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
               QStringList{QStringLiteral("b.mp3")});
+}
+
+TEST_F(BurnCommandTest, VerifyReadsTheDiscBackAfterTheWrite) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    QProcess process;
+    process.start(kCli, {QStringLiteral("burn"), mp3File, QStringLiteral("--drive"),
+                         QStringLiteral("Z"), QStringLiteral("--verify")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    const qsizetype closing = err.indexOf(QStringLiteral("Closing session"));
+    ASSERT_GE(closing, 0) << err.toStdString();
+    EXPECT_GT(err.indexOf(QStringLiteral("Verifying..."), closing), closing) << err.toStdString();
+    QByteArray out;
+    EXPECT_EQ(
+        vantrel::test::runProgram(
+            kCli, {QStringLiteral("verify"), images + QStringLiteral("/NEW_MP3_CD.iso")}, &out),
+        0);
+    EXPECT_TRUE(out.contains("1 files match")) << out.toStdString();
 }
 
 TEST_F(BurnCommandTest, BadUseAndMissingDrives) {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstdlib>
+
 namespace vantrel::engines::discwriter {
 
 namespace {
@@ -122,6 +124,11 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
     iso_write_opts_set_relaxed_vol_atts(options, 1);
     iso_write_opts_set_joliet_long_names(options, 1);
     iso_write_opts_set_output_charset(options, "UTF-8");
+    // MD5 of the session and of every file, in the form xorriso checks; the
+    // array of file checksums is found through an attribute of the root,
+    // which needs AAIP.
+    iso_write_opts_set_aaip(options, 1);
+    iso_write_opts_set_record_md5(options, 1, 1);
     return disc;
 }
 
@@ -144,6 +151,42 @@ burn::burn_source* DiscImage::openStream(QString* error) {
     burn::burn_source* const stream = asBurnSource(source);
     m_size = stream->get_size(stream);
     return stream;
+}
+
+ChecksumLayout DiscImage::checksumLayout() const {
+    ChecksumLayout layout;
+    size_t length = 0;
+    char* value = nullptr;
+    IsoNode* const root = reinterpret_cast<IsoNode*>(iso_image_get_root(m_image));
+    if (iso_node_lookup_attr(root, const_cast<char*>("isofs.ca"), &length, &value, 0) != 1) {
+        return layout;
+    }
+    // Four numbers, each a length byte and that many bytes, most
+    // significant first: range start, range end (= the array's block), count
+    // of entries, bytes per entry; then the name of the checksum.
+    quint64 numbers[4] = {};
+    size_t at = 0;
+    bool ok = true;
+    for (quint64& number : numbers) {
+        if (at >= length) {
+            ok = false;
+            break;
+        }
+        const size_t bytes = static_cast<unsigned char>(value[at++]);
+        if (bytes > 8 || at + bytes > length) {
+            ok = false;
+            break;
+        }
+        for (size_t i = 0; i < bytes; ++i) {
+            number = (number << 8) | static_cast<unsigned char>(value[at++]);
+        }
+    }
+    if (ok && numbers[3] == 16) {
+        layout.arrayBlock = static_cast<qint64>(numbers[1]);
+        layout.entries = static_cast<qint64>(numbers[2]);
+    }
+    std::free(value);
+    return layout;
 }
 
 qint64 DiscImage::size() {

@@ -37,6 +37,14 @@ struct SourceFile {
 
 // An ISO 9660 file system with Rock Ridge and Joliet over the files, ready
 // to be streamed to a drive.
+// Where libisofs puts the array of MD5 checksums of a session: the block it
+// starts at and its count of 16-byte entries (the session's checksum, one per
+// file, then the checksum of those). Unknown until a stream was opened.
+struct ChecksumLayout {
+    qint64 arrayBlock = -1;
+    qint64 entries = 0;
+};
+
 class DiscImage {
 public:
     // Null when a file cannot be put on the disc; *number and *error say
@@ -52,6 +60,8 @@ public:
     burn::burn_source* openStream(QString* error);
     // Bytes of the image.
     qint64 size();
+    // Where the checksum array of the last stream opened lies.
+    ChecksumLayout checksumLayout() const;
     const QList<SourceFile>& files() const { return m_files; }
 
 private:

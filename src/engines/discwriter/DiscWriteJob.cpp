@@ -1,6 +1,7 @@
 #include "engines/discwriter/DiscWriteJob.h"
 
 #include "engines/discwriter/DescriptorPatch.h"
+#include "engines/discwriter/DiscVerifier.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/discwriter/GrabbedDrive.h"
 #include "engines/discwriter/ImageFile.h"
@@ -156,7 +157,8 @@ private:
             *number = Error::kImageBuild;
             return false;
         }
-        const Owned<burn::burn_source> stream(keepIdCase(image, m_request.content));
+        const Owned<burn::burn_source> stream(
+            keepIdCase(image, m_request.content, m_image->checksumLayout()));
         if (!stream) {
             *number = Error::kImageBuild;
             *error = QStringLiteral("There is not enough memory to write the disc.");
@@ -329,6 +331,12 @@ private:
             m_closingSent = true;
             m_report.closing();
         }
+        const bool verify = m_request.verify && !m_request.simulate;
+        if (verify && m_drive) {
+            // Out and in again, so the read-back comes from the disc and not
+            // from what the drive still holds in its buffer.
+            m_drive->ejectOnRelease();
+        }
         m_drive.reset();
         // libisofs read each file once; one that changed since the image was
         // laid out went on the disc cut short, padded or mixed.
@@ -341,8 +349,16 @@ private:
                 return false;
             }
         }
+        if (verify) {
+            // The owner has shown the closing and the start of the check (and
+            // may have asked to cancel) before the first block is read back.
+            // A cancel from then on stops only the check: the disc (or the
+            // image, which keeps its name) is written in full.
+            m_report.verifyProgress(0);
+            m_report.waitForOwner();
+        }
         if (!m_request.imageWriter) {
-            return true;
+            return !verify || readBack(number, error, QString());
         }
         if (m_request.simulate) {
             return true; // a test run keeps no image
@@ -361,7 +377,51 @@ private:
             return false;
         }
         m_temporary->path.clear();
-        return true;
+        return !verify || readBack(number, error, name);
+    }
+
+    // Reads the written disc (or image file) back through libisofs and
+    // compares every file with the checksum recorded for it.
+    bool readBack(int* number, QString* error, const QString& imagePath) {
+        const QString failed = QStringLiteral("Verification failed: ");
+        QString reason;
+        std::unique_ptr<GrabbedDrive> drive;
+        std::unique_ptr<DiscBlocks> blocks;
+        qint64 start = 0;
+        if (m_request.imageWriter) {
+            blocks = openImageBlocks(imagePath, &reason);
+        } else {
+            drive = grabWrittenDisc(m_request.driveAddress, &reason);
+            if (drive) {
+                start = lastSessionStart(drive->drive());
+                blocks = driveBlocks(drive->drive());
+            }
+        }
+        if (!blocks) {
+            *number = Error::kVerifyFailed;
+            *error = failed + reason;
+            return false;
+        }
+        int lastPercent = 0; // 0 went out before the disc was read
+        const VerifyResult result =
+            verifyDisc(*blocks, start, m_cancel, [this, &lastPercent](int percent) {
+                if (percent > lastPercent) {
+                    lastPercent = percent;
+                    m_report.verifyProgress(percent);
+                }
+            });
+        switch (result.outcome) {
+        case VerifyResult::Outcome::Matched:
+            return true;
+        case VerifyResult::Outcome::Cancelled:
+            *number = Error::kCancelled;
+            *error = QStringLiteral("The verification was stopped.");
+            return false;
+        default:
+            *number = Error::kVerifyFailed;
+            *error = failed + verifyFailureText(result);
+            return false;
+        }
     }
 
     const DiscWriteRequest& m_request;

@@ -13,7 +13,8 @@ namespace vantrel::engines::discwriter {
 struct DiscWriteRequest {
     DiscContent content;
     bool simulate = false;
-    int speedKBs = 0; // 0: the drive's fastest
+    bool verify = false; // read the disc back once it is closed
+    int speedKBs = 0;    // 0: the drive's fastest
     // An optical drive by address, or the image-file writer.
     bool imageWriter = false;
     QString driveAddress;
@@ -22,11 +23,16 @@ struct DiscWriteRequest {
 };
 
 // How the job reports; called on the job's thread, in this order:
-// started, progress..., closing, then exactly one of done or failed.
+// started, progress..., closing, with verify on verifyProgress..., then
+// exactly one of done or failed.
 struct DiscWriteReport {
     std::function<void()> started;
     std::function<void(int percent)> progress;
     std::function<void()> closing;
+    std::function<void(int percent)> verifyProgress;
+    // Returns once the owner has handled every report sent so far, or once
+    // the job is cancelled.
+    std::function<void()> waitForOwner;
     std::function<void()> done;
     std::function<void(int number, const QString& description)> failed;
 };

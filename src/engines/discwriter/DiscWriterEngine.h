@@ -28,6 +28,7 @@ inline constexpr int kImageFile = 9;        // the image file cannot be created 
 inline constexpr int kBusy = 10;            // a write is running already
 inline constexpr int kSourceChanged = 11;   // a file changed while it was written
 inline constexpr int kNothingToWrite = 12;
+inline constexpr int kVerifyFailed = 13; // the disc does not read back as written
 } // namespace DiscWriterError
 
 // Writes a list of files to a blank disc as a data disc. A drive is named by
@@ -68,6 +69,11 @@ public:
     // and the disc (or the image folder) stays as it was.
     virtual bool BurnFlag() const { return m_burnFlag; }
     virtual void BurnFlag(bool simulate) { m_burnFlag = simulate; }
+    // True makes every write read the disc back once it is closed and compare
+    // each file with the checksum recorded for it, reporting VerifyProgress;
+    // a difference ends the write in BurnError kVerifyFailed. Off by default.
+    virtual bool Verify() const { return m_verify; }
+    virtual void Verify(bool verify) { m_verify = verify; }
 
     // speedKBs: KB/s, or kMaximumWriteSpeed.
     virtual void Burn(QChar driveLetter, int speedKBs) = 0;
@@ -78,6 +84,9 @@ signals:
     void BurnStarted();
     void BurnProgress(int percent);
     void DiscClosing();
+    // After DiscClosing while the disc is read back (Verify on): 0 first,
+    // then each percent of the files' data read, once.
+    void VerifyProgress(int percent);
     void BurnDone();
     void BurnError(int number, const QString& description);
 
@@ -87,6 +96,7 @@ private:
     QString m_systemId;
     QString m_volumeId;
     bool m_burnFlag = false;
+    bool m_verify = false;
 };
 
 // Every window creates its own engine through this call, so tests can hand in

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <memory>
+
 namespace vantrel::engines::discwriter {
 
 namespace {
@@ -144,6 +147,7 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
     request.content.publisherId = PublisherID();
     request.content.applicationId = ApplicationID();
     request.simulate = BurnFlag();
+    request.verify = Verify();
     request.speedKBs = speedKBs >= kMaximumWriteSpeed || speedKBs <= 0 ? 0 : speedKBs;
     if (upper(driveLetter) == kImageWriterLetter) {
         const ImageWriterSettings settings = loadImageWriterSettings();
@@ -176,6 +180,16 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
     };
     report.closing = [this] {
         reportLater([this] { emit DiscClosing(); });
+    };
+    report.verifyProgress = [this](int percent) {
+        reportLater([this, percent] { emit VerifyProgress(percent); });
+    };
+    report.waitForOwner = [this, job] {
+        const auto reached = std::make_shared<std::atomic<bool>>(false);
+        reportLater([reached] { reached->store(true); });
+        while (!reached->load() && !job->cancel.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     };
     report.done = [this] {
         reportLater([this] {

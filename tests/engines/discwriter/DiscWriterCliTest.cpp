@@ -1,4 +1,4 @@
-// vantrel-cli drives and write, run as a user would, over the real engine.
+// vantrel-cli drives, write and verify, run as a user would, over the real engine.
 #include "DiscWriterFixture.h"
 #include "IsoReader.h"
 
@@ -76,6 +76,63 @@ TEST_F(DiscWriterCliTest, WriteRefusesBadUsageAndUnknownDrives) {
                        QStringLiteral("--volume-id"), QStringLiteral("X"), file});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(DiscWriterCliTest, WriteVerifiesAndVerifyNamesTheFileWhoseByteChanged) {
+    const QByteArray kept = randomBytes(60000, 40);
+    const QByteArray changed = randomBytes(90000, 41);
+    const CliRun write =
+        runCli(cli(), {QStringLiteral("write"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                       QStringLiteral("--volume-id"), QStringLiteral("Checked"),
+                       QStringLiteral("--verify"), source(QStringLiteral("kept.mp3"), kept),
+                       source(QStringLiteral("changed.mp3"), changed)});
+    ASSERT_EQ(write.exitCode, 0) << write.err.toStdString();
+    EXPECT_TRUE(write.err.contains(QStringLiteral("Verifying"))) << write.err.toStdString();
+    const QString image = QDir(m_images).filePath(QStringLiteral("Checked.iso"));
+
+    const CliRun good = runCli(cli(), {QStringLiteral("verify"), image});
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+    EXPECT_TRUE(good.out.contains(QStringLiteral("2 files match"))) << good.out.toStdString();
+
+    QByteArray bytes = readFile(image);
+    const qsizetype at = bytes.indexOf(changed.mid(45000, 64));
+    ASSERT_GE(at, 0);
+    bytes[at + 10] = static_cast<char>(bytes[at + 10] ^ 1);
+    writeFile(image, bytes);
+    const CliRun bad = runCli(cli(), {QStringLiteral("verify"), image});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.out, QStringLiteral("Does not match its checksum: changed.mp3\n"))
+        << bad.err.toStdString();
+    EXPECT_NE(IsoReader{image}.checkMd5(), 0);
+}
+
+TEST_F(DiscWriterCliTest, VerifyTellsWhyItCannotCheck) {
+    const QString file = source(QStringLiteral("a.mp3"), randomBytes(3000, 42));
+    // xorriso records no checksums unless asked.
+    const QString plain = QDir(m_images).filePath(QStringLiteral("plain.iso"));
+    ASSERT_EQ(runProgram(QStringLiteral("xorriso"),
+                         {QStringLiteral("-outdev"), plain, QStringLiteral("-map"), file,
+                          QStringLiteral("/a.mp3")}),
+              0);
+    const CliRun none = runCli(cli(), {QStringLiteral("verify"), plain});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("carries no recorded checksums")))
+        << none.err.toStdString();
+
+    const CliRun notImage = runCli(cli(), {QStringLiteral("verify"), file});
+    EXPECT_EQ(notImage.exitCode, 1);
+    EXPECT_TRUE(notImage.err.contains(QStringLiteral("the file system cannot be read")))
+        << notImage.err.toStdString();
+    const CliRun missing = runCli(cli(), {QStringLiteral("verify"), file + QStringLiteral("x")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("No such file"))) << missing.err.toStdString();
+    const CliRun noDrive =
+        runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--drive"), QStringLiteral("Q")});
+    EXPECT_EQ(noDrive.exitCode, 1);
+    EXPECT_TRUE(noDrive.err.contains(QStringLiteral("no optical drive Q:")))
+        << noDrive.err.toStdString();
+    EXPECT_EQ(runCli(cli(), {QStringLiteral("verify")}).exitCode, 2);
+    EXPECT_EQ(runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--drive")}).exitCode, 2);
 }
 
 // A disc-full or read-only image folder, made real with a small tmpfs in a

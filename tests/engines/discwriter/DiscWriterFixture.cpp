@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantrel::test {
 
 using engines::DiscWriterEngine;
@@ -24,8 +27,19 @@ BurnRecorder::BurnRecorder(DiscWriterEngine& engine) {
         percents.append(percent);
         record(QStringLiteral("progress %1").arg(percent));
     });
-    connect(&engine, &DiscWriterEngine::DiscClosing, this,
-            [this] { record(QStringLiteral("closing")); });
+    connect(&engine, &DiscWriterEngine::DiscClosing, this, [this] {
+        record(QStringLiteral("closing"));
+        if (onClosing) {
+            std::exchange(onClosing, nullptr)();
+        }
+    });
+    connect(&engine, &DiscWriterEngine::VerifyProgress, this, [this](int percent) {
+        verifyPercents.append(percent);
+        record(QStringLiteral("verify %1").arg(percent));
+        if (onVerifying) {
+            std::exchange(onVerifying, nullptr)();
+        }
+    });
     connect(&engine, &DiscWriterEngine::BurnDone, this, [this] {
         record(QStringLiteral("done"));
         finished = true;
@@ -50,19 +64,27 @@ bool BurnRecorder::waitForEnd(int timeoutMs) {
     return QTest::qWaitFor([this] { return finished; }, timeoutMs);
 }
 
-::testing::AssertionResult BurnRecorder::succeededInOrder() const {
+::testing::AssertionResult BurnRecorder::succeededInOrder(bool verified) const {
     const QString all = events.join(QStringLiteral(", "));
     if (wrongThread) {
         return ::testing::AssertionFailure() << "a report came on another thread";
     }
-    if (events.size() < 3 || events.front() != QLatin1String("started") ||
-        events.back() != QLatin1String("done") ||
-        events[events.size() - 2] != QLatin1String("closing")) {
+    const qsizetype checks = verifyPercents.size();
+    const qsizetype closing = events.size() - 2 - checks;
+    if (closing < 1 || events.front() != QLatin1String("started") ||
+        events.back() != QLatin1String("done") || events[closing] != QLatin1String("closing")) {
         return ::testing::AssertionFailure() << "events: " << all.toStdString();
     }
-    if (events.size() - 3 != percents.size() || percents.isEmpty() || percents.back() != 100 ||
+    if (closing - 1 != percents.size() || percents.isEmpty() || percents.back() != 100 ||
         !std::is_sorted(percents.begin(), percents.end()) || percents.front() < 0) {
         return ::testing::AssertionFailure() << "progress: " << all.toStdString();
+    }
+    const bool verifiedWell = checks >= 2 && verifyPercents.front() == 0 &&
+                              verifyPercents.back() == 100 &&
+                              std::adjacent_find(verifyPercents.begin(), verifyPercents.end(),
+                                                 std::greater_equal<int>()) == verifyPercents.end();
+    if (verified ? !verifiedWell : checks != 0) {
+        return ::testing::AssertionFailure() << "verification: " << all.toStdString();
     }
     return ::testing::AssertionSuccess();
 }

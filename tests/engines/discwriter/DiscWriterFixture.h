@@ -23,19 +23,24 @@ class BurnRecorder : public QObject {
 public:
     explicit BurnRecorder(engines::DiscWriterEngine& engine);
 
-    QStringList events; // "started", "progress 42", "closing", "done", "error 7"
+    // "started", "progress 42", "closing", "verify 42", "done", "error 7"
+    QStringList events;
     QList<int> percents;
+    QList<int> verifyPercents;
     int errorNumber = 0;
     QString errorText;
     bool finished = false;
     bool wrongThread = false;
-    // Runs once, on the first BurnStarted.
+    // Each runs once: on the first BurnStarted, DiscClosing, VerifyProgress.
     std::function<void()> onStarted;
+    std::function<void()> onClosing;
+    std::function<void()> onVerifying;
 
     // Waits (running the event loop) until BurnDone or BurnError.
     bool waitForEnd(int timeoutMs = 120000);
-    // started, progress rising to 100, closing, done — and nothing else.
-    ::testing::AssertionResult succeededInOrder() const;
+    // started, progress rising to 100, closing, done — and nothing else;
+    // `verified`: verify rising from 0 to 100 between closing and done.
+    ::testing::AssertionResult succeededInOrder(bool verified = false) const;
 
 private:
     void record(const QString& event);

@@ -65,4 +65,19 @@ bool IsoReader::extract(const QString& discName, const QString& target) const {
                       &out) == 0;
 }
 
+int IsoReader::checkMd5() const {
+    QByteArray out;
+    const int exitCode =
+        runProgram(xorriso(),
+                   {QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"), image,
+                    QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"), QStringLiteral("/"),
+                    QStringLiteral("--")},
+                   &out);
+    // xorriso also exits with 0 when no file has a checksum at all.
+    if (exitCode == 0 && !out.contains("File contents and their MD5 checksums match.")) {
+        return kNoChecksums;
+    }
+    return exitCode;
+}
+
 } // namespace vantrel::test

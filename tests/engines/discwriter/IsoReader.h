@@ -19,6 +19,10 @@ struct IsoReader {
     QStringList jolietNames() const;
     // Copies one file of the disc (by its Rock Ridge name) out to `target`.
     bool extract(const QString& discName, const QString& target) const;
+    // xorriso's check of every file against its recorded MD5: its exit code,
+    // 0 when all match, or kNoChecksums when the image records none.
+    static constexpr int kNoChecksums = -2;
+    int checkMd5() const;
 };
 
 } // namespace vantrel::test

@@ -1,0 +1,480 @@
+#include "engines/discwriter/DiscVerifier.h"
+
+#include "engines/discwriter/GrabbedDrive.h"
+#include "engines/discwriter/OpticalDrives.h"
+
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vantrel::engines::discwriter {
+
+namespace {
+
+constexpr qint64 kBlockBytes = 2048;
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+class ImageBlocks : public DiscBlocks {
+public:
+    explicit ImageBlocks(int fd) : m_fd(fd) {}
+    ~ImageBlocks() override { ::close(m_fd); }
+    ImageBlocks(const ImageBlocks&) = delete;
+    ImageBlocks& operator=(const ImageBlocks&) = delete;
+
+    bool read(qint64 block, char* buffer, int count, QString* error) override {
+        const qint64 wanted = count * kBlockBytes;
+        qint64 done = 0;
+        while (done < wanted) {
+            const ssize_t got =
+                ::pread(m_fd, buffer + done, wanted - done, block * kBlockBytes + done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                *error = systemError(errno);
+                return false;
+            }
+            if (got == 0) {
+                *error = QStringLiteral("the image ends before block %1").arg(block + count - 1);
+                return false;
+            }
+            done += got;
+        }
+        return true;
+    }
+    // Big reads: the file system reads ahead and MD5 works on long runs.
+    int preferredBlocks() const override { return 512; }
+    bool concurrentReads() const override { return true; }
+
+private:
+    int m_fd;
+};
+
+class DriveBlocks : public DiscBlocks {
+public:
+    explicit DriveBlocks(burn::burn_drive* drive) : m_drive(drive) {}
+    bool read(qint64 block, char* buffer, int count, QString* error) override {
+        const qint64 mark = libraryMessageMark();
+        off_t got = 0;
+        if (burn::burn_read_data(m_drive, block * kBlockBytes, buffer, count * kBlockBytes, &got,
+                                 0) <= 0) {
+            *error = failureText(libraryMessagesSince(mark),
+                                 QStringLiteral("block %1 cannot be read").arg(block));
+            if (error->endsWith(QLatin1Char('.'))) {
+                error->chop(1);
+            }
+            return false;
+        }
+        return true;
+    }
+    // 64 KiB: what every drive takes in one command.
+    int preferredBlocks() const override { return 32; }
+    // One head: reading two places at once only makes it seek.
+    bool concurrentReads() const override { return false; }
+
+private:
+    burn::burn_drive* m_drive;
+};
+
+// libisofs reads the descriptors and the tree through this, one block at a time.
+struct SourceData {
+    DiscBlocks* blocks;
+    QString lastError;
+};
+
+int openSource(IsoDataSource*) {
+    return 1;
+}
+
+int closeSource(IsoDataSource*) {
+    return 1;
+}
+
+int readSourceBlock(IsoDataSource* source, uint32_t lba, uint8_t* buffer) {
+    auto* const data = static_cast<SourceData*>(source->data);
+    return data->blocks->read(lba, reinterpret_cast<char*>(buffer), 1, &data->lastError)
+               ? 1
+               : ISO_DATA_SOURCE_FAILURE;
+}
+
+void freeSource(IsoDataSource* source) {
+    delete static_cast<SourceData*>(source->data);
+    source->data = nullptr;
+}
+
+struct ImageDeleter {
+    void operator()(IsoImage* image) const { iso_image_unref(image); }
+    void operator()(IsoDataSource* source) const { iso_data_source_unref(source); }
+    void operator()(IsoReadOpts* options) const { iso_read_opts_free(options); }
+};
+
+// At most this many threads hash at once.
+constexpr unsigned kMaxWorkers = 4;
+
+enum class FileCheck { Unchecked, Matched, Mismatched, Unreadable };
+
+// Counts a worker as finished however it leaves.
+struct FinishedMark {
+    std::atomic<int>& count;
+    ~FinishedMark() { ++count; }
+};
+
+// One file's MD5 by libisofs's routines.
+class Md5Sum {
+public:
+    Md5Sum() { iso_md5_start(&m_context); }
+    ~Md5Sum() {
+        if (m_context) {
+            char ignored[16];
+            iso_md5_end(&m_context, ignored);
+        }
+    }
+    Md5Sum(const Md5Sum&) = delete;
+    Md5Sum& operator=(const Md5Sum&) = delete;
+    void add(char* data, qint64 length) {
+        iso_md5_compute(m_context, data, static_cast<int>(length));
+    }
+    // Ends the sum.
+    bool matches(const QByteArray& recorded) {
+        char sum[16];
+        iso_md5_end(&m_context, sum);
+        return recorded.size() == 16 &&
+               iso_md5_match(sum, const_cast<char*>(recorded.constData())) == 1;
+    }
+
+private:
+    void* m_context = nullptr;
+};
+
+struct FileToCheck {
+    QString path;
+    QByteArray md5; // empty: none recorded
+    QList<iso_file_section> sections;
+    qint64 size = 0;
+};
+
+QString nodePath(IsoNode* node) {
+    char* const path = iso_tree_get_node_path(node);
+    QString text = path ? QString::fromUtf8(path) : QString();
+    std::free(path);
+    while (text.startsWith(QLatin1Char('/'))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+bool collectFiles(IsoImage* image, IsoDir* dir, QList<FileToCheck>* files) {
+    IsoDirIter* iter = nullptr;
+    if (iso_dir_get_children(dir, &iter) != 1) {
+        return false;
+    }
+    bool ok = true;
+    IsoNode* node = nullptr;
+    while (ok && iso_dir_iter_next(iter, &node) == 1) {
+        const IsoNodeType type = iso_node_get_type(node);
+        if (type == LIBISO_DIR) {
+            ok = collectFiles(image, reinterpret_cast<IsoDir*>(node), files);
+            continue;
+        }
+        if (type != LIBISO_FILE) {
+            continue;
+        }
+        auto* const file = reinterpret_cast<IsoFile*>(node);
+        FileToCheck entry;
+        entry.path = nodePath(node);
+        char md5[16];
+        if (iso_file_get_md5(image, file, md5, 0) == 1) {
+            entry.md5 = QByteArray(md5, 16);
+        }
+        int count = 0;
+        iso_file_section* sections = nullptr;
+        if (iso_file_get_old_image_sections(file, &count, &sections, 0) == 1) {
+            for (int i = 0; i < count; ++i) {
+                entry.sections.append(sections[i]);
+                entry.size += sections[i].size;
+            }
+            std::free(sections);
+        }
+        files->append(entry);
+    }
+    iso_dir_iter_free(iter);
+    return ok;
+}
+
+} // namespace
+
+std::unique_ptr<DiscBlocks> openImageBlocks(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("%1 cannot be opened: %2").arg(path, systemError(errno));
+        return nullptr;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::make_unique<ImageBlocks>(fd);
+}
+
+std::unique_ptr<DiscBlocks> driveBlocks(burn::burn_drive* drive) {
+    return std::make_unique<DriveBlocks>(drive);
+}
+
+VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic<bool>& cancel,
+                        const VerifyProgressFunction& progress) {
+    VerifyResult result;
+    if (cancel.load()) {
+        result.outcome = VerifyResult::Outcome::Cancelled;
+        return result;
+    }
+    if (!ensureBurnLibraries()) {
+        result.reason = QStringLiteral("the disc image library could not be started");
+        return result;
+    }
+    auto* const rawSource =
+        static_cast<IsoDataSource*>(std::calloc(1, sizeof(IsoDataSource))); // libisofs free()s it
+    if (!rawSource) {
+        result.reason = QStringLiteral("out of memory");
+        return result;
+    }
+    auto* const sourceData = new SourceData{&blocks, {}};
+    rawSource->refcount = 1;
+    rawSource->open = openSource;
+    rawSource->close = closeSource;
+    rawSource->read_block = readSourceBlock;
+    rawSource->free_data = freeSource;
+    rawSource->data = sourceData;
+    const std::unique_ptr<IsoDataSource, ImageDeleter> source(rawSource);
+
+    IsoReadOpts* rawOptions = nullptr;
+    if (iso_read_opts_new(&rawOptions, 0) < 0) {
+        result.reason = QStringLiteral("out of memory");
+        return result;
+    }
+    const std::unique_ptr<IsoReadOpts, ImageDeleter> options(rawOptions);
+    iso_read_opts_set_start_block(rawOptions, static_cast<uint32_t>(startBlock));
+    iso_read_opts_set_no_aaip(rawOptions, 0);
+    // Refuses a tree whose recorded checksums do not match.
+    iso_read_opts_set_no_md5(rawOptions, 0);
+
+    IsoImage* rawImage = nullptr;
+    if (iso_image_new("verify", &rawImage) < 0) {
+        result.reason = QStringLiteral("out of memory");
+        return result;
+    }
+    const std::unique_ptr<IsoImage, ImageDeleter> image(rawImage);
+    const int imported = iso_image_import(rawImage, rawSource, rawOptions, nullptr);
+    if (imported < 0) {
+        const char* text = iso_error_to_msg(imported);
+        QString reason = QStringLiteral("the file system cannot be read");
+        if (!sourceData->lastError.isEmpty()) {
+            reason += QStringLiteral(" (") + sourceData->lastError + QLatin1Char(')');
+        } else if (text) {
+            reason += QStringLiteral(" (") + QString::fromUtf8(text) + QLatin1Char(')');
+        }
+        result.reason = reason;
+        return result;
+    }
+
+    uint32_t start = 0;
+    uint32_t end = 0;
+    char sessionMd5[16];
+    if (iso_image_get_session_md5(rawImage, &start, &end, sessionMd5, 0) != 1) {
+        result.outcome = VerifyResult::Outcome::NoChecksums;
+        return result;
+    }
+
+    QList<FileToCheck> files;
+    if (!collectFiles(rawImage, iso_image_get_root(rawImage), &files)) {
+        result.reason = QStringLiteral("the folders of the disc cannot be listed");
+        return result;
+    }
+    qint64 total = 0;
+    for (const FileToCheck& file : files) {
+        total += file.size;
+    }
+
+    // MD5 is the cost of a check from the page cache: files are hashed on
+    // as many threads as there are cores where the blocks allow it.
+    const int workers =
+        blocks.concurrentReads()
+            ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, kMaxWorkers))
+            : 1;
+    const int chunkBlocks = std::max(1, blocks.preferredBlocks());
+    std::atomic<qint64> bytesRead{0};
+    std::atomic<qsizetype> nextFile{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> finished{0};
+    std::mutex reasonMutex;
+    std::vector<FileCheck> checks(static_cast<size_t>(files.size()), FileCheck::Unchecked);
+
+    const auto checkFiles = [&] {
+        const FinishedMark mark{finished};
+        std::vector<char> buffer(static_cast<size_t>(chunkBlocks * kBlockBytes));
+        for (qsizetype index = nextFile++; index < files.size() && !stop.load();
+             index = nextFile++) {
+            const FileToCheck& file = files[index];
+            FileCheck& check = checks[static_cast<size_t>(index)];
+            if (file.md5.isEmpty()) {
+                check = FileCheck::Mismatched;
+                continue;
+            }
+            Md5Sum sum;
+            for (const iso_file_section& section : file.sections) {
+                qint64 left = section.size;
+                qint64 block = section.block;
+                while (left > 0 && check == FileCheck::Unchecked) {
+                    if (cancel.load()) {
+                        cancelled = true;
+                        stop = true;
+                        return;
+                    }
+                    const qint64 bytes = std::min<qint64>(left, chunkBlocks * kBlockBytes);
+                    const int count = static_cast<int>((bytes + kBlockBytes - 1) / kBlockBytes);
+                    QString error;
+                    if (!blocks.read(block, buffer.data(), count, &error)) {
+                        check = FileCheck::Unreadable;
+                        const std::lock_guard lock(reasonMutex);
+                        if (result.reason.isEmpty()) {
+                            result.reason =
+                                QStringLiteral("%1 cannot be read (%2)").arg(file.path, error);
+                        }
+                        stop = true;
+                        return;
+                    }
+                    sum.add(buffer.data(), bytes);
+                    left -= bytes;
+                    block += count;
+                    bytesRead += bytes;
+                }
+            }
+            check = sum.matches(file.md5) ? FileCheck::Matched : FileCheck::Mismatched;
+        }
+    };
+
+    int lastPercent = -1;
+    const auto report = [&] {
+        const qint64 done = bytesRead.load();
+        const int percent =
+            total > 0 ? static_cast<int>(std::min<qint64>(100, done * 100 / total)) : 100;
+        if (percent > lastPercent) {
+            lastPercent = percent;
+            if (progress) {
+                progress(percent);
+            }
+        }
+    };
+    report();
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back(checkFiles);
+        }
+        // Progress comes from this thread alone, so a caller needs no lock.
+        while (finished.load() < workers) {
+            report();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (cancelled.load()) {
+        result.outcome = VerifyResult::Outcome::Cancelled;
+        return result;
+    }
+    if (!result.reason.isEmpty()) {
+        return result;
+    }
+    report();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        ++result.files;
+        if (checks[static_cast<size_t>(i)] != FileCheck::Matched) {
+            result.failedFiles.append(files[i].path);
+        }
+    }
+    result.bytes = bytesRead.load();
+    result.outcome = result.failedFiles.isEmpty() ? VerifyResult::Outcome::Matched
+                                                  : VerifyResult::Outcome::Mismatched;
+    return result;
+}
+
+std::unique_ptr<GrabbedDrive> grabWrittenDisc(const QString& address, QString* error) {
+    // Grabbing loads the tray of a drive that can close it.
+    auto drive = GrabbedDrive::grab(address, error);
+    if (!drive) {
+        return nullptr;
+    }
+    burn::burn_disc_status status = burn::burn_disc_get_status(drive->drive());
+    for (int i = 0; i < 100 && status == burn::BURN_DISC_UNREADY; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = burn::burn_disc_get_status(drive->drive());
+    }
+    if (status != burn::BURN_DISC_FULL && status != burn::BURN_DISC_APPENDABLE) {
+        *error = QStringLiteral("there is no written disc in the drive %1 (close its tray and "
+                                "check the disc with vantrel-cli verify)")
+                     .arg(address);
+        return nullptr;
+    }
+    return drive;
+}
+
+qint64 lastSessionStart(burn::burn_drive* drive) {
+    int start = 0;
+    return burn::burn_disc_get_msc1(drive, &start) > 0 ? start : 0;
+}
+
+VerifyResult verifyImageFile(const QString& path, const std::atomic<bool>& cancel,
+                             const VerifyProgressFunction& progress) {
+    VerifyResult result;
+    const auto blocks = openImageBlocks(path, &result.reason);
+    return blocks ? verifyDisc(*blocks, 0, cancel, progress) : result;
+}
+
+VerifyResult verifyDriveDisc(QChar driveLetter, const std::atomic<bool>& cancel,
+                             const VerifyProgressFunction& progress) {
+    VerifyResult result;
+    if (!ensureBurnLibraries()) {
+        result.reason = QStringLiteral("the disc library could not be started");
+        return result;
+    }
+    OpticalDrive found;
+    if (!findOpticalDrive(driveLetter.toUpper(), &found)) {
+        scanOpticalDrives();
+        if (!findOpticalDrive(driveLetter.toUpper(), &found)) {
+            result.reason = QStringLiteral("there is no optical drive %1:").arg(driveLetter);
+            return result;
+        }
+    }
+    const auto drive = grabWrittenDisc(found.address, &result.reason);
+    if (!drive) {
+        return result;
+    }
+    const auto blocks = driveBlocks(drive->drive());
+    return verifyDisc(*blocks, lastSessionStart(drive->drive()), cancel, progress);
+}
+
+QString verifyFailureText(const VerifyResult& result) {
+    switch (result.outcome) {
+    case VerifyResult::Outcome::Mismatched:
+        return result.failedFiles.join(QStringLiteral(", "));
+    case VerifyResult::Outcome::NoChecksums:
+        return QStringLiteral("the disc carries no recorded checksums");
+    case VerifyResult::Outcome::Cancelled:
+        return QStringLiteral("the verification was stopped");
+    case VerifyResult::Outcome::Unreadable:
+    case VerifyResult::Outcome::Matched:
+        break;
+    }
+    return result.reason;
+}
+
+} // namespace vantrel::engines::discwriter

@@ -7,6 +7,7 @@
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
+#include "options/frmOptions.h"
 #include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
@@ -15,6 +16,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/UserSettings.h"
 #include "tools/frmNotes.h"
+#include "trackprops/TaskPropWindows.h"
 #include "tracks/Guarded.h"
 #include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
@@ -108,12 +110,13 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
     tracks::guarded([this] { resize(760, 540); });
-    // 8. The options (the options dialog's reading half) and the display
-    // options they carry. The first start lays out the settings key tree.
+    // 8. The options window, loaded hidden: its GetOptions loads the options
+    // and applies the display options they carry. The first start lays out
+    // the settings key tree and the installer's values.
     tracks::guarded([] { settings::ensureApplicationKeys(); });
-    tracks::guarded([] { settings::loadProgramOptions(settings::ProgramOptions); });
     tracks::guarded([] { settings::installOpenFolderMemory(); });
-    tracks::guarded([this] { ApplyDisplayOptions(); });
+    tracks::guarded([this] { LoadOptionsWindow(); });
+    tracks::guarded([this] { m_taskProps = new trackprops::TaskPropWindows(*m_tracks, this); });
     // The program home holds its own copy of the end-of-job sound, which is
     // where the options point by default.
     tracks::guarded([] {
@@ -161,14 +164,23 @@ void frmMain::ShutDown() {
     m_shutDownDone = true;
     // 1. From now on, windows that only hide really unload.
     tracks::guarded([] { tracks::programFlags().Closing = true; });
-    // 2. The options dialog unloads here once it exists.
+    // 2. The options window really unloads now.
+    tracks::guarded([this] {
+        delete m_options;
+        m_options = nullptr;
+    });
     // 3. The keyboard hook.
     tracks::guarded([this] {
         if (m_keyboardHook) {
             m_keyboardHook->Remove();
         }
     });
-    // 4. The track properties windows unload here once they exist.
+    // 4. The track properties windows.
+    tracks::guarded([this] {
+        if (m_taskProps) {
+            m_taskProps->CloseAll();
+        }
+    });
     // 5. Empty the temp folder when so set.
     tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnExit) {
@@ -430,6 +442,24 @@ void frmMain::SetVolumeID(const QString& volumeId) {
 
 void frmMain::OpenVolumeIDDialog() {
     SetVolumeID(burn::frmVolumeID::Ask(this, VolumeID()));
+}
+
+void frmMain::LoadOptionsWindow() {
+    options::OptionsHost host;
+    host.applyDisplayOptions = [this] {
+        ApplyDisplayOptions();
+    };
+    host.paintTitle = [this](quint32 appColor, quint32 fontColor) {
+        if (picTitle) {
+            QPalette colours = picTitle->palette();
+            colours.setColor(QPalette::Window, tracks::OptionColor(appColor));
+            colours.setColor(QPalette::WindowText, tracks::OptionColor(fontColor));
+            picTitle->setPalette(colours);
+            lblTitle->setPalette(colours);
+        }
+    };
+    // Its GetOptions loads the settings and applies the display options.
+    m_options = new options::frmOptions(std::move(host), this);
 }
 
 void frmMain::DisplayTitle() {

@@ -33,6 +33,12 @@ class PlayerController;
 namespace vantrel::browser {
 class frmDirectories;
 }
+namespace vantrel::trackprops {
+class TaskPropWindows;
+}
+namespace vantrel::options {
+class frmOptions;
+}
 namespace vantrel::tools {
 class frmNotes;
 }
@@ -113,6 +119,11 @@ public:
     int SpeedPosition() const;
     burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
 
+    // The open track properties windows, and the options window (loaded
+    // hidden at start-up until the shutdown unloads it).
+    trackprops::TaskPropWindows* TaskProps() const { return m_taskProps; }
+    options::frmOptions* Options() const { return m_options; }
+
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();
 
@@ -151,6 +162,10 @@ private:
     // The program's own browser for the add command: made on first use, then
     // only shown again (it hides when closed) until the shutdown.
     void OpenBrowser();
+    // The track properties of the selected row; the options at a page.
+    void OpenTrackProperties();
+    void OpenOptions(const QString& page);
+    void LoadOptionsWindow();
     // The audio converter, its boxes filled from the selected track when
     // asked; the MP3 tag editor.
     void OpenConverter(bool fromSelectedTrack);
@@ -168,6 +183,8 @@ private:
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
+    trackprops::TaskPropWindows* m_taskProps = nullptr;
+    options::frmOptions* m_options = nullptr;
     // Outlives this window's closing; the program runs until it is closed.
     QPointer<tools::frmNotes> m_notes;
 

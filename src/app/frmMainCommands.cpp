@@ -6,12 +6,14 @@
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
 #include "burn/frmBurner.h"
+#include "options/frmOptions.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
 #include "tools/g_frmConverter.h"
 #include "tools/g_frmMP3TagsEditor.h"
+#include "trackprops/TaskPropWindows.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
 
@@ -21,7 +23,6 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <array>
 
@@ -67,7 +68,8 @@ QIcon gridImage(int index) {
 // Commands whose windows arrive with later parts of the program: present,
 // but disabled until they are connected.
 bool topCommandAvailable(int index) {
-    return index == 0 || index == 2 || index == 4 || index == 7 || index == 11;
+    return index == 0 || index == 2 || index == 3 || index == 4 || index == 6 || index == 7 ||
+           index == 9 || index == 11;
 }
 
 bool gridCommandAvailable(int index) {
@@ -91,7 +93,10 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
         QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
         QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist"),
-        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter")};
+        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter"),
+        QStringLiteral("Edit"),           QStringLiteral("RCEdit"),
+        QStringLiteral("General"),        QStringLiteral("Events"),
+        QStringLiteral("MP3Format"),      QStringLiteral("View")};
     return available.contains(key);
 }
 
@@ -224,14 +229,9 @@ void frmMain::BuildTopToolbar() {
         if (index == 0) {
             action->setCheckable(true);
         }
-        if (index == 11) {
-            action->setMenu(Menu(QStringLiteral("mnuTools")));
-            if (auto* tools = qobject_cast<QToolButton*>(tlbrTop->widgetForAction(action))) {
-                tools->setPopupMode(QToolButton::InstantPopup);
-            }
-        } else {
-            connect(action, &QAction::triggered, this, [this, index] { TopToolbarCommand(index); });
-        }
+        // Tools too runs through the command path (hourglass test, auto-save),
+        // which pops its menu up under the button.
+        connect(action, &QAction::triggered, this, [this, index] { TopToolbarCommand(index); });
         m_topButtons.append(action);
     }
     addToolBar(Qt::TopToolBarArea, tlbrTop);
@@ -313,9 +313,21 @@ void frmMain::TopToolbarCommand(int index) {
             AddThroughDialog();
         }
         break;
+    case 3:
+        SetOnTopMode(false);
+        OpenTrackProperties();
+        break;
     case 4:
         SetOnTopMode(false);
         m_tracks->RemoveSelectedTracks();
+        break;
+    case 6:
+        SetOnTopMode(false);
+        OpenOptions(QStringLiteral("Events"));
+        break;
+    case 9:
+        SetOnTopMode(false);
+        OpenOptions(QStringLiteral("General"));
         break;
     case 7:
         SetOnTopMode(false);
@@ -331,6 +343,18 @@ void frmMain::TopToolbarCommand(int index) {
         break;
     }
     AutoSaveTracksList();
+}
+
+void frmMain::OpenTrackProperties() {
+    if (m_taskProps) {
+        m_taskProps->OpenForSelectedRow();
+    }
+}
+
+void frmMain::OpenOptions(const QString& page) {
+    if (m_options) {
+        m_options->ShowPage(page);
+    }
 }
 
 void frmMain::OpenBurner() {
@@ -444,6 +468,13 @@ void frmMain::MenuClick(const QString& key) {
     if (key == QLatin1String("AddAudio") || key == QLatin1String("RCAdd") ||
         key == QLatin1String("RCEAdd")) {
         TopToolbarCommand(2);
+    } else if (key == QLatin1String("Edit") || key == QLatin1String("RCEdit")) {
+        TopToolbarCommand(3);
+    } else if (key == QLatin1String("General") || key == QLatin1String("Events") ||
+               key == QLatin1String("MP3Format") || key == QLatin1String("View")) {
+        OpenOptions(key == QLatin1String("MP3Format") ? QStringLiteral("MP3")
+                    : key == QLatin1String("View")    ? QStringLiteral("VIEW")
+                                                      : key);
     } else if (key == QLatin1String("Remove") || key == QLatin1String("RCRemove")) {
         TopToolbarCommand(4);
     } else if (key == QLatin1String("Exit")) {

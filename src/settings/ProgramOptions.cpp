@@ -30,6 +30,23 @@ void ensureApplicationKeys() {
             app.CreateKey();
         }
     }
+    // The installer's initial values: readable title bars and visible
+    // progress bars (a missing colour reads as black), and the bitrates a new
+    // track's format starts from. A value already stored is the user's.
+    const auto initial = [&app](const QString& subkey, const QString& name, const QString& value) {
+        app.Subkey = subkey;
+        if (!app.GetRegistryValue(name).isValid()) {
+            app.SetRegistryValue(name, value, 1);
+        }
+    };
+    initial(QStringLiteral("General"), QStringLiteral("picColor"),
+            QString::number(kInitialAppColor));
+    initial(QStringLiteral("General"), QStringLiteral("picTextColor"),
+            QString::number(kInitialFontColor));
+    initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboMP3Bit"), QStringLiteral("128"));
+    initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboMP3VBRBit"), QStringLiteral("320"));
+    initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboQualityMP3"), QStringLiteral("2"));
+
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();
     browser.Subkey = QStringLiteral("Display");
@@ -41,6 +58,15 @@ void ensureApplicationKeys() {
 const QList<int>& mp3Bitrates() {
     static const QList<int> rates{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     return rates;
+}
+
+const QStringList& mp3QualityNames() {
+    static const QStringList names{QStringLiteral("very high"),  QStringLiteral("pretty high"),
+                                   QStringLiteral("high"),       QStringLiteral("almost high"),
+                                   QStringLiteral("middle"),     QStringLiteral("less then middle"),
+                                   QStringLiteral("almost low"), QStringLiteral("pretty low"),
+                                   QStringLiteral("ground")};
+    return names;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/Identity.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace vantrel::settings {
@@ -13,9 +14,14 @@ QString applicationKeyRoot();
 QString browserKeyRoot();
 
 // Plays the installer's part on the first start: creates the application's
-// key tree (General, Events, Formats\MP3, and the browser's Display key)
-// without values, so a later OK of the options dialog can save.
+// key tree (General, Events, Formats\MP3, and the browser's Display key) so
+// a later OK of the options dialog can save, and writes the initial values
+// below where none is stored. A value already there is never replaced.
 void ensureApplicationKeys();
+
+// The installer's title-bar colours (0x00BBGGRR): dark blue, white text.
+inline constexpr quint32 kInitialAppColor = 0x00800000;
+inline constexpr quint32 kInitialFontColor = 0x00FFFFFF;
 
 // Every setting the program works from, loaded from the store at start and
 // after each OK of the options dialog. Nothing else reads the store.
@@ -55,6 +61,9 @@ extern Options ProgramOptions;
 
 // The bitrate list shared by every MP3 bitrate choice, in kbit/s.
 const QList<int>& mp3Bitrates();
+// The quality list, index 0 ("very high") to 8 ("ground"); the index is
+// what the format text and the settings keep.
+const QStringList& mp3QualityNames();
 
 // The reading half of the options dialog's GetOptions: fills `options` from
 // the store, each value on its own; a value that is missing takes its

@@ -203,10 +203,23 @@ void TracksModel::MoveTrack(int offset) {
     if (!validRow(s) || !validRow(n) || s == n) {
         return;
     }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     SetRedraw(false);
     std::swap(m_rows[s - 1], m_rows[n - 1]);
+    // Whoever holds on to one of the two tracks (an open properties window,
+    // the selection) moves with it.
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const QModelIndex& held : persistentIndexList()) {
+        if (held.row() == s - 1 || held.row() == n - 1) {
+            from.append(held);
+            to.append(index(held.row() == s - 1 ? n - 1 : s - 1, held.column()));
+        }
+    }
+    changePersistentIndexList(from, to);
     m_changedWhileHidden = true;
     SetRedraw(true);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TracksModel::CheckIfNameExist(const QString& name) const {

@@ -68,6 +68,7 @@ public:
     void RemoveSelectedTracks();
     // Exchanges the selected row's whole content (decode mark included) with
     // its neighbour at `offset` (-1 or +1). Does nothing at the list's ends.
+    // Persistent indexes (and so the selection) go with the moved tracks.
     void MoveTrack(int offset);
     // The first row whose "FileName" equals `name` exactly, or 0.
     int CheckIfNameExist(const QString& name) const;

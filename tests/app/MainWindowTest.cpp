@@ -327,16 +327,14 @@ TEST_F(MainWindowTest, HeaderClicksSortAscendingThenDescending) {
     EXPECT_EQ(names(window), (QStringList{"c", "b", "a"}));
 }
 
-TEST_F(MainWindowTest, FeaturesStillToComeAreDisabledNotFaked) {
+TEST_F(MainWindowTest, EveryCommandWhoseWindowExistsIsEnabled) {
     frmMain window;
-    for (int index : {3, 6, 9}) {
-        EXPECT_FALSE(window.TopButton(index)->isEnabled()) << index;
-    }
-    for (const char* key : {"General"}) {
-        EXPECT_FALSE(window.MenuItem(key)->isEnabled()) << key;
+    for (int index : {0, 2, 3, 4, 6, 7, 9, 11}) {
+        EXPECT_TRUE(window.TopButton(index)->isEnabled()) << index;
     }
     for (const char* key :
-         {"AddAudio", "Savetrackslist", "Remove", "Exit", "MoveUp", "SetVolumeID", "About"}) {
+         {"AddAudio", "Savetrackslist", "Remove", "Exit", "MoveUp", "SetVolumeID", "About",
+          "General", "Events", "MP3Format", "View", "Edit", "RCEdit", "mnuToolsConverter"}) {
         EXPECT_TRUE(window.MenuItem(key)->isEnabled()) << key;
     }
 }

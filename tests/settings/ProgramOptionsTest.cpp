@@ -1,9 +1,11 @@
-#include "TestEnvironment.h"
 #include "settings/ProgramOptions.h"
+#include "TestEnvironment.h"
 #include "settings/RegistryRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -38,27 +40,64 @@ TEST_F(ProgramOptionsTest, FreshMachineGivesTheFallbacks) {
     EXPECT_EQ(options.NoticeAppCommand, QString());
 }
 
-TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
+TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithTheInstallersValues) {
     ensureApplicationKeys();
+    const std::tuple<const char*, const char*, QString> initial[] = {
+        {"General", "picColor", QString::number(kInitialAppColor)},
+        {"General", "picTextColor", QString::number(kInitialFontColor)},
+        {"Formats\\MP3", "cboMP3Bit", "128"},
+        {"Formats\\MP3", "cboMP3VBRBit", "320"},
+        {"Formats\\MP3", "cboQualityMP3", "2"}};
     for (const char* subkey : {"General", "Events", "Formats\\MP3"}) {
         RegistryRoutines key;
         key.KeyRoot = applicationKeyRoot();
         key.Subkey = QString::fromLatin1(subkey);
         EXPECT_TRUE(key.KeyExists()) << subkey;
-        EXPECT_TRUE(key.EnumRegistryValues(RootKey::LocalMachine,
-                                           applicationKeyRoot() + "\\" + subkey)
-                        .isEmpty());
+        QMap<QString, QVariant> expected;
+        for (const auto& [where, name, value] : initial) {
+            if (QLatin1String(where) == QLatin1String(subkey)) {
+                expected.insert(QString::fromLatin1(name), value);
+            }
+        }
+        EXPECT_EQ(
+            key.EnumRegistryValues(RootKey::LocalMachine, applicationKeyRoot() + "\\" + subkey),
+            expected)
+            << subkey;
     }
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();
     browser.Subkey = QStringLiteral("Display");
     EXPECT_TRUE(browser.KeyExists());
+
+    // A fresh start reads a dark blue title bar with white text.
+    Options options;
+    loadProgramOptions(options);
+    EXPECT_EQ(options.AppColor, 0x00800000u);
+    EXPECT_EQ(options.FontColor, 0x00FFFFFFu);
+    EXPECT_EQ(options.DefaultMp3Bitrate, 128);
+    EXPECT_EQ(options.DefaultMp3MaxVbrBitrate, 320);
+    EXPECT_EQ(options.DefaultMp3Quality, 2);
+}
+
+TEST_F(ProgramOptionsTest, LaterStartsNeverReplaceAStoredValue) {
+    ensureApplicationKeys();
+    set("General", "picColor", "0");
+    set("Formats\\MP3", "cboMP3Bit", "");
+    set("Formats\\MP3", "cboQualityMP3", "7");
+    ensureApplicationKeys();
+    Options options;
+    options.DefaultMp3Bitrate = 64;
+    loadProgramOptions(options);
+    EXPECT_EQ(options.AppColor, 0u);
+    EXPECT_EQ(options.DefaultMp3Bitrate, 64); // "" is no bitrate: left as it was
+    EXPECT_EQ(options.DefaultMp3Quality, 7);
+    EXPECT_EQ(options.FontColor, 0x00FFFFFFu);
 }
 
 TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
     ensureApplicationKeys();
     set("General", "chkDisplayPlayer", "1");
-    set("General", "chkDisplayTitle", "7"); // any number but 0 is set
+    set("General", "chkDisplayTitle", "7");      // any number but 0 is set
     set("General", "chkDisplayGridLine", "yes"); // does not convert: left as it was
     set("General", "picColor", "16777215");
     set("General", "txtTempDIr", "/no/such/folder/");

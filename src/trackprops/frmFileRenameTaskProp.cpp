@@ -1,0 +1,83 @@
+#include "trackprops/frmFileRenameTaskProp.h"
+
+#include "platform/Icons.h"
+#include "platform/SafeFile.h"
+#include "tracks/Functions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantrel::trackprops {
+
+frmFileRenameTaskProp::frmFileRenameTaskProp(QPlainTextEdit* TextBoxFileName, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_source(TextBoxFileName), txtFileName(new QLineEdit(this)),
+      cmdOK(new QPushButton(QStringLiteral("OK"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("frmFileRenameTaskProp"));
+    setWindowTitle(QStringLiteral("Rename File"));
+    setWindowIcon(platform::themeIcon(QStringLiteral("edit-rename")));
+    setModal(true);
+    auto* lblPrompt = new QLabel(QStringLiteral("Type the new file name:"), this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName->setMinimumWidth(320);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblPrompt);
+    layout->addWidget(txtFileName);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Enter in the name box presses the default button, OK.
+    connect(cmdOK, &QPushButton::clicked, this, &frmFileRenameTaskProp::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmFileRenameTaskProp::cmdOK_Click() {
+    const QString oldPath = m_source ? m_source->toPlainText() : QString();
+    const QString name = txtFileName->text();
+    const QString newPath = tracks::FolderPart(oldPath) + name;
+    QString reason;
+    bool renamed = false;
+    if (oldPath.isEmpty() || name.contains(QLatin1Char('/'))) {
+        // A "/" would make the name a path into another folder.
+        reason = QString::fromLocal8Bit(std::strerror(EINVAL));
+    } else {
+        renamed = platform::RenameWithoutReplacing(oldPath, newPath, &reason);
+    }
+    if (!renamed) {
+        tracks::ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
+                                    QStringLiteral("\n\n") + reason + QLatin1Char('.'),
+                                false, this);
+        return false;
+    }
+    m_source->setPlainText(newPath);
+    accept();
+    return true;
+}
+
+void frmFileRenameTaskProp::Run(QPlainTextEdit* TextBoxFileName, QWidget* owner) {
+    frmFileRenameTaskProp dialog(TextBoxFileName, owner);
+    dialog.txtFileName->setText(tracks::FileNamePart(TextBoxFileName->toPlainText()));
+    if (owner) {
+        dialog.adjustSize();
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    }
+    dialog.exec();
+}
+
+} // namespace vantrel::trackprops

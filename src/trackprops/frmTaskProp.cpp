@@ -1,0 +1,333 @@
+#include "trackprops/frmTaskProp.h"
+
+#include "platform/Icons.h"
+#include "settings/ProgramOptions.h"
+#include "trackprops/frmFileRenameTaskProp.h"
+#include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
+#include "tracks/Guarded.h"
+#include "tracks/Translation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
+
+namespace vantrel::trackprops {
+
+using tracks::TrackColumn;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
+    auto* created = new QPushButton(text, parent);
+    created->setObjectName(name);
+    created->setAutoDefault(false);
+    return created;
+}
+
+QComboBox* bitrateList(QWidget* parent, const QString& name) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    for (const int rate : settings::mp3Bitrates()) {
+        list->addItem(QString::number(rate));
+    }
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+// Selects the entry whose text is `rate`; a rate the list lacks leaves it as
+// it was.
+void selectBitrate(QComboBox* list, const std::optional<int>& rate) {
+    if (!rate) {
+        return;
+    }
+    const int at = list->findText(QString::number(*rate), Qt::MatchExactly);
+    if (at >= 0) {
+        list->setCurrentIndex(at);
+    }
+}
+
+} // namespace
+
+frmTaskProp::frmTaskProp(tracks::TracksModel& tracks, int slot, QWidget* owner)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowMinimizeButtonHint),
+      m_tracks(tracks), m_slot(slot), tabMain(new QTabWidget(this)),
+      cmdOK(button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"))),
+      cmdApply(button(this, QStringLiteral("cmdApply"), QStringLiteral("Apply"))),
+      cmdCancel(button(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))),
+      cmdPrev(button(this, QStringLiteral("cmdPrev"), QStringLiteral("<<"))),
+      cmdNext(button(this, QStringLiteral("cmdNext"), QStringLiteral(">>"))) {
+    setObjectName(QStringLiteral("frmTaskProp"));
+    setModal(false);
+    setWindowIcon(platform::themeIcon(QStringLiteral("document-properties")));
+    tabMain->setObjectName(QStringLiteral("tabMain"));
+    cmdPrev->setToolTip(QStringLiteral("Previous track"));
+    cmdNext->setToolTip(QStringLiteral("Next track"));
+
+    struct Page {
+        const char* key;
+        const char* text;
+        const char* icon;
+    };
+    for (const Page& page : {Page{"General", "General", "document-properties"},
+                             Page{"MP3", "MP3 Format", "audio-x-generic"},
+                             Page{"Tags", "ID3 Tags", "format-justify-left"}}) {
+        auto* widget = new QWidget(tabMain);
+        widget->setObjectName(QString::fromLatin1(page.key));
+        tabMain->addTab(widget, platform::themeIcon(QString::fromLatin1(page.icon)),
+                        QString::fromLatin1(page.text));
+    }
+    BuildGeneralPage(tabMain->widget(0));
+    BuildMp3Page(tabMain->widget(1));
+    BuildTagsPage(tabMain->widget(2));
+    tabMain->setCurrentIndex(0);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdPrev);
+    buttons->addWidget(cmdNext);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdApply);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabMain);
+    layout->addLayout(buttons);
+    resize(420, 380);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        ApplyChanges();
+        accept();
+    });
+    connect(cmdApply, &QPushButton::clicked, this, &frmTaskProp::ApplyChanges);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdNext, &QPushButton::clicked, this, [this] { Step(+1); });
+    connect(cmdPrev, &QPushButton::clicked, this, [this] { Step(-1); });
+
+    // Following the track: the persistent index moves with sorting, moving
+    // and removing rows above it, and dies with the track.
+    connect(&m_tracks, &QAbstractItemModel::rowsRemoved, this, &frmTaskProp::CloseIfTrackGone);
+    connect(&m_tracks, &QAbstractItemModel::modelReset, this, &frmTaskProp::CloseIfTrackGone);
+    connect(&m_tracks, &QAbstractItemModel::layoutChanged, this, &frmTaskProp::CloseIfTrackGone);
+    connect(&m_tracks, &QAbstractItemModel::rowsInserted, this, &frmTaskProp::UpdateStepButtons);
+}
+
+void frmTaskProp::BuildGeneralPage(QWidget* page) {
+    auto* lblSourceCaption = new QLabel(tracks::TransLine(101), page);
+    lblSourceCaption->setObjectName(QStringLiteral("lblSourceCaption"));
+    lblSource = new QPlainTextEdit(page);
+    lblSource->setObjectName(QStringLiteral("lblSource"));
+    lblSource->setReadOnly(true);
+    lblSource->setMaximumHeight(70);
+    cmdRename = button(page, QStringLiteral("cmdRename"), QStringLiteral("Rename File"));
+    chkConvertThisFIle =
+        new QCheckBox(QStringLiteral("Decode this track to the selected MP3 format"), page);
+    chkConvertThisFIle->setObjectName(QStringLiteral("chkConvertThisFIle"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(lblSourceCaption);
+    layout->addWidget(lblSource);
+    auto* renameRow = new QHBoxLayout;
+    renameRow->addStretch();
+    renameRow->addWidget(cmdRename);
+    layout->addLayout(renameRow);
+    layout->addSpacing(12);
+    layout->addWidget(chkConvertThisFIle);
+    layout->addStretch();
+    connect(cmdRename, &QPushButton::clicked, this, &frmTaskProp::cmdRename_Click);
+}
+
+void frmTaskProp::BuildMp3Page(QWidget* page) {
+    auto* lblFormat = new QLabel(tracks::TransLine(220), page);
+    lblFormat->setObjectName(QStringLiteral("lblMp3Format"));
+    QFont bold = lblFormat->font();
+    bold.setBold(true);
+    lblFormat->setFont(bold);
+    cboMP3Bit = bitrateList(page, QStringLiteral("cboMP3Bit"));
+    cboMP3VBRBit = bitrateList(page, QStringLiteral("cboMP3VBRBit"));
+    cboQualityMP3 = new QComboBox(page);
+    cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
+    cboQualityMP3->addItems(settings::mp3QualityNames());
+    cboQualityMP3->setCurrentIndex(-1);
+    chkMP3VBR = new QCheckBox(tracks::TransLine(224), page);
+    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
+    chkCopyTagsSourceMP3 =
+        new QCheckBox(QStringLiteral("Copy the ID3 tags from the source file"), page);
+    chkCopyTagsSourceMP3->setObjectName(QStringLiteral("chkCopyTagsSourceMP3"));
+    auto* form = new QFormLayout;
+    form->addRow(tracks::TransLine(221), cboMP3Bit);
+    form->addRow(tracks::TransLine(222), cboQualityMP3);
+    form->addRow(tracks::TransLine(223), cboMP3VBRBit);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(lblFormat);
+    layout->addLayout(form);
+    layout->addWidget(chkMP3VBR);
+    layout->addWidget(chkCopyTagsSourceMP3);
+    layout->addStretch();
+}
+
+void frmTaskProp::BuildTagsPage(QWidget* page) {
+    auto line = [page](const QString& name) {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(name);
+        return box;
+    };
+    txtArtist = line(QStringLiteral("txtArtist"));
+    txtSong = line(QStringLiteral("txtSong"));
+    txtAlbum = line(QStringLiteral("txtAlbum"));
+    txtGenre = line(QStringLiteral("txtGenre"));
+    txtTrack = line(QStringLiteral("txtTrack"));
+    txtYear = line(QStringLiteral("txtYear"));
+    txtComment = new QPlainTextEdit(page);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setTabChangesFocus(true);
+    auto* form = new QFormLayout(page);
+    form->addRow(QStringLiteral("Artist:"), txtArtist);
+    form->addRow(QStringLiteral("Song:"), txtSong);
+    form->addRow(QStringLiteral("Album:"), txtAlbum);
+    form->addRow(QStringLiteral("Genre:"), txtGenre);
+    form->addRow(QStringLiteral("Track:"), txtTrack);
+    form->addRow(QStringLiteral("Year:"), txtYear);
+    form->addRow(QStringLiteral("Comment:"), txtComment);
+}
+
+int frmTaskProp::l_lGridRowNum() const {
+    return m_track.isValid() ? m_track.row() + 1 : 0;
+}
+
+void frmTaskProp::LoadRow(int row) {
+    if (row < 1 || row > m_tracks.Rows()) {
+        return;
+    }
+    m_track = QPersistentModelIndex(m_tracks.index(row - 1, 0));
+    m_following = true;
+    for (QLineEdit* box : {txtArtist, txtSong, txtAlbum, txtGenre, txtTrack, txtYear}) {
+        box->clear();
+    }
+    txtComment->clear();
+    tracks::guarded([&] { m_tracks.SetSelectedRow(row); });
+    tracks::guarded([&] { setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName)); });
+    tracks::guarded(
+        [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+    tracks::guarded([&] {
+        // A value that is neither mark leaves the box as it was.
+        const QString info = m_tracks.CellText(row, TrackColumn::Info);
+        if (info == QLatin1String("1") || info == QLatin1String("0")) {
+            chkConvertThisFIle->setChecked(info == QLatin1String("1"));
+        }
+    });
+    tracks::guarded([&] { SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT)); });
+    const std::pair<QLineEdit*, TrackColumn> tags[] = {
+        {txtArtist, TrackColumn::COL_TAG_ARTIST}, {txtSong, TrackColumn::COL_TAG_TITLE},
+        {txtAlbum, TrackColumn::COL_TAG_ALBUM},   {txtGenre, TrackColumn::COL_TAG_GEN},
+        {txtTrack, TrackColumn::COL_TAG_TRACK},   {txtYear, TrackColumn::COL_TAG_YEAR}};
+    for (const auto& [box, column] : tags) {
+        tracks::guarded([&] { box->setText(m_tracks.CellText(row, column)); });
+    }
+    tracks::guarded(
+        [&] { txtComment->setPlainText(m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT)); });
+    UpdateStepButtons();
+}
+
+void frmTaskProp::ApplyChanges() {
+    const int row = l_lGridRowNum();
+    if (row == 0) {
+        return;
+    }
+    tracks::guarded(
+        [&] { m_tracks.SetCell(row, TrackColumn::COL_FORMAT, GetFormat(QStringLiteral("mp3"))); });
+    const bool decode = chkConvertThisFIle->isChecked();
+    tracks::guarded([&] {
+        m_tracks.SetCell(row, TrackColumn::Info,
+                         decode ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    tracks::guarded([&] { m_tracks.SetDecodeMark(row, decode ? 1 : 0); });
+    const std::pair<TrackColumn, QString> tags[] = {
+        {TrackColumn::COL_TAG_ALBUM, txtAlbum->text()},
+        {TrackColumn::COL_TAG_ARTIST, txtArtist->text()},
+        {TrackColumn::COL_TAG_COMMENT, txtComment->toPlainText()},
+        {TrackColumn::COL_TAG_GEN, txtGenre->text()},
+        {TrackColumn::COL_TAG_TITLE, txtSong->text()},
+        {TrackColumn::COL_TAG_TRACK, txtTrack->text()},
+        {TrackColumn::COL_TAG_YEAR, txtYear->text()}};
+    for (const auto& [column, text] : tags) {
+        tracks::guarded([&] { m_tracks.SetCell(row, column, text); });
+    }
+}
+
+void frmTaskProp::SetFormat(const QString& formatText) {
+    SetMp3Format(formatText);
+}
+
+void frmTaskProp::SetMp3Format(const QString& formatText) {
+    const tracks::FormatSettings format = tracks::ReadFormatText(formatText);
+    if (format.copyTags) {
+        chkCopyTagsSourceMP3->setChecked(*format.copyTags);
+    }
+    if (format.vbr) {
+        chkMP3VBR->setChecked(*format.vbr);
+    }
+    selectBitrate(cboMP3VBRBit, format.maxVbrBitrate);
+    if (format.quality && *format.quality >= 0 && *format.quality < cboQualityMP3->count()) {
+        cboQualityMP3->setCurrentIndex(*format.quality);
+    }
+    selectBitrate(cboMP3Bit, format.bitrate);
+}
+
+QString frmTaskProp::GetFormat(const QString& targetFormat) const {
+    if (targetFormat.size() <= 2 ||
+        targetFormat.compare(QLatin1String("mp3"), Qt::CaseInsensitive)) {
+        return {};
+    }
+    return tracks::BuildFormatText(chkCopyTagsSourceMP3->isChecked(), chkMP3VBR->isChecked(),
+                                   cboMP3VBRBit->currentText(), cboQualityMP3->currentIndex(),
+                                   cboMP3Bit->currentText());
+}
+
+void frmTaskProp::cmdRename_Click() {
+    frmFileRenameTaskProp::Run(lblSource, this);
+    // The list takes the new name at once, Apply or not; the caption keeps
+    // the name the window opened with.
+    const int row = l_lGridRowNum();
+    if (row == 0) {
+        return;
+    }
+    const QString path = lblSource->toPlainText();
+    tracks::guarded([&] { m_tracks.SetCell(row, TrackColumn::Location, path); });
+    tracks::guarded([&] { m_tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, path); });
+    tracks::guarded(
+        [&] { m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(path)); });
+}
+
+void frmTaskProp::Step(int offset) {
+    const int row = l_lGridRowNum();
+    if (row > 0) {
+        LoadRow(row + offset);
+    }
+}
+
+void frmTaskProp::UpdateStepButtons() {
+    const int row = l_lGridRowNum();
+    cmdNext->setEnabled(row > 0 && row < m_tracks.Rows());
+    cmdPrev->setEnabled(row > 1);
+}
+
+void frmTaskProp::CloseIfTrackGone() {
+    if (m_following && !m_track.isValid()) {
+        m_following = false;
+        reject();
+        return;
+    }
+    UpdateStepButtons();
+}
+
+} // namespace vantrel::trackprops

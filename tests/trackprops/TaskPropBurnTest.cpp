@@ -1,0 +1,150 @@
+// What a properties window applies is what the burn job does: a track
+// unticked is written as it is, a track set to VBR with a cap is encoded so,
+// under the row's own tags. Real engines, the image-file writer, ffprobe.
+#include "BurnTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "burn/EndSound.h"
+#include "burn/frmBurner.h"
+#include "settings/ProgramOptions.h"
+#include "trackprops/TaskPropWindows.h"
+#include "trackprops/frmTaskProp.h"
+#include "tracks/ProgramState.h"
+#include "tracks/TracksModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using vantrel::test::waitUntil;
+using vantrel::tracks::TrackColumn;
+
+namespace {
+
+// Three seconds of white noise: LAME's VBR wants far more than any cap for
+// it, so a cap that is ignored shows at once.
+QString makeNoise(const QString& folder) {
+    const QString path = folder + QStringLiteral("/noise.wav");
+    const int code = vantrel::test::runProgram(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+         QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("anoisesrc=d=3:c=white:r=44100:a=0.5"), QStringLiteral("-ac"),
+         QStringLiteral("2"), path});
+    return code == 0 ? path : QString();
+}
+
+// The sizes of the MP3 frames of a file, by ffprobe.
+QList<int> probeFrameSizes(const QString& path) {
+    QByteArray out;
+    vantrel::test::runProgram(QStringLiteral("ffprobe"),
+                              {QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                               QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                               QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                              &out);
+    QList<int> sizes;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            sizes.append(line.trimmed().toInt());
+        }
+    }
+    return sizes;
+}
+
+TEST(TaskPropBurnTest, TheBurnJobUsesWhatThePropertiesWindowApplied) {
+    vantrel::test::ScopedProgramHome home;
+    vantrel::settings::ProgramOptions = {};
+    vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
+    vantrel::tracks::programFlags().Closing = false;
+    const auto previousSound = vantrel::burn::setEndSoundPlayer([](const QString&) {});
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString sources = home.scratch(QStringLiteral("sources"));
+    const QString noise = makeNoise(sources);
+    const QString plain = vantrel::test::makeTone(sources, QStringLiteral("plain.mp3"), 1);
+    ASSERT_FALSE(noise.isEmpty() || plain.isEmpty()) << "ffmpeg could not make the sources";
+
+    vantrel::tracks::TracksModel tracks;
+    const QString cbr320 = QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n320\r\n");
+    vantrel::test::addTrack(tracks, noise, true, cbr320);
+    vantrel::test::addTrack(tracks, plain, true, cbr320);
+
+    vantrel::trackprops::TaskPropWindows windows(tracks, nullptr);
+    tracks.SetSelectedRow(1);
+    auto* first = windows.OpenForSelectedRow();
+    ASSERT_NE(first, nullptr);
+    auto* tabs = first->findChild<QTabWidget*>(QStringLiteral("tabMain"));
+    tabs->setCurrentIndex(1);
+    auto* chkMP3VBR = first->findChild<QCheckBox*>(QStringLiteral("chkMP3VBR"));
+    QTest::mouseClick(chkMP3VBR, Qt::LeftButton, {}, QPoint(6, chkMP3VBR->height() / 2));
+    ASSERT_TRUE(chkMP3VBR->isChecked());
+    auto* maxRate = first->findChild<QComboBox*>(QStringLiteral("cboMP3VBRBit"));
+    maxRate->setCurrentIndex(maxRate->findText(QStringLiteral("96")));
+    first->findChild<QComboBox*>(QStringLiteral("cboQualityMP3"))->setCurrentIndex(0);
+    tabs->setCurrentIndex(2);
+    first->findChild<QLineEdit*>(QStringLiteral("txtSong"))->setText(QStringLiteral("Props title"));
+    QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+    tracks.SetSelectedRow(2);
+    auto* second = windows.OpenForSelectedRow();
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second->findChild<QCheckBox*>(QStringLiteral("chkConvertThisFIle")),
+                      Qt::LeftButton);
+    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    ASSERT_EQ(tracks.DecodeMark(2), 0);
+
+    vantrel::burn::BurnerHost host;
+    host.volumeId = [] {
+        return QStringLiteral("PROPS");
+    };
+    host.setVolumeId = [](const QString&) {
+    };
+    host.closeProgram = [] {
+    };
+    vantrel::burn::frmBurner burner(tracks, host);
+    burner.show();
+    auto* cboDrv = burner.findChild<QComboBox*>(QStringLiteral("cboDrv"));
+    cboDrv->setCurrentIndex(cboDrv->count() - 1);
+    auto* cmdBurn = burner.findChild<QPushButton*>(QStringLiteral("cmdBurn"));
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
+        << burner.findChild<QLabel*>(QStringLiteral("lblCurrent"))->text().toStdString();
+
+    const QString image = images + QStringLiteral("/PROPS.iso");
+    ASSERT_EQ(vantrel::test::isoNames(image),
+              (QStringList{QStringLiteral("noise.wav.mp3"), QStringLiteral("plain.mp3")}));
+    const QString out = home.scratch(QStringLiteral("out"));
+    // Unticked: the very bytes of the source.
+    EXPECT_EQ(vantrel::test::readFile(vantrel::test::isoExtract(image, "plain.mp3", out)),
+              vantrel::test::readFile(plain));
+    // VBR under the cap: LAME marks a VBR file "Xing" (CBR: "Info"), and no
+    // frame is bigger than the cap allows although CBR 320 was the row's
+    // bitrate.
+    const QString encoded = vantrel::test::isoExtract(image, "noise.wav.mp3", out);
+    const QByteArray head = vantrel::test::readFile(encoded).left(4096);
+    EXPECT_TRUE(head.contains("Xing"));
+    EXPECT_FALSE(head.contains("Info"));
+    // A 96 kbit/s frame at 44.1 kHz holds 313 or 314 bytes; at CBR 320 it
+    // would hold 1044.
+    const QList<int> sizes = probeFrameSizes(encoded);
+    ASSERT_GT(sizes.size(), 100);
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 314);
+    EXPECT_NEAR(vantrel::test::probeDuration(encoded), 3.0, 0.1);
+    EXPECT_EQ(vantrel::test::probeTag(encoded, QStringLiteral("title")),
+              QStringLiteral("Props title"));
+
+    vantrel::burn::setEndSoundPlayer(previousSound);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

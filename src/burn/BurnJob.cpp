@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include <sched.h>
 
 namespace vantrel::burn {
 
@@ -50,7 +54,26 @@ QString errorText(int number, const QString& description) {
            QLatin1Char(')');
 }
 
+// The cores this process may run on: its affinity mask, which a container or
+// `taskset` can make smaller than the machine.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return count;
+        }
+    }
+    return std::max(QThread::idealThreadCount(), 1);
+}
+
 } // namespace
+
+int ParallelJobCount(int setting) {
+    const int count = setting > 0 ? setting : usableCores();
+    return std::clamp(count, 1, kMaxParallelJobs);
+}
 
 BurnJob::BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
                  engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
@@ -58,16 +81,96 @@ BurnJob::BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
     : QObject(parent), m_tracks(tracks), m_transcoder(transcoder), m_writer(writer),
       m_questions(questions), m_choices(std::move(choices)) {
     using engines::DiscWriterEngine;
-    using engines::TranscodeEngine;
-    connect(&m_transcoder, &TranscodeEngine::Progress, this, &BurnJob::onConvertProgress);
-    connect(&m_transcoder, &TranscodeEngine::ConvertDone, this, &BurnJob::onConvertDone);
-    connect(&m_transcoder, &TranscodeEngine::ConvertStopped, this, &BurnJob::onConvertStopped);
-    connect(&m_transcoder, &TranscodeEngine::ConvertError, this, &BurnJob::onConvertError);
+    addEngine(m_transcoder);
     connect(&m_writer, &DiscWriterEngine::BurnStarted, this, &BurnJob::onBurnStarted);
     connect(&m_writer, &DiscWriterEngine::BurnProgress, this, &BurnJob::onBurnProgress);
     connect(&m_writer, &DiscWriterEngine::DiscClosing, this, &BurnJob::onDiscClosing);
     connect(&m_writer, &DiscWriterEngine::BurnDone, this, &BurnJob::onBurnDone);
     connect(&m_writer, &DiscWriterEngine::BurnError, this, &BurnJob::onBurnError);
+}
+
+BurnJob::~BurnJob() {
+    // The engines this job made go with it; no event of theirs follows.
+    for (const auto& engine : m_ownEngines) {
+        engine->Shutdown();
+    }
+}
+
+void BurnJob::SetParallelJobs(int count) {
+    m_parallelJobs = std::clamp(count, 1, kMaxParallelJobs);
+}
+
+void BurnJob::addEngine(engines::TranscodeEngine& engine) {
+    using engines::TranscodeEngine;
+    const std::size_t slot = m_conversions.size();
+    m_conversions.push_back(Conversion{&engine, 0, {}, 0});
+    connect(&engine, &TranscodeEngine::Progress, this,
+            [this, slot](int percent) { onConvertProgress(slot, percent); });
+    connect(&engine, &TranscodeEngine::ConvertDone, this, [this, slot] { onConvertDone(slot); });
+    connect(&engine, &TranscodeEngine::ConvertStopped, this,
+            [this, slot] { onConvertStopped(slot); });
+    connect(&engine, &TranscodeEngine::ConvertError, this,
+            [this, slot](int number, const QString& description) {
+                onConvertError(slot, number, description);
+            });
+}
+
+BurnJob::Conversion* BurnJob::freeConversion() {
+    // Engines are used in the order they were made, so a job of one track
+    // at a time never makes a second one.
+    for (std::size_t slot = 0; slot < m_conversions.size(); ++slot) {
+        if (slot >= std::size_t(m_parallelJobs)) {
+            return nullptr;
+        }
+        if (m_conversions[slot].row == 0) {
+            return &m_conversions[slot];
+        }
+    }
+    if (m_conversions.size() >= std::size_t(m_parallelJobs)) {
+        return nullptr;
+    }
+    m_ownEngines.push_back(engines::createTranscodeEngine());
+    addEngine(*m_ownEngines.back());
+    return &m_conversions.back();
+}
+
+const BurnJob::Conversion* BurnJob::lowestConversion() const {
+    const Conversion* lowest = nullptr;
+    for (const Conversion& conversion : m_conversions) {
+        if (conversion.row != 0 && (!lowest || conversion.row < lowest->row)) {
+            lowest = &conversion;
+        }
+    }
+    return lowest;
+}
+
+bool BurnJob::anyConverting() const {
+    return lowestConversion() != nullptr;
+}
+
+bool BurnJob::outFileInUse(const QString& outFile) const {
+    const QString wanted = QDir::cleanPath(QFileInfo(outFile).absoluteFilePath());
+    return std::any_of(
+        m_conversions.begin(), m_conversions.end(), [&wanted](const Conversion& conversion) {
+            return conversion.row != 0 &&
+                   QDir::cleanPath(QFileInfo(conversion.outFile).absoluteFilePath()) == wanted;
+        });
+}
+
+int BurnJob::CurrentRow() const {
+    const Conversion* lowest = lowestConversion();
+    return lowest ? lowest->row : m_currentRow;
+}
+
+QList<int> BurnJob::DecodingRows() const {
+    QList<int> rows;
+    for (const Conversion& conversion : m_conversions) {
+        if (conversion.row != 0) {
+            rows.append(conversion.row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void BurnJob::setStatus(const QString& text, bool bold) {
@@ -116,7 +219,7 @@ void BurnJob::Start() {
     m_errorFlag = false;
     setStatus(m_status, false);
     m_currentRow = 1;
-    m_converting = false;
+    m_ending = Ending::None;
     m_writing = false;
     setTotal(m_totalValue, 2 * m_tracks.Rows());
     setState(BurnState::Decoding);
@@ -124,22 +227,46 @@ void BurnJob::Start() {
 }
 
 void BurnJob::Cancel() {
-    // Both, every time: whichever runs reports how it ended.
-    m_transcoder.Stop();
+    // No further track starts; each running one reports how it ended.
+    if (anyConverting() && m_ending == Ending::None) {
+        m_ending = Ending::Cancelled;
+    }
+    // Every engine and the writer, every time: whichever runs reports.
+    for (const Conversion& conversion : m_conversions) {
+        conversion.engine->Stop();
+    }
     m_writer.Cancel();
 }
 
 void BurnJob::ConvertTracks() {
     setState(BurnState::Decoding);
-    for (int row = m_currentRow; row <= m_tracks.Rows(); ++row) {
-        setStatusText(QStringLiteral("Scan files to decode:") +
-                      m_tracks.CellText(row, TrackColumn::FileName));
-        setTotalValue(row);
-        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
-            m_currentRow = row;
-            ConvertToMP3(row);
-            return;
+    if (m_ending != Ending::None) {
+        return;
+    }
+    while (m_currentRow <= m_tracks.Rows()) {
+        const int row = m_currentRow;
+        // While a track decodes the status line stays on it.
+        if (!anyConverting()) {
+            setStatusText(QStringLiteral("Scan files to decode:") +
+                          m_tracks.CellText(row, TrackColumn::FileName));
+            setTotalValue(row);
         }
+        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
+            // Tracks start in list order: a row waits for a free engine, and
+            // for the end of a running conversion that writes the same file
+            // (two rows of one file name), so that its own file name is
+            // chosen once that file exists.
+            if (!freeConversion() || outFileInUse(GetOutFile(row) + QStringLiteral(".mp3"))) {
+                showDecoding();
+                return;
+            }
+            ConvertToMP3(row);
+        }
+        ++m_currentRow;
+    }
+    if (anyConverting()) {
+        showDecoding();
+        return;
     }
     m_currentRow = m_tracks.Rows() + 1;
     setTotal(100, 200);
@@ -158,73 +285,119 @@ QString BurnJob::GetOutFile(int row) const {
 }
 
 void BurnJob::SetTags(int row) {
-    m_transcoder.TagAlbum = m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    m_transcoder.TagArtist = m_tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    m_transcoder.TagComment = m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
-    m_transcoder.TagGenre = m_tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    m_transcoder.TagYear = m_tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    m_transcoder.TagTitle = m_tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    m_transcoder.TagTrack = m_tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
+    setTags(m_transcoder, row);
+}
+
+void BurnJob::setTags(engines::TranscodeEngine& engine, int row) const {
+    engine.TagAlbum = m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
+    engine.TagArtist = m_tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
+    engine.TagComment = m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
+    engine.TagGenre = m_tracks.CellText(row, TrackColumn::COL_TAG_GEN);
+    engine.TagYear = m_tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
+    engine.TagTitle = m_tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
+    engine.TagTrack = m_tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
 }
 
 void BurnJob::ConvertToMP3(int row) {
-    m_currentRow = row;
-    m_tracks.SetSelectedRow(row);
-    setStatusText(QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName));
+    Conversion* const conversion = freeConversion();
+    if (!conversion) {
+        return;
+    }
+    engines::TranscodeEngine& engine = *conversion->engine;
+    if (m_lastStarted && m_lastStarted != &engine) {
+        engine.Mp3Vbr = m_lastStarted->Mp3Vbr;
+        engine.Mp3MaxVbrBitrate = m_lastStarted->Mp3MaxVbrBitrate;
+        engine.Mp3Quality = m_lastStarted->Mp3Quality;
+        engine.Mp3Bitrate = m_lastStarted->Mp3Bitrate;
+    }
     const QStringList lines = m_tracks.CellText(row, TrackColumn::COL_FORMAT).split(kCrLf);
 
     const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
-    m_transcoder.OutputFormat = engines::TranscodeEngine::FormatMp3;
-    m_transcoder.OutputFile = outFile;
-    m_transcoder.InputFile = m_tracks.CellText(row, TrackColumn::Location);
+    engine.OutputFormat = engines::TranscodeEngine::FormatMp3;
+    engine.OutputFile = outFile;
+    engine.InputFile = m_tracks.CellText(row, TrackColumn::Location);
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
     const std::optional<bool> copyTags = lines.isEmpty() ? std::nullopt : booleanText(lines.at(0));
     if (copyTags.value_or(true)) {
-        m_transcoder.CopySourceTags = true;
+        engine.CopySourceTags = true;
     } else {
-        m_transcoder.CopySourceTags = false;
-        SetTags(row);
+        engine.CopySourceTags = false;
+        setTags(engine, row);
     }
     if (lines.size() > 1) {
-        m_transcoder.Mp3Vbr = lines.at(1) == QLatin1String("True");
+        engine.Mp3Vbr = lines.at(1) == QLatin1String("True");
     }
     if (lines.size() > 2) {
         if (const auto value = integerText(lines.at(2))) {
-            m_transcoder.Mp3MaxVbrBitrate = *value;
+            engine.Mp3MaxVbrBitrate = *value;
         }
     }
     if (lines.size() > 3) {
         if (const auto value = integerText(lines.at(3))) {
-            m_transcoder.Mp3Quality = *value;
+            engine.Mp3Quality = *value;
         }
     }
     if (lines.size() > 4) {
         if (const auto value = integerText(lines.at(4))) {
-            m_transcoder.Mp3Bitrate = *value;
+            engine.Mp3Bitrate = *value;
         }
     }
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
-    m_converting = true;
-    m_transcoder.Convert();
+    conversion->row = row;
+    conversion->outFile = outFile;
+    conversion->percent = 0;
+    m_lastStarted = &engine;
+    engine.Convert();
+    showDecoding();
 }
 
-void BurnJob::onConvertProgress(int percent) {
-    if (m_converting) {
+void BurnJob::showDecoding() {
+    const Conversion* lowest = lowestConversion();
+    if (!lowest) {
+        return;
+    }
+    const int row = lowest->row;
+    if (m_tracks.SelectedRow() != row) {
+        m_tracks.SetSelectedRow(row);
+    }
+    const QString text =
+        QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName);
+    if (text != m_status) {
+        setStatusText(text);
+    }
+    setCurrent(lowest->percent);
+    if (m_totalValue != row) {
+        setTotalValue(row);
+    }
+}
+
+void BurnJob::onConvertProgress(std::size_t slot, int percent) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
+        return;
+    }
+    conversion.percent = percent;
+    if (m_ending == Ending::None && lowestConversion() == &conversion) {
         setCurrent(percent);
     }
 }
 
-void BurnJob::onConvertDone() {
-    if (!m_converting) {
+void BurnJob::onConvertDone(std::size_t slot) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
-    const int row = m_currentRow;
-    const QString location = GetOutFile(row) + QStringLiteral(".mp3");
+    const int row = conversion.row;
+    // The file this conversion wrote, whatever the row's name now gives.
+    const QString location = conversion.outFile;
+    conversion.row = 0;
+    conversion.outFile.clear();
+    // A track that got to its end keeps its file, even when the job is
+    // stopping: it need not be decoded again.
     m_tracks.SetDecodeMark(row, 0);
     m_tracks.SetCell(row, TrackColumn::Location, location);
     m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));
@@ -232,33 +405,69 @@ void BurnJob::onConvertDone() {
     if (output.exists()) {
         m_tracks.SetCell(row, TrackColumn::Size, app::SizeText(output.size()));
     }
-    m_transcoder.LoadFileInfo(location);
-    const auto seconds =
-        static_cast<qint64>(std::nearbyint(static_cast<double>(m_transcoder.Duration()) / 1000.0));
+    conversion.engine->LoadFileInfo(location);
+    const auto seconds = static_cast<qint64>(
+        std::nearbyint(static_cast<double>(conversion.engine->Duration()) / 1000.0));
     m_tracks.SetCell(row, TrackColumn::TimeLength, app::TimeText(seconds));
     m_tracks.SetCell(row, TrackColumn::FileName, app::FileNamePart(location));
-    m_currentRow = row + 1;
+    if (m_ending != Ending::None) {
+        endWhenAllStopped();
+        return;
+    }
     ConvertTracks();
 }
 
-void BurnJob::onConvertStopped() {
-    if (!m_converting) {
+void BurnJob::onConvertStopped(std::size_t slot) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
-    setStatus(QStringLiteral("Canceled"), true);
-    setCurrent(0);
-    setTotalValue(0);
-    setState(BurnState::Idle);
+    conversion.row = 0;
+    conversion.outFile.clear();
+    if (m_ending == Ending::None) {
+        // Stopped by someone else than Cancel: the others stop too.
+        m_ending = Ending::Cancelled;
+        for (const Conversion& other : m_conversions) {
+            if (other.row != 0) {
+                other.engine->Stop();
+            }
+        }
+    }
+    endWhenAllStopped();
 }
 
-void BurnJob::onConvertError(int number, const QString& description) {
-    if (!m_converting) {
+void BurnJob::onConvertError(std::size_t slot, int number, const QString& description) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
+    conversion.row = 0;
+    conversion.outFile.clear();
     m_errorFlag = true;
-    setStatus(errorText(number, description), true);
+    if (m_ending != Ending::Failed) {
+        // The first error is the one shown; the tracks still decoding stop.
+        m_ending = Ending::Failed;
+        setStatus(errorText(number, description), true);
+        for (const Conversion& other : m_conversions) {
+            if (other.row != 0) {
+                other.engine->Stop();
+            }
+        }
+    }
+    endWhenAllStopped();
+}
+
+void BurnJob::endWhenAllStopped() {
+    if (anyConverting()) {
+        return;
+    }
+    const Ending ending = m_ending;
+    m_ending = Ending::None;
+    if (ending == Ending::Cancelled) {
+        setStatus(QStringLiteral("Canceled"), true);
+        setCurrent(0);
+        setTotalValue(0);
+    }
     setState(BurnState::Idle);
 }
 

@@ -133,6 +133,7 @@ frmBurner::frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner)
                                                   [this] {
                                                       return txtVolumeID->text();
                                                   }});
+    m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
     connect(m_lists, &DriveSpeedLists::driveChanged, this, [this] { ShowStatus(kReady, false); });

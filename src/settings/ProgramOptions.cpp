@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace vantrel::settings {
@@ -22,8 +23,8 @@ QString browserKeyRoot() {
 void ensureApplicationKeys() {
     RegistryRoutines app;
     app.KeyRoot = applicationKeyRoot();
-    for (const QString& subkey : {QStringLiteral("General"), QStringLiteral("Events"),
-                                  QStringLiteral("Formats\\MP3")}) {
+    for (const QString& subkey :
+         {QStringLiteral("General"), QStringLiteral("Events"), QStringLiteral("Formats\\MP3")}) {
         app.Subkey = subkey;
         if (!app.KeyExists()) {
             app.CreateKey();
@@ -131,8 +132,7 @@ void loadProgramOptions(Options& options) {
     options.SoundFile =
         noFileName ? platform::programFile(QStringLiteral("sound/notify.wav")) : sound;
     readFlag(key, QStringLiteral("chkNoticeApp"), options.NoticeApp);
-    options.NoticeAppCommand =
-        storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
+    options.NoticeAppCommand = storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
 
     key.Subkey = QStringLiteral("Formats\\MP3");
     readBitrate(key, QStringLiteral("cboMP3Bit"), options.DefaultMp3Bitrate);
@@ -145,6 +145,10 @@ void loadProgramOptions(Options& options) {
     readFlag(key, QStringLiteral("chkMP3VBR"), options.DefaultMp3Vbr);
     readFlag(key, QStringLiteral("chkCopyTagsSourceMP3"), options.DefaultMp3CopyTags);
     readFlag(key, QStringLiteral("chkConvertMP3AsWell"), options.ConvertMp3AsWell);
+    if (const auto jobs = storedNumber(key, QStringLiteral("ParallelJobs"))) {
+        // Below 0 reads as "one per core"; the burn job caps what is above.
+        options.ParallelJobs = static_cast<int>(std::clamp<qint64>(*jobs, 0, 1 << 16));
+    }
 }
 
 } // namespace vantrel::settings

@@ -144,6 +144,13 @@ const BurnJob::Conversion* BurnJob::lowestConversion() const {
     return lowest;
 }
 
+bool BurnJob::canStartAnother() const {
+    const auto busy =
+        std::count_if(m_conversions.begin(), m_conversions.end(),
+                      [](const Conversion& conversion) { return conversion.row != 0; });
+    return busy < m_parallelJobs;
+}
+
 bool BurnJob::anyConverting() const {
     return lowestConversion() != nullptr;
 }
@@ -162,15 +169,32 @@ int BurnJob::CurrentRow() const {
     return lowest ? lowest->row : m_currentRow;
 }
 
-QList<int> BurnJob::DecodingRows() const {
-    QList<int> rows;
+std::vector<const BurnJob::Conversion*> BurnJob::runningConversions() const {
+    std::vector<const Conversion*> running;
     for (const Conversion& conversion : m_conversions) {
         if (conversion.row != 0) {
-            rows.append(conversion.row);
+            running.push_back(&conversion);
         }
     }
-    std::sort(rows.begin(), rows.end());
+    std::sort(running.begin(), running.end(),
+              [](const Conversion* a, const Conversion* b) { return a->row < b->row; });
+    return running;
+}
+
+QList<int> BurnJob::DecodingRows() const {
+    QList<int> rows;
+    for (const Conversion* conversion : runningConversions()) {
+        rows.append(conversion->row);
+    }
     return rows;
+}
+
+QStringList BurnJob::DecodingFiles() const {
+    QStringList files;
+    for (const Conversion* conversion : runningConversions()) {
+        files.append(conversion->outFile);
+    }
+    return files;
 }
 
 void BurnJob::setStatus(const QString& text, bool bold) {
@@ -243,7 +267,9 @@ void BurnJob::ConvertTracks() {
     if (m_ending != Ending::None) {
         return;
     }
-    while (m_currentRow <= m_tracks.Rows()) {
+    // Rows are scanned only while a conversion is free, so that with one at
+    // a time the scan goes on from where the last track started.
+    while (m_currentRow <= m_tracks.Rows() && canStartAnother()) {
         const int row = m_currentRow;
         // While a track decodes the status line stays on it.
         if (!anyConverting()) {
@@ -256,7 +282,7 @@ void BurnJob::ConvertTracks() {
             // for the end of a running conversion that writes the same file
             // (two rows of one file name), so that its own file name is
             // chosen once that file exists.
-            if (!freeConversion() || outFileInUse(GetOutFile(row) + QStringLiteral(".mp3"))) {
+            if (outFileInUse(GetOutFile(row) + QStringLiteral(".mp3"))) {
                 showDecoding();
                 return;
             }

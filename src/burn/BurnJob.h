@@ -66,7 +66,7 @@ public:
     ~BurnJob() override;
 
     // How many tracks are decoded at once, from 1 to kMaxParallelJobs (1
-    // until set). A change reaches the next Start.
+    // until set). A change counts from the next track started.
     void SetParallelJobs(int count);
     int ParallelJobs() const { return m_parallelJobs; }
 
@@ -101,6 +101,8 @@ public:
     int CurrentRow() const;
     // Rows decoding at this moment, lowest first.
     QList<int> DecodingRows() const;
+    // The MP3 files being written at this moment, in the same order.
+    QStringList DecodingFiles() const;
     // Bytes of every track's file, as summed for the last capacity check.
     qint64 TotalBytes() const { return m_totalBytes; }
     QString StatusText() const { return m_status; }
@@ -141,7 +143,9 @@ private:
     void setTags(engines::TranscodeEngine& engine, int row) const;
     Conversion* freeConversion();
     const Conversion* lowestConversion() const;
+    std::vector<const Conversion*> runningConversions() const;
     bool anyConverting() const;
+    bool canStartAnother() const;
     bool outFileInUse(const QString& outFile) const;
     void showDecoding();
     void endWhenAllStopped();

@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
 #include "settings/ProgramOptions.h"
+#include "TestEnvironment.h"
 #include "settings/RegistryRoutines.h"
 
 #include <QDir>
@@ -45,9 +45,9 @@ TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
         key.KeyRoot = applicationKeyRoot();
         key.Subkey = QString::fromLatin1(subkey);
         EXPECT_TRUE(key.KeyExists()) << subkey;
-        EXPECT_TRUE(key.EnumRegistryValues(RootKey::LocalMachine,
-                                           applicationKeyRoot() + "\\" + subkey)
-                        .isEmpty());
+        EXPECT_TRUE(
+            key.EnumRegistryValues(RootKey::LocalMachine, applicationKeyRoot() + "\\" + subkey)
+                .isEmpty());
     }
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();
@@ -58,7 +58,7 @@ TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
 TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
     ensureApplicationKeys();
     set("General", "chkDisplayPlayer", "1");
-    set("General", "chkDisplayTitle", "7"); // any number but 0 is set
+    set("General", "chkDisplayTitle", "7");      // any number but 0 is set
     set("General", "chkDisplayGridLine", "yes"); // does not convert: left as it was
     set("General", "picColor", "16777215");
     set("General", "txtTempDIr", "/no/such/folder/");
@@ -87,4 +87,30 @@ TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
     EXPECT_EQ(options.DefaultMp3MaxVbrBitrate, 256);
     EXPECT_EQ(options.DefaultMp3Quality, 4);
     EXPECT_TRUE(options.DefaultMp3Vbr);
+}
+
+TEST_F(ProgramOptionsTest, ParallelJobsReadsAPositiveNumberAndZeroForAnythingBelow) {
+    ensureApplicationKeys();
+    struct Case {
+        const char* stored; // nullptr: no value
+        int expected;
+    };
+    // Before each load the field holds 5, so "left as it was" shows.
+    const Case cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"3", 3},
+                          {"-2", 0},    {"x", 5}, {"", 0},  {"99999999999", 1 << 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        RegistryRoutines key;
+        key.KeyRoot = applicationKeyRoot();
+        key.Subkey = QStringLiteral("Formats\\MP3");
+        if (c.stored) {
+            set("Formats\\MP3", "ParallelJobs", QString::fromLatin1(c.stored));
+        } else {
+            key.DeleteValue(QStringLiteral("ParallelJobs"));
+        }
+        Options options;
+        options.ParallelJobs = 5;
+        loadProgramOptions(options);
+        EXPECT_EQ(options.ParallelJobs, c.expected);
+    }
 }

@@ -23,8 +23,8 @@ QString browserKeyRoot() {
 void ensureApplicationKeys() {
     RegistryRoutines app;
     app.KeyRoot = applicationKeyRoot();
-    for (const QString& subkey :
-         {QStringLiteral("General"), QStringLiteral("Events"), QStringLiteral("Formats\\MP3")}) {
+    for (const QString& subkey : {QStringLiteral("General"), QStringLiteral("Events"),
+                                  QStringLiteral("Formats\\MP3")}) {
         app.Subkey = subkey;
         if (!app.KeyExists()) {
             app.CreateKey();
@@ -132,7 +132,8 @@ void loadProgramOptions(Options& options) {
     options.SoundFile =
         noFileName ? platform::programFile(QStringLiteral("sound/notify.wav")) : sound;
     readFlag(key, QStringLiteral("chkNoticeApp"), options.NoticeApp);
-    options.NoticeAppCommand = storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
+    options.NoticeAppCommand =
+        storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
 
     key.Subkey = QStringLiteral("Formats\\MP3");
     readBitrate(key, QStringLiteral("cboMP3Bit"), options.DefaultMp3Bitrate);

@@ -1,5 +1,5 @@
-#include "settings/ProgramOptions.h"
 #include "TestEnvironment.h"
+#include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
 #include <QDir>
@@ -45,9 +45,9 @@ TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
         key.KeyRoot = applicationKeyRoot();
         key.Subkey = QString::fromLatin1(subkey);
         EXPECT_TRUE(key.KeyExists()) << subkey;
-        EXPECT_TRUE(
-            key.EnumRegistryValues(RootKey::LocalMachine, applicationKeyRoot() + "\\" + subkey)
-                .isEmpty());
+        EXPECT_TRUE(key.EnumRegistryValues(RootKey::LocalMachine,
+                                           applicationKeyRoot() + "\\" + subkey)
+                        .isEmpty());
     }
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();
@@ -58,7 +58,7 @@ TEST_F(ProgramOptionsTest, FirstStartCreatesTheKeyTreeWithoutValues) {
 TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
     ensureApplicationKeys();
     set("General", "chkDisplayPlayer", "1");
-    set("General", "chkDisplayTitle", "7");      // any number but 0 is set
+    set("General", "chkDisplayTitle", "7"); // any number but 0 is set
     set("General", "chkDisplayGridLine", "yes"); // does not convert: left as it was
     set("General", "picColor", "16777215");
     set("General", "txtTempDIr", "/no/such/folder/");

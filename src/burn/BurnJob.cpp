@@ -1,11 +1,13 @@
 #include "burn/BurnJob.h"
 
-#include "app/Functions.h"
-#include "app/TracksModel.h"
 #include "burn/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
+#include "tracks/TracksModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,35 +21,9 @@
 
 namespace vantrel::burn {
 
-using app::TrackColumn;
+using tracks::TrackColumn;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-// A boolean text as the format text's first line holds it: "True"/"False" in
-// any letter case, or a number (non-zero is true). Nothing for anything else.
-std::optional<bool> booleanText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (ok) {
-        return number != 0.0;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> integerText(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 QString errorText(int number, const QString& description) {
     return QStringLiteral("Error: ") + description + QLatin1Char('(') + QString::number(number) +
@@ -75,7 +51,7 @@ int ParallelJobCount(int setting) {
     return std::clamp(count, 1, kMaxParallelJobs);
 }
 
-BurnJob::BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
+BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcoder,
                  engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
                  QObject* parent)
     : QObject(parent), m_tracks(tracks), m_transcoder(transcoder), m_writer(writer),
@@ -336,7 +312,6 @@ void BurnJob::ConvertToMP3(int row) {
         engine.Mp3Quality = m_lastStarted->Mp3Quality;
         engine.Mp3Bitrate = m_lastStarted->Mp3Bitrate;
     }
-    const QStringList lines = m_tracks.CellText(row, TrackColumn::COL_FORMAT).split(kCrLf);
 
     const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
     engine.OutputFormat = engines::TranscodeEngine::FormatMp3;
@@ -345,31 +320,16 @@ void BurnJob::ConvertToMP3(int row) {
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
-    const std::optional<bool> copyTags = lines.isEmpty() ? std::nullopt : booleanText(lines.at(0));
-    if (copyTags.value_or(true)) {
-        engine.CopySourceTags = true;
-    } else {
-        engine.CopySourceTags = false;
+    const tracks::FormatSettings format =
+        tracks::ReadFormatText(m_tracks.CellText(row, TrackColumn::COL_FORMAT));
+    engine.CopySourceTags = format.copyTags.value_or(true);
+    if (!engine.CopySourceTags) {
         setTags(engine, row);
     }
-    if (lines.size() > 1) {
-        engine.Mp3Vbr = lines.at(1) == QLatin1String("True");
-    }
-    if (lines.size() > 2) {
-        if (const auto value = integerText(lines.at(2))) {
-            engine.Mp3MaxVbrBitrate = *value;
-        }
-    }
-    if (lines.size() > 3) {
-        if (const auto value = integerText(lines.at(3))) {
-            engine.Mp3Quality = *value;
-        }
-    }
-    if (lines.size() > 4) {
-        if (const auto value = integerText(lines.at(4))) {
-            engine.Mp3Bitrate = *value;
-        }
-    }
+    engine.Mp3Vbr = format.vbr.value_or(engine.Mp3Vbr);
+    engine.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(engine.Mp3MaxVbrBitrate);
+    engine.Mp3Quality = format.quality.value_or(engine.Mp3Quality);
+    engine.Mp3Bitrate = format.bitrate.value_or(engine.Mp3Bitrate);
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
@@ -429,13 +389,13 @@ void BurnJob::onConvertDone(std::size_t slot) {
     m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));
     const QFileInfo output(location);
     if (output.exists()) {
-        m_tracks.SetCell(row, TrackColumn::Size, app::SizeText(output.size()));
+        m_tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(output.size()));
     }
     conversion.engine->LoadFileInfo(location);
     const auto seconds = static_cast<qint64>(
         std::nearbyint(static_cast<double>(conversion.engine->Duration()) / 1000.0));
-    m_tracks.SetCell(row, TrackColumn::TimeLength, app::TimeText(seconds));
-    m_tracks.SetCell(row, TrackColumn::FileName, app::FileNamePart(location));
+    m_tracks.SetCell(row, TrackColumn::TimeLength, tracks::TimeText(seconds));
+    m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(location));
     if (m_ending != Ending::None) {
         endWhenAllStopped();
         return;
@@ -537,8 +497,8 @@ void BurnJob::BurnTracks() {
     m_writer.BurnFlag(false);
     m_writer.VolumeID(m_choices.volumeId ? m_choices.volumeId() : QString());
     m_writer.SystemID(QStringLiteral("CDFS"));
-    m_writer.PublisherID(QStringLiteral("Vantrel"));
-    m_writer.ApplicationID(QStringLiteral("Vantrel"));
+    m_writer.PublisherID(platform::kProductName);
+    m_writer.ApplicationID(platform::kProductName);
     m_writing = true;
     setState(BurnState::Writing);
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
@@ -587,9 +547,9 @@ void BurnJob::onBurnError(int number, const QString& description) {
         return;
     }
     m_errorFlag = true;
-    if (number == 7) {
+    if (number == engines::DiscWriterError::kCancelled) {
         setStatusText(QStringLiteral("Ready."));
-    } else if (number == 6) {
+    } else if (number == engines::DiscWriterError::kNoBlankDisc) {
         setStatusText(QStringLiteral("Insert an empty media to drive ") +
                       (m_choices.driveEntry ? m_choices.driveEntry() : QString()));
     } else {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace vantrel::app {
+namespace vantrel::tracks {
 class TracksModel;
 }
 namespace vantrel::engines {
@@ -59,7 +59,7 @@ struct BurnChoices {
 class BurnJob : public QObject {
     Q_OBJECT
 public:
-    BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
+    BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcoder,
             engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
             QObject* parent = nullptr);
 
@@ -160,7 +160,7 @@ private:
     void onBurnDone();
     void onBurnError(int number, const QString& description);
 
-    app::TracksModel& m_tracks;
+    tracks::TracksModel& m_tracks;
     engines::TranscodeEngine& m_transcoder;
     std::vector<std::unique_ptr<engines::TranscodeEngine>> m_ownEngines;
     // The first one runs on m_transcoder.

@@ -4,12 +4,12 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "app/TracksModel.h"
 #include "burn/BurnJob.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/FfmpegTranscodeEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/TracksModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +21,14 @@
 #include <memory>
 #include <set>
 
-using vantrel::app::TrackColumn;
-using vantrel::app::TracksModel;
 using vantrel::burn::BurnChoices;
 using vantrel::burn::BurnJob;
 using vantrel::burn::BurnState;
 using vantrel::test::RecordingWriter;
 using vantrel::test::ScriptedQuestions;
 using vantrel::test::waitUntil;
+using vantrel::tracks::TrackColumn;
+using vantrel::tracks::TracksModel;
 
 namespace {
 

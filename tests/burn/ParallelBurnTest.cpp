@@ -63,7 +63,9 @@ protected:
         // Real engines, counted: the job makes each further one it needs.
         previousFactory = vantrel::engines::setTranscodeEngineFactory([this] {
             ++enginesMade;
-            return std::make_unique<vantrel::engines::FfmpegTranscodeEngine>();
+            auto made = std::make_unique<vantrel::engines::FfmpegTranscodeEngine>();
+            extraEngines.push_back(made.get());
+            return made;
         });
         transcoder = std::make_unique<vantrel::engines::FfmpegTranscodeEngine>();
     }
@@ -137,6 +139,7 @@ protected:
     QString sources;
     QStringList statuses;
     int enginesMade = 0;
+    QList<vantrel::engines::TranscodeEngine*> extraEngines;
     int mostAtOnce = 0;
     bool sharedTarget = false;
 };
@@ -340,6 +343,30 @@ TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
     EXPECT_FALSE(sharedTarget);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Info), QStringLiteral("0"));
+}
+
+TEST_F(ParallelBurnTest, SettingsAFormatTextLeavesOutComeFromTheTrackStartedBefore) {
+    const QString a = vantrel::test::makeTone(sources, QStringLiteral("a.wav"), 20);
+    const QString b = vantrel::test::makeTone(sources, QStringLiteral("b.wav"), 1);
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    vantrel::test::addTrack(tracks, a, true,
+                            QStringLiteral("False\r\nTrue\r\n256\r\n3\r\n160\r\n"));
+    vantrel::test::addTrack(tracks, b, true, QString());
+    RecordingWriter writer;
+    makeJob(writer, 2);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    // The second track runs on an engine of its own, with the first one's
+    // MP3 settings, as one engine doing both in turn would have it.
+    ASSERT_EQ(extraEngines.size(), 1);
+    const vantrel::engines::TranscodeEngine& second = *extraEngines.first();
+    EXPECT_EQ(job->DecodingRows(), (QList<int>{1, 2}));
+    EXPECT_TRUE(second.Mp3Vbr);
+    EXPECT_EQ(second.Mp3MaxVbrBitrate, 256);
+    EXPECT_EQ(second.Mp3Quality, 3);
+    EXPECT_EQ(second.Mp3Bitrate, 160);
+    EXPECT_TRUE(second.CopySourceTags);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
 }
 
 TEST_F(ParallelBurnTest, OneJobAtATimeRunsAsAChain) {

@@ -1,13 +1,12 @@
 // Twelve five-minute WAV tracks decoded to MP3 and written as a disc image:
 // `vantrel-cli burn` (the burn job with the real engines and the image-file
-// writer) against `ffmpeg` twelve times plus `xorriso -as mkisofs`, in the
-// same run, on the same files. Prints wall time and peak resident memory.
-//
-// The job converts one track at a time, as the command line does when run
-// one file after the other; LAME is single-threaded, so on two idle cores
-// the job would gain most from converting two tracks at once (two engines,
-// the next track started when either finishes). The third line, two ffmpeg
-// processes at a time, shows that ceiling on the machine it runs on.
+// writer, one conversion per core) against `ffmpeg` once per track plus
+// `xorriso -as mkisofs`, run one at a time and two at a time, in the same run,
+// on the same files, with the same settings (128 kbit/s, tags copied). The
+// job with --jobs 1 runs too, for its CPU time. Prints wall time, CPU time
+// (user + system of every process) and peak resident memory of each, per
+// round and as medians over the rounds, and the system's load average before
+// and after: the ratios only mean something on an otherwise idle machine.
 #include "engines/discwriter/ImageWriterSettings.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
@@ -15,13 +14,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,11 +33,38 @@ namespace {
 struct Measure {
     int exitCode = -1;
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
 };
 
+Measure operator+(const Measure& a, const Measure& b) {
+    return Measure{a.exitCode != 0 ? a.exitCode : b.exitCode, a.seconds + b.seconds,
+                   a.cpuSeconds + b.cpuSeconds, std::max(a.peakKb, b.peakKb)};
+}
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) {
+        return "unknown";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
 // Runs the programs, at most `parallel` at a time, and waits for all; the
-// peak is the largest single process's resident size.
+// CPU time is every process's, the peak the largest single process's
+// resident size.
 Measure runAll(const std::vector<QStringList>& commands, int parallel = 1) {
     Measure result;
     result.exitCode = 0;
@@ -57,6 +86,12 @@ Measure runAll(const std::vector<QStringList>& commands, int parallel = 1) {
                     argv.push_back(part.data());
                 }
                 argv.push_back(nullptr);
+                // Only the table goes to the terminal.
+                const int quiet = open("/dev/null", O_WRONLY);
+                if (quiet >= 0) {
+                    dup2(quiet, STDOUT_FILENO);
+                    dup2(quiet, STDERR_FILENO);
+                }
                 execvp(argv[0], argv.data());
                 _exit(127);
             }
@@ -67,6 +102,7 @@ Measure runAll(const std::vector<QStringList>& commands, int parallel = 1) {
         if (wait4(-1, &status, 0, &usage) > 0) {
             --running;
             result.peakKb = std::max(result.peakKb, usage.ru_maxrss);
+            result.cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             if (code != 0) {
                 result.exitCode = code;
@@ -89,7 +125,7 @@ void storeValue(const QString& subkey, const QString& name, const QString& value
 int main(int argc, char** argv) {
     int tracks = 12;
     int seconds = 300;
-    int repeat = 1;
+    int repeat = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const int value = std::atoi(argv[i + 1]);
@@ -154,20 +190,38 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("\n%-44s %10s %12s\n", "run", "wall s", "peak RSS MB");
+    enum Run { Job, JobOne, OneByOne, TwoAtATime, Runs };
+    const char* const names[Runs] = {
+        "vantrel-cli burn (one conversion per core)",
+        "vantrel-cli burn --jobs 1",
+        "ffmpeg per track, one at a time + xorriso",
+        "ffmpeg per track, two at a time + xorriso",
+    };
+    std::vector<Measure> measured[Runs];
+    const auto print = [&names](int run, const Measure& m) {
+        std::printf("%-44s %8.2f %8.2f %10.1f%s\n", names[run], m.seconds, m.cpuSeconds,
+                    static_cast<double>(m.peakKb) / 1024.0, m.exitCode ? "  FAILED" : "");
+    };
+    std::printf("load average before: %s\n", loadAverage().c_str());
     for (int round = 1; round <= repeat; ++round) {
-        QDir(temp).removeRecursively();
-        QDir().mkpath(temp);
-        QDir(images).removeRecursively();
-        QDir().mkpath(images);
-        QStringList burn{QStringLiteral(VANTREL_CLI), QStringLiteral("burn")};
-        burn << wavs << QStringLiteral("--drive") << QStringLiteral("Z")
-             << QStringLiteral("--volume-id") << QStringLiteral("BENCH");
-        const Measure job = runAll({burn});
+        std::printf("\nround %d of %d\n%-44s %8s %8s %10s\n", round, repeat, "run", "wall s",
+                    "CPU s", "peak MB");
+        const auto burnJob = [&](const QStringList& options) {
+            QDir(temp).removeRecursively();
+            QDir().mkpath(temp);
+            QDir(images).removeRecursively();
+            QDir().mkpath(images);
+            QStringList burn{QStringLiteral(VANTREL_CLI), QStringLiteral("burn")};
+            burn << wavs << QStringLiteral("--drive") << QStringLiteral("Z")
+                 << QStringLiteral("--volume-id") << QStringLiteral("BENCH") << options;
+            return runAll({burn});
+        };
+        measured[Job].push_back(burnJob({}));
+        print(Job, measured[Job].back());
+        measured[JobOne].push_back(burnJob({QStringLiteral("--jobs"), QStringLiteral("1")}));
+        print(JobOne, measured[JobOne].back());
 
         const QString out = root + QStringLiteral("/cli");
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
         std::vector<QStringList> convert;
         for (const QString& wav : wavs) {
             convert.push_back(
@@ -188,28 +242,41 @@ int main(int argc, char** argv) {
                                   QStringLiteral("-o"),
                                   root + QStringLiteral("/cli.iso"),
                                   out};
-        const Measure ffmpeg = runAll(convert);
-        const Measure iso = runAll({mkisofs});
-
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        const Measure ffmpeg2 = runAll(convert, 2);
-        const Measure iso2 = runAll({mkisofs});
-
-        const double peers = ffmpeg.seconds + iso.seconds;
-        const double peers2 = ffmpeg2.seconds + iso2.seconds;
-        std::printf("%-44s %10.2f %12.1f%s\n", "vantrel-cli burn (job, image writer)", job.seconds,
-                    static_cast<double>(job.peakKb) / 1024.0, job.exitCode ? "  FAILED" : "");
-        std::printf("%-44s %10.2f %12.1f%s\n", "ffmpeg x N, one at a time + xorriso", peers,
-                    static_cast<double>(std::max(ffmpeg.peakKb, iso.peakKb)) / 1024.0,
-                    ffmpeg.exitCode || iso.exitCode ? "  FAILED" : "");
-        std::printf("%-44s %10.2f %12.1f%s\n", "ffmpeg x N, two at a time + xorriso", peers2,
-                    static_cast<double>(std::max(ffmpeg2.peakKb, iso2.peakKb)) / 1024.0,
-                    ffmpeg2.exitCode || iso2.exitCode ? "  FAILED" : "");
-        std::printf("%-44s %10.2f\n", "ratio job / sequential command lines", job.seconds / peers);
-        std::printf("%-44s %10.2f\n", "ratio job / two-at-a-time command lines",
-                    job.seconds / peers2);
+        for (const int run : {OneByOne, TwoAtATime}) {
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            QFile::remove(root + QStringLiteral("/cli.iso"));
+            const Measure ffmpeg = runAll(convert, run == OneByOne ? 1 : 2);
+            measured[run].push_back(ffmpeg + runAll({mkisofs}));
+            print(run, measured[run].back());
+        }
         std::fflush(stdout);
     }
+
+    std::printf("\nload average after: %s\n", loadAverage().c_str());
+    std::printf("\nmedians of %d rounds (%d tracks of %d s)\n%-44s %8s %8s %10s\n", repeat, tracks,
+                seconds, "run", "wall s", "CPU s", "peak MB");
+    double wall[Runs];
+    double cpu[Runs];
+    for (int run = 0; run < Runs; ++run) {
+        std::vector<double> w;
+        std::vector<double> c;
+        std::vector<double> m;
+        int failed = 0;
+        for (const Measure& one : measured[run]) {
+            w.push_back(one.seconds);
+            c.push_back(one.cpuSeconds);
+            m.push_back(static_cast<double>(one.peakKb) / 1024.0);
+            failed = failed != 0 ? failed : one.exitCode;
+        }
+        wall[run] = median(w);
+        cpu[run] = median(c);
+        std::printf("%-44s %8.2f %8.2f %10.1f%s\n", names[run], wall[run], cpu[run], median(m),
+                    failed ? "  FAILED" : "");
+    }
+    std::printf("%-44s %8.2f\n", "wall ratio job / one at a time", wall[Job] / wall[OneByOne]);
+    std::printf("%-44s %8.2f\n", "wall ratio job / two at a time", wall[Job] / wall[TwoAtATime]);
+    std::printf("%-44s %8.2f\n", "CPU ratio job / job with --jobs 1", cpu[Job] / cpu[JobOne]);
+    std::fflush(stdout);
     return 0;
 }

@@ -11,9 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include <sched.h>
 
 namespace vantrel::burn {
 
@@ -26,7 +30,26 @@ QString errorText(int number, const QString& description) {
            QLatin1Char(')');
 }
 
+// The cores this process may run on: its affinity mask, which a container or
+// `taskset` can make smaller than the machine.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return count;
+        }
+    }
+    return std::max(QThread::idealThreadCount(), 1);
+}
+
 } // namespace
+
+int ParallelJobCount(int setting) {
+    const int count = setting > 0 ? setting : usableCores();
+    return std::clamp(count, 1, kMaxParallelJobs);
+}
 
 BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcoder,
                  engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
@@ -34,17 +57,121 @@ BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcod
     : QObject(parent), m_tracks(tracks), m_transcoder(transcoder), m_writer(writer),
       m_questions(questions), m_choices(std::move(choices)) {
     using engines::DiscWriterEngine;
-    using engines::TranscodeEngine;
-    connect(&m_transcoder, &TranscodeEngine::Progress, this, &BurnJob::onConvertProgress);
-    connect(&m_transcoder, &TranscodeEngine::ConvertDone, this, &BurnJob::onConvertDone);
-    connect(&m_transcoder, &TranscodeEngine::ConvertStopped, this, &BurnJob::onConvertStopped);
-    connect(&m_transcoder, &TranscodeEngine::ConvertError, this, &BurnJob::onConvertError);
+    addEngine(m_transcoder);
     connect(&m_writer, &DiscWriterEngine::BurnStarted, this, &BurnJob::onBurnStarted);
     connect(&m_writer, &DiscWriterEngine::BurnProgress, this, &BurnJob::onBurnProgress);
     connect(&m_writer, &DiscWriterEngine::DiscClosing, this, &BurnJob::onDiscClosing);
     connect(&m_writer, &DiscWriterEngine::VerifyProgress, this, &BurnJob::onVerifyProgress);
     connect(&m_writer, &DiscWriterEngine::BurnDone, this, &BurnJob::onBurnDone);
     connect(&m_writer, &DiscWriterEngine::BurnError, this, &BurnJob::onBurnError);
+}
+
+BurnJob::~BurnJob() {
+    // The engines this job made go with it; no event of theirs follows.
+    for (const auto& engine : m_ownEngines) {
+        engine->Shutdown();
+    }
+}
+
+void BurnJob::SetParallelJobs(int count) {
+    m_parallelJobs = std::clamp(count, 1, kMaxParallelJobs);
+}
+
+void BurnJob::addEngine(engines::TranscodeEngine& engine) {
+    using engines::TranscodeEngine;
+    const std::size_t slot = m_conversions.size();
+    m_conversions.push_back(Conversion{&engine, 0, {}, 0});
+    connect(&engine, &TranscodeEngine::Progress, this,
+            [this, slot](int percent) { onConvertProgress(slot, percent); });
+    connect(&engine, &TranscodeEngine::ConvertDone, this, [this, slot] { onConvertDone(slot); });
+    connect(&engine, &TranscodeEngine::ConvertStopped, this,
+            [this, slot] { onConvertStopped(slot); });
+    connect(&engine, &TranscodeEngine::ConvertError, this,
+            [this, slot](int number, const QString& description) {
+                onConvertError(slot, number, description);
+            });
+}
+
+BurnJob::Conversion* BurnJob::freeConversion() {
+    // Engines are used in the order they were made, so a job of one track
+    // at a time never makes a second one.
+    for (std::size_t slot = 0; slot < m_conversions.size(); ++slot) {
+        if (slot >= std::size_t(m_parallelJobs)) {
+            return nullptr;
+        }
+        if (m_conversions[slot].row == 0) {
+            return &m_conversions[slot];
+        }
+    }
+    if (m_conversions.size() >= std::size_t(m_parallelJobs)) {
+        return nullptr;
+    }
+    m_ownEngines.push_back(engines::createTranscodeEngine());
+    addEngine(*m_ownEngines.back());
+    return &m_conversions.back();
+}
+
+const BurnJob::Conversion* BurnJob::lowestConversion() const {
+    const Conversion* lowest = nullptr;
+    for (const Conversion& conversion : m_conversions) {
+        if (conversion.row != 0 && (!lowest || conversion.row < lowest->row)) {
+            lowest = &conversion;
+        }
+    }
+    return lowest;
+}
+
+bool BurnJob::canStartAnother() const {
+    const auto busy =
+        std::count_if(m_conversions.begin(), m_conversions.end(),
+                      [](const Conversion& conversion) { return conversion.row != 0; });
+    return busy < m_parallelJobs;
+}
+
+bool BurnJob::anyConverting() const {
+    return lowestConversion() != nullptr;
+}
+
+bool BurnJob::outFileInUse(const QString& outFile) const {
+    const QString wanted = QDir::cleanPath(QFileInfo(outFile).absoluteFilePath());
+    return std::any_of(
+        m_conversions.begin(), m_conversions.end(), [&wanted](const Conversion& conversion) {
+            return conversion.row != 0 &&
+                   QDir::cleanPath(QFileInfo(conversion.outFile).absoluteFilePath()) == wanted;
+        });
+}
+
+int BurnJob::CurrentRow() const {
+    const Conversion* lowest = lowestConversion();
+    return lowest ? lowest->row : m_currentRow;
+}
+
+std::vector<const BurnJob::Conversion*> BurnJob::runningConversions() const {
+    std::vector<const Conversion*> running;
+    for (const Conversion& conversion : m_conversions) {
+        if (conversion.row != 0) {
+            running.push_back(&conversion);
+        }
+    }
+    std::sort(running.begin(), running.end(),
+              [](const Conversion* a, const Conversion* b) { return a->row < b->row; });
+    return running;
+}
+
+QList<int> BurnJob::DecodingRows() const {
+    QList<int> rows;
+    for (const Conversion* conversion : runningConversions()) {
+        rows.append(conversion->row);
+    }
+    return rows;
+}
+
+QStringList BurnJob::DecodingFiles() const {
+    QStringList files;
+    for (const Conversion* conversion : runningConversions()) {
+        files.append(conversion->outFile);
+    }
+    return files;
 }
 
 void BurnJob::setStatus(const QString& text, bool bold) {
@@ -93,7 +220,7 @@ void BurnJob::Start() {
     m_errorFlag = false;
     setStatus(m_status, false);
     m_currentRow = 1;
-    m_converting = false;
+    m_ending = Ending::None;
     m_writing = false;
     setTotal(m_totalValue, 2 * m_tracks.Rows());
     setState(BurnState::Decoding);
@@ -101,22 +228,48 @@ void BurnJob::Start() {
 }
 
 void BurnJob::Cancel() {
-    // Both, every time: whichever runs reports how it ended.
-    m_transcoder.Stop();
+    // No further track starts; each running one reports how it ended.
+    if (anyConverting() && m_ending == Ending::None) {
+        m_ending = Ending::Cancelled;
+    }
+    // Every engine and the writer, every time: whichever runs reports.
+    for (const Conversion& conversion : m_conversions) {
+        conversion.engine->Stop();
+    }
     m_writer.Cancel();
 }
 
 void BurnJob::ConvertTracks() {
     setState(BurnState::Decoding);
-    for (int row = m_currentRow; row <= m_tracks.Rows(); ++row) {
-        setStatusText(QStringLiteral("Scan files to decode:") +
-                      m_tracks.CellText(row, TrackColumn::FileName));
-        setTotalValue(row);
-        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
-            m_currentRow = row;
-            ConvertToMP3(row);
-            return;
+    if (m_ending != Ending::None) {
+        return;
+    }
+    // Rows are scanned only while a conversion is free, so that with one at
+    // a time the scan goes on from where the last track started.
+    while (m_currentRow <= m_tracks.Rows() && canStartAnother()) {
+        const int row = m_currentRow;
+        // While a track decodes the status line stays on it.
+        if (!anyConverting()) {
+            setStatusText(QStringLiteral("Scan files to decode:") +
+                          m_tracks.CellText(row, TrackColumn::FileName));
+            setTotalValue(row);
         }
+        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
+            // Tracks start in list order: a row waits for a free engine, and
+            // for the end of a running conversion that writes the same file
+            // (two rows of one file name), so that its own file name is
+            // chosen once that file exists.
+            if (outFileInUse(GetOutFile(row) + QStringLiteral(".mp3"))) {
+                showDecoding();
+                return;
+            }
+            ConvertToMP3(row);
+        }
+        ++m_currentRow;
+    }
+    if (anyConverting()) {
+        showDecoding();
+        return;
     }
     m_currentRow = m_tracks.Rows() + 1;
     setTotal(100, 200);
@@ -135,57 +288,103 @@ QString BurnJob::GetOutFile(int row) const {
 }
 
 void BurnJob::SetTags(int row) {
-    m_transcoder.TagAlbum = m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    m_transcoder.TagArtist = m_tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    m_transcoder.TagComment = m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
-    m_transcoder.TagGenre = m_tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    m_transcoder.TagYear = m_tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    m_transcoder.TagTitle = m_tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    m_transcoder.TagTrack = m_tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
+    setTags(m_transcoder, row);
+}
+
+void BurnJob::setTags(engines::TranscodeEngine& engine, int row) const {
+    engine.TagAlbum = m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
+    engine.TagArtist = m_tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
+    engine.TagComment = m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
+    engine.TagGenre = m_tracks.CellText(row, TrackColumn::COL_TAG_GEN);
+    engine.TagYear = m_tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
+    engine.TagTitle = m_tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
+    engine.TagTrack = m_tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
 }
 
 void BurnJob::ConvertToMP3(int row) {
-    m_currentRow = row;
-    m_tracks.SetSelectedRow(row);
-    setStatusText(QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName));
+    Conversion* const conversion = freeConversion();
+    if (!conversion) {
+        return;
+    }
+    engines::TranscodeEngine& engine = *conversion->engine;
+    if (m_lastStarted && m_lastStarted != &engine) {
+        engine.Mp3Vbr = m_lastStarted->Mp3Vbr;
+        engine.Mp3MaxVbrBitrate = m_lastStarted->Mp3MaxVbrBitrate;
+        engine.Mp3Quality = m_lastStarted->Mp3Quality;
+        engine.Mp3Bitrate = m_lastStarted->Mp3Bitrate;
+    }
 
     const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
-    m_transcoder.OutputFormat = engines::TranscodeEngine::FormatMp3;
-    m_transcoder.OutputFile = outFile;
-    m_transcoder.InputFile = m_tracks.CellText(row, TrackColumn::Location);
+    engine.OutputFormat = engines::TranscodeEngine::FormatMp3;
+    engine.OutputFile = outFile;
+    engine.InputFile = m_tracks.CellText(row, TrackColumn::Location);
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
     const tracks::FormatSettings format =
         tracks::ReadFormatText(m_tracks.CellText(row, TrackColumn::COL_FORMAT));
-    m_transcoder.CopySourceTags = format.copyTags.value_or(true);
-    if (!m_transcoder.CopySourceTags) {
-        SetTags(row);
+    engine.CopySourceTags = format.copyTags.value_or(true);
+    if (!engine.CopySourceTags) {
+        setTags(engine, row);
     }
-    m_transcoder.Mp3Vbr = format.vbr.value_or(m_transcoder.Mp3Vbr);
-    m_transcoder.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(m_transcoder.Mp3MaxVbrBitrate);
-    m_transcoder.Mp3Quality = format.quality.value_or(m_transcoder.Mp3Quality);
-    m_transcoder.Mp3Bitrate = format.bitrate.value_or(m_transcoder.Mp3Bitrate);
+    engine.Mp3Vbr = format.vbr.value_or(engine.Mp3Vbr);
+    engine.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(engine.Mp3MaxVbrBitrate);
+    engine.Mp3Quality = format.quality.value_or(engine.Mp3Quality);
+    engine.Mp3Bitrate = format.bitrate.value_or(engine.Mp3Bitrate);
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
-    m_converting = true;
-    m_transcoder.Convert();
+    conversion->row = row;
+    conversion->outFile = outFile;
+    conversion->percent = 0;
+    m_lastStarted = &engine;
+    engine.Convert();
+    showDecoding();
 }
 
-void BurnJob::onConvertProgress(int percent) {
-    if (m_converting) {
+void BurnJob::showDecoding() {
+    const Conversion* lowest = lowestConversion();
+    if (!lowest) {
+        return;
+    }
+    const int row = lowest->row;
+    if (m_tracks.SelectedRow() != row) {
+        m_tracks.SetSelectedRow(row);
+    }
+    const QString text =
+        QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName);
+    if (text != m_status) {
+        setStatusText(text);
+    }
+    setCurrent(lowest->percent);
+    if (m_totalValue != row) {
+        setTotalValue(row);
+    }
+}
+
+void BurnJob::onConvertProgress(std::size_t slot, int percent) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
+        return;
+    }
+    conversion.percent = percent;
+    if (m_ending == Ending::None && lowestConversion() == &conversion) {
         setCurrent(percent);
     }
 }
 
-void BurnJob::onConvertDone() {
-    if (!m_converting) {
+void BurnJob::onConvertDone(std::size_t slot) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
-    const int row = m_currentRow;
-    const QString location = GetOutFile(row) + QStringLiteral(".mp3");
+    const int row = conversion.row;
+    // The file this conversion wrote, whatever the row's name now gives.
+    const QString location = conversion.outFile;
+    conversion.row = 0;
+    conversion.outFile.clear();
+    // A track that got to its end keeps its file, even when the job is
+    // stopping: it need not be decoded again.
     m_tracks.SetDecodeMark(row, 0);
     m_tracks.SetCell(row, TrackColumn::Location, location);
     m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));
@@ -193,33 +392,69 @@ void BurnJob::onConvertDone() {
     if (output.exists()) {
         m_tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(output.size()));
     }
-    m_transcoder.LoadFileInfo(location);
-    const auto seconds =
-        static_cast<qint64>(std::nearbyint(static_cast<double>(m_transcoder.Duration()) / 1000.0));
+    conversion.engine->LoadFileInfo(location);
+    const auto seconds = static_cast<qint64>(
+        std::nearbyint(static_cast<double>(conversion.engine->Duration()) / 1000.0));
     m_tracks.SetCell(row, TrackColumn::TimeLength, tracks::TimeText(seconds));
     m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(location));
-    m_currentRow = row + 1;
+    if (m_ending != Ending::None) {
+        endWhenAllStopped();
+        return;
+    }
     ConvertTracks();
 }
 
-void BurnJob::onConvertStopped() {
-    if (!m_converting) {
+void BurnJob::onConvertStopped(std::size_t slot) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
-    setStatus(QStringLiteral("Canceled"), true);
-    setCurrent(0);
-    setTotalValue(0);
-    setState(BurnState::Idle);
+    conversion.row = 0;
+    conversion.outFile.clear();
+    if (m_ending == Ending::None) {
+        // Stopped by someone else than Cancel: the others stop too.
+        m_ending = Ending::Cancelled;
+        for (const Conversion& other : m_conversions) {
+            if (other.row != 0) {
+                other.engine->Stop();
+            }
+        }
+    }
+    endWhenAllStopped();
 }
 
-void BurnJob::onConvertError(int number, const QString& description) {
-    if (!m_converting) {
+void BurnJob::onConvertError(std::size_t slot, int number, const QString& description) {
+    Conversion& conversion = m_conversions[slot];
+    if (conversion.row == 0) {
         return;
     }
-    m_converting = false;
+    conversion.row = 0;
+    conversion.outFile.clear();
     m_errorFlag = true;
-    setStatus(errorText(number, description), true);
+    if (m_ending != Ending::Failed) {
+        // The first error is the one shown; the tracks still decoding stop.
+        m_ending = Ending::Failed;
+        setStatus(errorText(number, description), true);
+        for (const Conversion& other : m_conversions) {
+            if (other.row != 0) {
+                other.engine->Stop();
+            }
+        }
+    }
+    endWhenAllStopped();
+}
+
+void BurnJob::endWhenAllStopped() {
+    if (anyConverting()) {
+        return;
+    }
+    const Ending ending = m_ending;
+    m_ending = Ending::None;
+    if (ending == Ending::Cancelled) {
+        setStatus(QStringLiteral("Canceled"), true);
+        setCurrent(0);
+        setTotalValue(0);
+    }
     setState(BurnState::Idle);
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace vantrel::tracks {
 class TracksModel;
@@ -24,6 +26,14 @@ inline constexpr qint64 kCapacityMargin = 40000000;
 
 enum class BurnState { Idle, Decoding, Preparing, Writing, Done };
 
+// The most conversions a job runs at once, whatever a user asks for.
+inline constexpr int kMaxParallelJobs = 64;
+
+// How many tracks a job decodes at once for a user's setting: the setting
+// when it is positive (at most kMaxParallelJobs), otherwise the number of
+// cores this process may run on.
+int ParallelJobCount(int setting);
+
 // What the job reads from its window at the moment it needs it: the user may
 // change the drive, the speed or the volume ID while tracks are decoded.
 struct BurnChoices {
@@ -40,6 +50,14 @@ struct BurnChoices {
 // step starts from the previous step's engine event, so the caller's event
 // loop must run. The job says what happens through its signals; a window or a
 // terminal shows them.
+//
+// Up to ParallelJobs() tracks are decoded at once, each on its own
+// TranscodeEngine: the one handed in, and further ones the job makes through
+// engines::createTranscodeEngine() and owns. Tracks start in list order, the
+// next as soon as a conversion ends; a row is updated when its own conversion
+// ends, and the disc always gets the files in list order. What the job shows
+// (status line, current bar, selected row) follows the lowest-numbered track
+// still decoding. With one job at a time it runs exactly as a plain chain.
 class BurnJob : public QObject {
     Q_OBJECT
 public:
@@ -47,14 +65,26 @@ public:
             engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
             QObject* parent = nullptr);
 
+    ~BurnJob() override;
+
+    // How many tracks are decoded at once, from 1 to kMaxParallelJobs (1
+    // until set). A change counts from the next track started.
+    void SetParallelJobs(int count);
+    int ParallelJobs() const { return m_parallelJobs; }
+
     // Starts a job from the first row (rows decoded before are not decoded
     // again). Does nothing while a job runs.
     void Start();
-    // Stops whichever engine runs; the engines then report how it ended.
+    // Stops every running conversion and the writer; the engines then report
+    // how it ended. A conversion stopped this way leaves its row marked.
     void Cancel();
 
     // The steps of the chain, public so that each can be driven on its own.
+    // Starts marked rows from the current row on while a conversion is free,
+    // or, with nothing left to decode and nothing decoding, the disc write.
     void ConvertTracks();
+    // Starts the row's conversion on a free engine; does nothing when all
+    // ParallelJobs() engines are busy.
     void ConvertToMP3(int row);
     // The decoded file of a row without its ".mp3" ending: the temp folder
     // followed by the row's "FileName".
@@ -69,7 +99,12 @@ public:
     }
     // Set when an engine reported an error during this job.
     bool ErrorFlag() const { return m_errorFlag; }
-    int CurrentRow() const { return m_currentRow; }
+    // The lowest-numbered row still decoding, or else the next row to scan.
+    int CurrentRow() const;
+    // Rows decoding at this moment, lowest first.
+    QList<int> DecodingRows() const;
+    // The MP3 files being written at this moment, in the same order.
+    QStringList DecodingFiles() const;
     // Bytes of every track's file, as summed for the last capacity check.
     qint64 TotalBytes() const { return m_totalBytes; }
     QString StatusText() const { return m_status; }
@@ -86,6 +121,17 @@ signals:
     void finished();
 
 private:
+    // One engine and the track it decodes (row 0: free).
+    struct Conversion {
+        engines::TranscodeEngine* engine = nullptr;
+        int row = 0;
+        // Where this conversion writes, fixed when it starts.
+        QString outFile;
+        int percent = 0;
+    };
+    // Why the decoding stage is winding down while conversions still end.
+    enum class Ending { None, Cancelled, Failed };
+
     void setStatus(const QString& text, bool bold);
     void setStatusText(const QString& text);
     void setTotal(int value, int maximum);
@@ -95,10 +141,21 @@ private:
     void abortWrite();
     QChar driveLetter() const;
 
-    void onConvertProgress(int percent);
-    void onConvertDone();
-    void onConvertStopped();
-    void onConvertError(int number, const QString& description);
+    void addEngine(engines::TranscodeEngine& engine);
+    void setTags(engines::TranscodeEngine& engine, int row) const;
+    Conversion* freeConversion();
+    const Conversion* lowestConversion() const;
+    std::vector<const Conversion*> runningConversions() const;
+    bool anyConverting() const;
+    bool canStartAnother() const;
+    bool outFileInUse(const QString& outFile) const;
+    void showDecoding();
+    void endWhenAllStopped();
+
+    void onConvertProgress(std::size_t slot, int percent);
+    void onConvertDone(std::size_t slot);
+    void onConvertStopped(std::size_t slot);
+    void onConvertError(std::size_t slot, int number, const QString& description);
     void onBurnStarted();
     void onBurnProgress(int percent);
     void onDiscClosing();
@@ -108,16 +165,25 @@ private:
 
     tracks::TracksModel& m_tracks;
     engines::TranscodeEngine& m_transcoder;
+    std::vector<std::unique_ptr<engines::TranscodeEngine>> m_ownEngines;
+    // The first one runs on m_transcoder.
+    std::vector<Conversion> m_conversions;
+    // MP3 settings a format text leaves out stay as the last started
+    // conversion had them, whichever engine runs the next one.
+    const engines::TranscodeEngine* m_lastStarted = nullptr;
+    int m_parallelJobs = 1;
+    Ending m_ending = Ending::None;
     engines::DiscWriterEngine& m_writer;
     BurnQuestions& m_questions;
     BurnChoices m_choices;
 
     BurnState m_state = BurnState::Idle;
     bool m_errorFlag = false;
+    // The next row to scan for decoding.
     int m_currentRow = 1;
     qint64 m_totalBytes = 0;
-    // Engine events count only for what this job started.
-    bool m_converting = false;
+    // Engine events count only for what this job started (a busy
+    // Conversion, or this flag for the writer).
     bool m_writing = false;
     QString m_status;
     bool m_statusBold = false;

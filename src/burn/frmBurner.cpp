@@ -137,6 +137,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
                                                   [this] {
                                                       return chkVerify->isChecked();
                                                   }});
+    m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
     connect(m_lists, &DriveSpeedLists::driveChanged, this, [this] { ShowStatus(kReady, false); });

@@ -1,8 +1,9 @@
-// vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--yes]
-//                  [--verify]
+// vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--jobs N]
+//                [--yes] [--verify]
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
-// are decoded to MP3 in the temp folder, and all are written to the disc.
+// are decoded to MP3 in the temp folder (--jobs at once, by default the stored
+// setting or one per core), and all are written to the disc.
 #include "cli/BurnCommand.h"
 
 #include "burn/BurnJob.h"
@@ -73,7 +74,22 @@ private:
 
 } // namespace
 
-int runBurn(const QStringList& arguments) {
+int runBurn(const QStringList& commandLine) {
+    // --jobs belongs to this command alone; the rest is shared with write.
+    QStringList arguments = commandLine;
+    std::optional<int> jobs;
+    const qsizetype jobsAt = arguments.indexOf(QStringLiteral("--jobs"));
+    if (jobsAt >= 0) {
+        bool ok = false;
+        const int value = jobsAt + 1 < arguments.size() ? arguments[jobsAt + 1].toInt(&ok) : 0;
+        if (!ok || value < 1 || value > burn::kMaxParallelJobs) {
+            std::fprintf(stderr, "vantrel-cli: --jobs takes a number from 1 to %d\n",
+                         burn::kMaxParallelJobs);
+            return usage();
+        }
+        jobs = value;
+        arguments.remove(jobsAt, 2);
+    }
     const auto parsed =
         parseDiscArguments(arguments, {QStringLiteral("--yes"), QStringLiteral("--verify")},
                            QStringLiteral("NEW_MP3_CD"));
@@ -138,6 +154,8 @@ int runBurn(const QStringList& arguments) {
                                         [verify] {
                                             return verify;
                                         }});
+    job.SetParallelJobs(
+        burn::ParallelJobCount(jobs.value_or(settings::ProgramOptions.ParallelJobs)));
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
     int exitCode = 1;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace vantrel::settings {
@@ -181,6 +182,10 @@ void loadProgramOptions(Options& options) {
     readFlag(key, QStringLiteral("chkMP3VBR"), options.DefaultMp3Vbr);
     readFlag(key, QStringLiteral("chkCopyTagsSourceMP3"), options.DefaultMp3CopyTags);
     readFlag(key, QStringLiteral("chkConvertMP3AsWell"), options.ConvertMp3AsWell);
+    if (const auto jobs = storedNumber(key, QStringLiteral("ParallelJobs"))) {
+        // Below 0 reads as "one per core"; the burn job caps what is above.
+        options.ParallelJobs = static_cast<int>(std::clamp<qint64>(*jobs, 0, 1 << 16));
+    }
 }
 
 bool storeVerifyChoice(bool verify) {

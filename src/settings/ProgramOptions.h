@@ -54,6 +54,9 @@ struct Options {
     bool DefaultMp3Vbr = false;
     bool DefaultMp3CopyTags = false;
     bool ConvertMp3AsWell = false;
+    // Tracks a burn job decodes at once; 0 means one per core. Stored under
+    // Formats\MP3 as "ParallelJobs", so a user can lower it.
+    int ParallelJobs = 0;
 };
 
 // The one record for the whole run.

@@ -5,6 +5,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -106,10 +107,52 @@ TEST_F(BurnCommandTest, VerifyReadsTheDiscBackAfterTheWrite) {
     EXPECT_TRUE(out.contains("1 files match")) << out.toStdString();
 }
 
+TEST_F(BurnCommandTest, JobsOneAndTwoWriteTheSameDisc) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString second = vantrel::test::makeTone(sources, QStringLiteral("d.wav"), 3);
+    ASSERT_FALSE(second.isEmpty());
+    const QStringList tracks{wav, ogg, mp3File, second};
+    const QStringList drive{QStringLiteral("--drive"), QStringLiteral("Z")};
+    ASSERT_EQ(burn(tracks + drive +
+                   QStringList{QStringLiteral("--jobs"), QStringLiteral("1"),
+                               QStringLiteral("--volume-id"), QStringLiteral("ONE")}),
+              0);
+    // A fresh temp folder, so nothing of the first run is taken over.
+    storeValue(QStringLiteral("General"), QStringLiteral("txtTempDIr"),
+               home.scratch(QStringLiteral("temp2")) + QLatin1Char('/'));
+    ASSERT_EQ(burn(QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} + tracks + drive +
+                   QStringList{QStringLiteral("--volume-id"), QStringLiteral("TWO")}),
+              0);
+    const QString one = images + QStringLiteral("/ONE.iso");
+    const QString two = images + QStringLiteral("/TWO.iso");
+    const QStringList names = vantrel::test::isoNames(one);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.mp3"),
+                                  QStringLiteral("c.ogg.mp3"), QStringLiteral("d.wav.mp3")}));
+    EXPECT_EQ(vantrel::test::isoNames(two), names);
+    for (const QString& name : names) {
+        const QString a = vantrel::test::isoExtract(one, name, home.scratch(QStringLiteral("x1")));
+        const QString b = vantrel::test::isoExtract(two, name, home.scratch(QStringLiteral("x2")));
+        QFile fa(a);
+        QFile fb(b);
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly))
+            << name.toStdString();
+        EXPECT_TRUE(fa.readAll() == fb.readAll()) << name.toStdString();
+    }
+}
+
 TEST_F(BurnCommandTest, BadUseAndMissingDrives) {
     EXPECT_EQ(burn({mp3File}), 2);
     EXPECT_EQ(burn({QStringLiteral("--drive"), QStringLiteral("Z")}), 2);
     EXPECT_EQ(burn({mp3File, QStringLiteral("--drive"), QStringLiteral("Q")}), 1);
+    for (const char* jobs : {"0", "-1", "65", "two", ""}) {
+        EXPECT_EQ(burn({mp3File, QStringLiteral("--drive"), QStringLiteral("Z"),
+                        QStringLiteral("--jobs"), QString::fromLatin1(jobs)}),
+                  2)
+            << jobs;
+    }
+    EXPECT_EQ(
+        burn({mp3File, QStringLiteral("--drive"), QStringLiteral("Z"), QStringLiteral("--jobs")}),
+        2);
     EXPECT_EQ(burn({sources + QStringLiteral("/none.abp"), QStringLiteral("--drive"),
                     QStringLiteral("Z")}),
               1);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,6 +228,72 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
     EXPECT_EQ(QFileInfo(mp3).fileName(), QStringLiteral("long.wav.mp3"));
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2);
     EXPECT_EQ(recording->burnedFiles, QStringList{mp3});
+}
+
+TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
+    useRecordingWriter();
+    vantrel::settings::ProgramOptions.ParallelJobs = 2;
+    const QString first = vantrel::test::makeTone(home.scratch(), QStringLiteral("one.wav"), 60);
+    const QString second = vantrel::test::makeTone(home.scratch(), QStringLiteral("two.wav"), 60);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    vantrel::test::addTrack(tracks, first, true, kFormat);
+    vantrel::test::addTrack(tracks, second, true, kFormat);
+    frmBurner burner(tracks, host);
+    burner.show();
+    EXPECT_EQ(burner.Job().ParallelJobs(), 2);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* cmdCancel = child<QPushButton>(burner, "cmdCancel");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    auto* PrgCurrent = child<QProgressBar>(burner, "PrgCurrent");
+    auto* PrgTotal = child<QProgressBar>(burner, "PrgTotal");
+
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_EQ(burner.Job().DecodingRows(), (QList<int>{1, 2}));
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Decoding - one.wav"));
+    EXPECT_EQ(PrgTotal->value(), 1);
+    ASSERT_TRUE(waitUntil([&] { return PrgCurrent->value() > 0; }));
+    QTest::mouseClick(cmdCancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
+    EXPECT_TRUE(burner.Job().DecodingRows().isEmpty());
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Canceled"));
+    EXPECT_TRUE(lblCurrent->font().bold());
+    EXPECT_EQ(PrgCurrent->value(), 0);
+    EXPECT_EQ(PrgTotal->value(), 0);
+    for (int row = 1; row <= 2; ++row) {
+        EXPECT_EQ(tracks.CellText(row, TrackColumn::Info), QStringLiteral("1")) << row;
+        EXPECT_EQ(tracks.DecodeMark(row), 1) << row;
+    }
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), second);
+    // Neither stopped track left a file, finished or not, in the temp folder.
+    const QString temp = vantrel::settings::ProgramOptions.TempDir;
+    EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(recording->burns, 0);
+
+    QList<int> shown;
+    QObject::connect(&burner.Job(), &vantrel::burn::BurnJob::currentProgressChanged, &burner,
+                     [&shown](int percent) { shown.append(percent); });
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_EQ(burner.Job().DecodingRows(), (QList<int>{1, 2}));
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 90000))
+        << lblCurrent->text();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.first(), 50);
+    EXPECT_EQ(recording->burnedFiles, (QStringList{temp + QStringLiteral("one.wav.mp3"),
+                                                   temp + QStringLiteral("two.wav.mp3")}));
+    for (const QString& mp3 : recording->burnedFiles) {
+        EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2) << mp3.toStdString();
+    }
+}
+
+TEST_F(BurnerTest, ParallelJobsSettingLowersTheConversionsAtOnce) {
+    useRecordingWriter();
+    vantrel::settings::ProgramOptions.ParallelJobs = 1;
+    frmBurner one(tracks, host);
+    EXPECT_EQ(one.Job().ParallelJobs(), 1);
+    useRecordingWriter();
+    vantrel::settings::ProgramOptions.ParallelJobs = 0;
+    frmBurner cores(tracks, host);
+    EXPECT_EQ(cores.Job().ParallelJobs(), vantrel::burn::ParallelJobCount(0));
 }
 
 TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraightToTheWrite) {

@@ -127,3 +127,29 @@ TEST_F(ProgramOptionsTest, StoredValuesLoadEachOnItsOwn) {
     EXPECT_EQ(options.DefaultMp3Quality, 4);
     EXPECT_TRUE(options.DefaultMp3Vbr);
 }
+
+TEST_F(ProgramOptionsTest, ParallelJobsReadsAPositiveNumberAndZeroForAnythingBelow) {
+    ensureApplicationKeys();
+    struct Case {
+        const char* stored; // nullptr: no value
+        int expected;
+    };
+    // Before each load the field holds 5, so "left as it was" shows.
+    const Case cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"3", 3},
+                          {"-2", 0},    {"x", 5}, {"", 0},  {"99999999999", 1 << 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        RegistryRoutines key;
+        key.KeyRoot = applicationKeyRoot();
+        key.Subkey = QStringLiteral("Formats\\MP3");
+        if (c.stored) {
+            set("Formats\\MP3", "ParallelJobs", QString::fromLatin1(c.stored));
+        } else {
+            key.DeleteValue(QStringLiteral("ParallelJobs"));
+        }
+        Options options;
+        options.ParallelJobs = 5;
+        loadProgramOptions(options);
+        EXPECT_EQ(options.ParallelJobs, c.expected);
+    }
+}

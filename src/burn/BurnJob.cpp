@@ -95,6 +95,9 @@ void BurnJob::setCurrent(int percent) {
 }
 
 void BurnJob::setState(BurnState state) {
+    if (state == BurnState::Idle || state == BurnState::Done) {
+        m_decoded.release();
+    }
     if (m_state != state) {
         m_state = state;
         emit stateChanged(m_state);
@@ -173,7 +176,7 @@ void BurnJob::ConvertToMP3(int row) {
     setStatusText(QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName));
     const QStringList lines = m_tracks.CellText(row, TrackColumn::COL_FORMAT).split(kCrLf);
 
-    const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
+    const QString outFile = m_decoded.reserve(m_tracks, row, GetOutFile(row));
     m_transcoder.OutputFormat = engines::TranscodeEngine::FormatMp3;
     m_transcoder.OutputFile = outFile;
     m_transcoder.InputFile = m_tracks.CellText(row, TrackColumn::Location);
@@ -224,7 +227,7 @@ void BurnJob::onConvertDone() {
     }
     m_converting = false;
     const int row = m_currentRow;
-    const QString location = GetOutFile(row) + QStringLiteral(".mp3");
+    const QString location = m_decoded.reserved(row);
     m_tracks.SetDecodeMark(row, 0);
     m_tracks.SetCell(row, TrackColumn::Location, location);
     m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));

@@ -27,7 +27,7 @@ const CliCommand kCommands[] = {
      "                              write the files as a data disc",
      vantrel::cli::runWrite},
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
-    {"info", "info FILE...                   play time and tags of audio files",
+    {"info", "info [--] FILE...              play time and tags of audio files",
      vantrel::cli::runInfo},
     {"convert",
      "convert SRC DEST [OPTIONS]     convert to WAV, MP3, WMA, OGG or APE (convert --help)",

@@ -11,21 +11,46 @@
 
 namespace vantrel::id3 {
 
+namespace {
+
+// A pipe, device or socket given as a file would block the open or the
+// reads for ever (or act on a device): refused before and after opening.
+[[noreturn]] void refuseKind(const struct stat& info, const QString& path, const char* className) {
+    if (S_ISDIR(info.st_mode)) {
+        throwErrno(EISDIR, path, className);
+    }
+    throw Id3Error(kErrorNotValidMp3,
+                   path + QStringLiteral(": not a regular file (a pipe, device or socket)"),
+                   errorSource(className));
+}
+
+} // namespace
+
 PosixFile::PosixFile(const QString& path, Mode mode, const char* className)
     : m_path(path), m_className(className) {
-    const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        refuseKind(info, path, className);
+    }
+    const int flags =
+        (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     do {
-        m_fd = ::open(QFile::encodeName(path).constData(), flags);
+        m_fd = ::open(name.constData(), flags);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         throwErrno(errno, path, className);
     }
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(m_fd, &info) != 0) {
+        const int error = errno;
         close();
         throwErrno(error, path, className);
     }
+    if (!S_ISREG(info.st_mode)) {
+        close();
+        refuseKind(info, path, className);
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 PosixFile::~PosixFile() {

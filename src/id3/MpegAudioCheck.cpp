@@ -103,6 +103,16 @@ QString notMpegAudio(const PosixFile& file) {
     if (fileSize - start > kId3v1Size && file.readAt(fileSize - kId3v1Size, 3) == "TAG") {
         audioEnd = fileSize - kId3v1Size;
     }
+    // Other containers start at the first byte of the file, or right after
+    // an ID3v2 tag that a tagger put in front of them. Junk bytes elsewhere
+    // may hold anything.
+    for (const qint64 at : {qint64(0), tagEnd}) {
+        if (at >= 0) {
+            if (const Signature* signature = containerAt(file.readAt(at, 8), 0)) {
+                return QString::fromLatin1(signature->what);
+            }
+        }
+    }
     const QByteArray data = file.readAt(start, qMin(kSearchLength, audioEnd - start));
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     for (qsizetype at = 0; at < data.size(); ++at) {
@@ -110,9 +120,6 @@ QString notMpegAudio(const PosixFile& file) {
             // A tag behind junk: its frames are no audio.
             at = tagEnd - start - 1;
             continue;
-        }
-        if (const Signature* signature = containerAt(data, at)) {
-            return QString::fromLatin1(signature->what);
         }
         if (at + 4 > data.size()) {
             continue;

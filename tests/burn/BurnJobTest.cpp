@@ -9,6 +9,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -308,7 +309,8 @@ TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
 // an earlier job, or renamed there) keeps its file.
 TEST_F(BurnJobTest, DecodedFileOfAnotherRowIsNeverReplaced) {
     const QString temp = vantrel::settings::ProgramOptions.TempDir;
-    const QString decodedBefore = vantrel::test::makeTone(temp, QStringLiteral("track.wav.mp3"), 1);
+    const QString decodedBefore =
+        vantrel::test::makeTone(QDir::cleanPath(temp), QStringLiteral("track.wav.mp3"), 1);
     ASSERT_FALSE(decodedBefore.isEmpty());
     const QByteArray before = vantrel::test::readFile(decodedBefore);
     vantrel::test::addTrack(tracks, decodedBefore, false);

@@ -149,11 +149,11 @@ cmp -s "$original" "$dir/song.mp3" && echo ro-unchanged
              QStringLiteral("sh"), QStringLiteral(VANTREL_CLI), original, mountPoint});
     ASSERT_EQ(result.code, 0) << result.out.toStdString() << result.err.toStdString();
     for (const char* expected : {"full-exit=1", "full-unchanged", "full-files=song.mp3 \n",
-                                 "Read-only file system (30)", "ro-exit=1", "ro-unchanged"}) {
+                                 "Read-only file system\n", "ro-exit=1", "ro-unchanged"}) {
         EXPECT_TRUE(result.out.contains(QLatin1String(expected)))
             << expected << "\n"
             << result.out.toStdString() << result.err.toStdString();
     }
-    EXPECT_TRUE(result.err.contains("No space left on device (28) [vantrel-cli.cMP3ID3v2]"))
+    EXPECT_TRUE(result.err.contains("song.mp3: No space left on device\n"))
         << result.err.toStdString();
 }

@@ -1,6 +1,6 @@
 #include "burn/DecodedFiles.h"
 
-#include "app/TracksModel.h"
+#include "tracks/TracksModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 namespace vantrel::burn {
 
-using app::TrackColumn;
+using tracks::TrackColumn;
 
 namespace {
 
@@ -35,7 +35,7 @@ DecodedFiles::~DecodedFiles() {
     release();
 }
 
-QString DecodedFiles::reserve(const app::TracksModel& tracks, int row, const QString& base) {
+QString DecodedFiles::reserve(const tracks::TracksModel& tracks, int row, const QString& base) {
     QSet<QString> taken;
     for (int other = 1; other <= tracks.Rows(); ++other) {
         if (other != row) {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace vantrel::app {
+namespace vantrel::tracks {
 class TracksModel;
 }
 
@@ -28,7 +28,7 @@ public:
     // Picks and reserves the decoded file of a row; base is the path without
     // ".mp3" (the temp folder and the row's file name). A row's earlier
     // reservation is given up first.
-    QString reserve(const app::TracksModel& tracks, int row, const QString& base);
+    QString reserve(const tracks::TracksModel& tracks, int row, const QString& base);
     // The file reserved for a row; empty when none is.
     QString reserved(int row) const;
     // Gives up every reservation of this job.

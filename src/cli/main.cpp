@@ -4,6 +4,7 @@
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
 #include "cli/WriteCommand.h"
+#include "platform/Identity.h"
 
 #include <QCoreApplication>
 
@@ -50,8 +51,8 @@ int printUsage(FILE* stream) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Kelvara"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setOrganizationName(vantrel::platform::kMakerName);
+    QCoreApplication::setApplicationName(vantrel::platform::kProductName);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         return printUsage(stderr);

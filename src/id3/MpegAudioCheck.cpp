@@ -2,7 +2,7 @@
 
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
-#include "id3/PosixFile.h"
+#include "id3/TagFile.h"
 
 #include <array>
 #include <optional>
@@ -83,7 +83,7 @@ const Signature* containerAt(const QByteArray& data, qsizetype at) {
 
 } // namespace
 
-QString notMpegAudio(const PosixFile& file) {
+QString notMpegAudio(const TagFile& file) {
     const qint64 fileSize = file.size();
     if (fileSize == 0) {
         return QStringLiteral("it is empty");
@@ -143,7 +143,7 @@ QString notMpegAudio(const PosixFile& file) {
     return QStringLiteral("it holds no MPEG audio");
 }
 
-void requireMpegAudio(const PosixFile& file) {
+void requireMpegAudio(const TagFile& file) {
     const QString what = notMpegAudio(file);
     if (!what.isEmpty()) {
         throw Id3Error(kErrorNotValidMp3,

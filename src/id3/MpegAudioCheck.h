@@ -4,7 +4,7 @@
 
 namespace vantrel::id3 {
 
-class PosixFile;
+class TagFile;
 
 // Whether a file holds MPEG audio, so that a tag is never written into a file
 // that other programs read as something else. A file that starts, or goes on
@@ -15,10 +15,10 @@ class PosixFile;
 // tag claims do not count: writing the tag would replace them. Empty when the
 // file is MPEG audio; otherwise what it is in a few words ("it is an OGG
 // file", "it is empty", "it holds no MPEG audio").
-QString notMpegAudio(const PosixFile& file);
+QString notMpegAudio(const TagFile& file);
 
 // Raises kErrorNotValidMp3 ("<path> is not a valid MP3 file: it is an OGG
 // file.") unless the file holds MPEG audio; the file is not touched.
-void requireMpegAudio(const PosixFile& file);
+void requireMpegAudio(const TagFile& file);
 
 } // namespace vantrel::id3

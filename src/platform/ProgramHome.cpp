@@ -1,5 +1,7 @@
 #include "platform/ProgramHome.h"
 
+#include "platform/Identity.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,7 +14,8 @@ QString programHome() {
         home = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     if (home.isEmpty()) {
-        home = QDir::homePath() + QStringLiteral("/.local/share/Kelvara/Vantrel");
+        home = QDir::homePath() + QStringLiteral("/.local/share/") + kMakerName + QLatin1Char('/') +
+               kProductName;
     }
     home = QDir::cleanPath(home);
     QDir().mkpath(home);

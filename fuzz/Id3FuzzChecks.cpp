@@ -62,10 +62,12 @@ QByteArray wholeTag(quint8 major, const QByteArray& frames, quint32 padding, qui
            QByteArray(static_cast<qsizetype>(padding), '\0');
 }
 
+// Three whole MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz: 417 bytes), so
+// that the seeds count as MPEG audio and reach the writing code.
 QByteArray audio() {
     QByteArray bytes;
     for (int i = 0; i < 3; ++i) {
-        bytes += QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(100, static_cast<char>(i + 1));
+        bytes += QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, static_cast<char>(i + 1));
     }
     return bytes;
 }
@@ -99,8 +101,11 @@ QString updateVersion1(const QByteArray& input, const QString& folder) {
         tag.setMP3File(path);
         tag.setTitle(kTitle);
         tag.Update();
-    } catch (const Id3Error&) {
-        return input.isEmpty() ? QString() : QStringLiteral("error on a non-empty file");
+    } catch (const Id3Error& error) {
+        if (error.number() == kErrorNotValidMp3) {
+            return get(path) == input ? QString() : QStringLiteral("refused file changed");
+        }
+        return QStringLiteral("error: ") + error.description();
     }
     const QByteArray after = get(path);
     if (input.size() <= 128) {
@@ -147,6 +152,10 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
         }
         tag.Update();
     } catch (const Id3Error& error) {
+        // Files that are not MPEG audio are refused, and must stay as they were.
+        if (error.number() == kErrorNotValidMp3) {
+            return get(path) == input ? QString() : QStringLiteral("refused file changed");
+        }
         return QStringLiteral("error: ") + error.description();
     }
     const QByteArray after = get(path);

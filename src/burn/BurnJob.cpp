@@ -199,6 +199,9 @@ void BurnJob::setCurrent(int percent) {
 }
 
 void BurnJob::setState(BurnState state) {
+    if (state == BurnState::Idle || state == BurnState::Done) {
+        m_decoded.release();
+    }
     if (m_state != state) {
         m_state = state;
         emit stateChanged(m_state);
@@ -314,7 +317,8 @@ void BurnJob::ConvertToMP3(int row) {
         engine.Mp3Bitrate = m_lastStarted->Mp3Bitrate;
     }
 
-    const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
+    // Each row gets a decoded file of its own, even when rows share a name.
+    const QString outFile = m_decoded.reserve(m_tracks, row, GetOutFile(row));
     engine.OutputFormat = engines::TranscodeEngine::FormatMp3;
     engine.OutputFile = outFile;
     engine.InputFile = m_tracks.CellText(row, TrackColumn::Location);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "burn/DecodedFiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -87,7 +89,9 @@ public:
     // ParallelJobs() engines are busy.
     void ConvertToMP3(int row);
     // The decoded file of a row without its ".mp3" ending: the temp folder
-    // followed by the row's "FileName".
+    // followed by the row's "FileName". The file a row decodes to is this
+    // with ".mp3", or " (2).mp3" and so on when another row or running job
+    // uses that (DecodedFiles).
     QString GetOutFile(int row) const;
     void SetTags(int row);
     void BurnTracks();
@@ -189,6 +193,8 @@ private:
     bool m_statusBold = false;
     int m_totalValue = 0;
     int m_totalMaximum = 100;
+    // The rows' decoded files, reserved while the job runs.
+    DecodedFiles m_decoded;
 };
 
 } // namespace vantrel::burn

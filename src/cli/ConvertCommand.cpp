@@ -53,6 +53,23 @@ bool numberOption(const QCommandLineParser& parser, const QString& name, int& ta
     return true;
 }
 
+// The same for an option with a range; a value outside it is refused rather
+// than handed to an encoder that would quietly clamp or misread it.
+bool numberOption(const QCommandLineParser& parser, const QString& name, int& target, int lowest,
+                  int highest) {
+    int value = target;
+    if (!numberOption(parser, name, value)) {
+        return false;
+    }
+    if (value < lowest || value > highest) {
+        std::fprintf(stderr, "vantrel-cli convert: --%s must be from %d to %d, not %d\n",
+                     name.toUtf8().constData(), lowest, highest, value);
+        return false;
+    }
+    target = value;
+    return true;
+}
+
 } // namespace
 
 int runConvert(const QStringList& arguments) {
@@ -132,7 +149,7 @@ int runConvert(const QStringList& arguments) {
     int oggBitrate = 0;
     const bool numbersOk =
         numberOption(parser, QStringLiteral("mp3-bitrate"), e.Mp3Bitrate) &&
-        numberOption(parser, QStringLiteral("mp3-quality"), e.Mp3Quality) &&
+        numberOption(parser, QStringLiteral("mp3-quality"), e.Mp3Quality, 0, 8) &&
         numberOption(parser, QStringLiteral("mp3-max-vbr"), e.Mp3MaxVbrBitrate) &&
         numberOption(parser, QStringLiteral("wav-rate"), e.WavSampleRate) &&
         numberOption(parser, QStringLiteral("wav-bits"), wavBits) &&
@@ -140,7 +157,7 @@ int runConvert(const QStringList& arguments) {
         numberOption(parser, QStringLiteral("wma-codec"), e.WmaCodecIndex) &&
         numberOption(parser, QStringLiteral("wma-format"), e.WmaFormatIndex) &&
         numberOption(parser, QStringLiteral("ogg-bitrate"), oggBitrate) &&
-        numberOption(parser, QStringLiteral("ogg-quality"), e.OggQuality) &&
+        numberOption(parser, QStringLiteral("ogg-quality"), e.OggQuality, 0, 100) &&
         numberOption(parser, QStringLiteral("ape-level"), e.ApeLevel);
     if (!numbersOk) {
         return 2;

@@ -1,5 +1,7 @@
-// vantrel-cli tags FILE [--v1|--v2|--both] [--set FIELD=VALUE ...]
+// vantrel-cli tags [--v1|--v2|--both] [--set FIELD=VALUE ...] [--] FILE
 #include "cli/TagsCommand.h"
+
+#include "cli/InputFile.h"
 
 #include "id3/Id3Error.h"
 #include "id3/cMP3ID3v1.h"
@@ -8,6 +10,7 @@
 #include <QMap>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 
 namespace vantrel::cli {
@@ -137,6 +140,41 @@ quint8 genreCode(const QString& text) {
 
 using Setter = std::function<void(const QString&)>;
 
+void warn(const QString& text) {
+    out().flush();
+    err() << "vantrel-cli tags: warning: " << text << '\n';
+    err().flush();
+}
+
+// ID3v1 keeps a track number from 0 to 255: the leading number of the text
+// ("3/12" gives 3), bounded. Anything else than exactly the number typed is
+// said, with what was stored.
+quint8 v1Track(const QString& text) {
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit()) {
+        ++digits;
+    }
+    bool ok = false;
+    const qint64 number = trimmed.left(qMin<qsizetype>(digits, 12)).toLongLong(&ok);
+    const auto stored = static_cast<quint8>(ok ? std::clamp<qint64>(number, 0, 255) : 0);
+    if (!ok || digits != trimmed.size() || number > 255) {
+        warn(QStringLiteral("the ID3v1 track holds a number from 0 to 255: stored %1 for \"%2\"")
+                 .arg(stored)
+                 .arg(text));
+    }
+    return stored;
+}
+
+// ID3v1 keeps four characters of the year.
+QString v1Year(const QString& text) {
+    if (text.size() > 4) {
+        warn(QStringLiteral("the ID3v1 year holds 4 characters: stored \"%1\" for \"%2\"")
+                 .arg(text.left(4), text));
+    }
+    return text;
+}
+
 QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
     return {
         {QStringLiteral("title"),
@@ -153,7 +191,7 @@ QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
          }},
         {QStringLiteral("year"),
          [&](const QString& v) {
-             tag.setYear(v);
+             tag.setYear(v1Year(v));
          }},
         {QStringLiteral("comment"),
          [&](const QString& v) {
@@ -161,7 +199,7 @@ QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
          }},
         {QStringLiteral("track"),
          [&](const QString& v) {
-             tag.setTrack(static_cast<quint8>(qBound(0, v.toInt(), 255)));
+             tag.setTrack(v1Track(v));
          }},
         {QStringLiteral("genre"),
          [&](const QString& v) {
@@ -256,6 +294,19 @@ int usage() {
     return 2;
 }
 
+int help() {
+    out() << "usage: vantrel-cli " << kTagsUsage << "\n\n"
+          << "Without --v1, --v2 or --both the tags are shown. With one of them, each\n"
+          << "--set FIELD=VALUE is written into the chosen tags (ID3v1 first).\n"
+          << "ID3v1 fields: title artist album year comment track genre\n"
+          << "ID3v2 fields: title artist album year track comment genre othergenrename\n"
+          << "              composer originalartist copyright encodedby linkto audiourl\n"
+          << "              artisturl buyurl lyrics playcounter\n"
+          << "A FILE that begins with '-' follows '--'. Only MP3 files are written.\n";
+    out().flush();
+    return 0;
+}
+
 struct Assignment {
     QString field;
     QString value;
@@ -299,20 +350,30 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
 } // namespace
 
 const char* const kTagsUsage =
-    "tags FILE [--v1|--v2|--both --set FIELD=VALUE ...]  show or write the ID3 tags of an MP3 "
-    "file";
+    "tags [--v1|--v2|--both --set FIELD=VALUE ...] [--] FILE  show or write the ID3 tags of an "
+    "MP3 file";
 
 int runTags(const QStringList& arguments) {
-    if (arguments.isEmpty()) {
-        return usage();
-    }
-    const QString path = arguments.first();
+    QString path;
+    bool pathGiven = false;
     bool v1 = false;
     bool v2 = false;
+    bool optionsEnded = false;
     QList<Assignment> assignments;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--v1")) {
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
+            argument == QLatin1String("-")) {
+            if (pathGiven) {
+                return usage();
+            }
+            path = argument;
+            pathGiven = true;
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            return help();
+        } else if (argument == QLatin1String("--v1")) {
             v1 = true;
         } else if (argument == QLatin1String("--v2")) {
             v2 = true;
@@ -329,8 +390,14 @@ int runTags(const QStringList& arguments) {
             return usage();
         }
     }
-    if (assignments.isEmpty() != (!v1 && !v2)) {
+    if (!pathGiven || assignments.isEmpty() != (!v1 && !v2)) {
         return usage();
+    }
+    // Checked before the tag code opens it: a pipe would block the open.
+    if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
+        err() << "vantrel-cli tags: " << problem << '\n';
+        err().flush();
+        return 1;
     }
     try {
         if (assignments.isEmpty()) {
@@ -345,8 +412,7 @@ int runTags(const QStringList& arguments) {
         return result;
     } catch (const id3::Id3Error& error) {
         out().flush();
-        err() << "vantrel-cli: " << error.description() << " (" << error.number() << ") ["
-              << error.source() << "]\n";
+        err() << "vantrel-cli tags: " << error.description() << '\n';
         err().flush();
         return 1;
     }

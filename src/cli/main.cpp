@@ -30,7 +30,7 @@ const CliCommand kCommands[] = {
      vantrel::cli::runWrite},
     {"verify", vantrel::cli::kVerifyUsage, vantrel::cli::runVerify},
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
-    {"info", "info FILE...                   play time and tags of audio files",
+    {"info", "info [--] FILE...              play time and tags of audio files",
      vantrel::cli::runInfo},
     {"convert",
      "convert SRC DEST [OPTIONS]     convert to WAV, MP3, WMA, OGG or APE (convert --help)",

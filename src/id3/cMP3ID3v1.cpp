@@ -2,6 +2,7 @@
 
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
+#include "id3/MpegAudioCheck.h"
 #include "id3/TagFile.h"
 
 namespace vantrel::id3 {
@@ -77,6 +78,8 @@ void cMP3ID3v1::Update() {
     if (size <= kBlockSize) {
         return;
     }
+    // A tag at the end of a WAV or OGG file spoils it for every other reader.
+    requireMpegAudio(file);
     const bool hasBlock = file.readAt(size - kBlockSize, 3) == "TAG";
     QByteArray block("TAG");
     block += writeField(m_Title, 30);

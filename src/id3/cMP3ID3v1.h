@@ -38,7 +38,8 @@ public:
 
     // Writes the block over the old one, or appends it (the file grows by
     // exactly 128 bytes). A file of 128 bytes or less is left alone; an empty
-    // one raises kErrorNotValidMp3.
+    // one, or one that is not MPEG audio (a WAV, OGG, APE or WMA file, text),
+    // raises kErrorNotValidMp3 and is left untouched.
     void Update();
 
     static QString GenreName(int genre);

@@ -5,6 +5,8 @@
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
+#include "id3/MpegAudioCheck.h"
+#include "id3/RecordingDate.h"
 #include "id3/TagFile.h"
 
 #include <QtEndian>
@@ -83,6 +85,7 @@ void cMP3ID3v2::setMP3File(const QString& path) {
             applyValue(frame.id, frameValue(frame.id, frame.content));
         }
     }
+    convertRecordingTime();
 }
 
 void cMP3ID3v2::storeFrame(const QByteArray& id, const QByteArray& content) {
@@ -170,7 +173,38 @@ void cMP3ID3v2::setAlbum(const QString& value) {
 }
 void cMP3ID3v2::setYear(const QString& value) {
     m_Year = value;
-    replaceFrame("TYER", textFrameContent(value));
+    const Id3v23Date date = splitRecordingDate(value);
+    replaceFrame("TYER", textFrameContent(date.year));
+    if (!date.dayMonth.isEmpty()) {
+        replaceFrame("TDAT", textFrameContent(date.dayMonth));
+    }
+    if (!date.time.isEmpty()) {
+        replaceFrame("TIME", textFrameContent(date.time));
+    }
+}
+
+void cMP3ID3v2::convertRecordingTime() {
+    const auto recording = findSlot("TDRC");
+    if (recording == m_frames.end()) {
+        return;
+    }
+    const Id3v23Date date = splitRecordingDate(frameValue("TDRC", recording->contents.front()));
+    // The version 2.3 frames take the place of the version 2.4 one; any that
+    // the tag already holds win over it.
+    std::vector<FrameSlot> replacement;
+    const auto add = [&](const char* id, const QString& text) {
+        if (!text.isEmpty() && findSlot(id) == m_frames.end()) {
+            replacement.push_back({id, {textFrameContent(text)}});
+        }
+    };
+    add("TYER", date.year);
+    add("TDAT", date.dayMonth);
+    add("TIME", date.time);
+    const auto at = m_frames.erase(recording);
+    m_frames.insert(at, replacement.begin(), replacement.end());
+    if (m_Year.isEmpty()) {
+        m_Year = date.year;
+    }
 }
 void cMP3ID3v2::setTrack(const QString& value) {
     m_Track = value;
@@ -328,6 +362,8 @@ void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
     TagFile file(m_MP3File, TagFile::Mode::ReadWrite, kClassName);
+    // An ID3v2 tag in front of another container makes it unreadable.
+    requireMpegAudio(file);
     const qint64 fileSize = file.size();
     const std::optional<TagLocation> tag = findTag(file);
     if (tag) {

@@ -28,6 +28,9 @@ namespace vantrel::id3 {
 // term; they still read.)
 //   WOAF WOAR WCOM PCNT                            Latin-1 text 00
 //
+// A version 2.4 TDRC (recording time) is read as TYER, TDAT and TIME, so that
+// the tag written back holds one date that version 2.3 readers know.
+//
 // The tag is written as "ID3" 03 00 00, a syncsafe size, the frames (ID, plain
 // 32-bit size, flags 00 00, content) in store order and 4 zero bytes. When it
 // fits in the old tag it is written in place (nothing else is touched);
@@ -52,7 +55,10 @@ public:
     void setArtist(const QString& value);
     QString Album() const { return m_Album; }
     void setAlbum(const QString& value);
+    // From TYER, or the year of version 2.4's TDRC when there is no TYER.
     QString Year() const { return m_Year; }
+    // TYER gets the four-digit year of a date ("1997-06-02"), TDAT its day and
+    // month and TIME its time where the date has them.
     void setYear(const QString& value);
     QString Track() const { return m_Track; }
     void setTrack(const QString& value);
@@ -85,7 +91,9 @@ public:
     QString PlayCounter() const { return m_PlayCounter; }
     void setPlayCounter(const QString& value);
 
-    // Writes the tag into the file.
+    // Writes the tag into the file. A file that is not MPEG audio (another
+    // container, or no MPEG frame at all) is refused with kErrorNotValidMp3
+    // and left untouched.
     void Update();
 
     // The frame store.
@@ -124,6 +132,8 @@ private:
     void parseGenre(const QString& value);
     void replaceFrame(const char* id, const QByteArray& content);
     void rebuildGenre();
+    // Version 2.4's TDRC becomes TYER, TDAT and TIME, which version 2.3 readers know.
+    void convertRecordingTime();
     std::vector<FrameSlot>::iterator findSlot(const QByteArray& id);
     std::vector<FrameSlot>::const_iterator findSlot(const QByteArray& id) const;
 

@@ -73,11 +73,13 @@ bool PosixFile::open(const QString& path, Mode mode, unsigned permissions) {
     m_errno = 0;
     int flags = O_CLOEXEC;
     switch (mode) {
+    // An existing file is opened without waiting: a pipe put where a file
+    // was expected would otherwise block the open until a writer comes.
     case Mode::ReadOnly:
-        flags |= O_RDONLY;
+        flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY;
         break;
     case Mode::ReadWrite:
-        flags |= O_RDWR;
+        flags |= O_RDWR | O_NONBLOCK | O_NOCTTY;
         break;
     case Mode::CreateNew:
         flags |= O_RDWR | O_CREAT | O_EXCL;
@@ -103,6 +105,9 @@ bool PosixFile::open(const QString& path, Mode mode, unsigned permissions) {
         close();
         m_errno = EISDIR;
         return false;
+    }
+    if (flags & O_NONBLOCK) {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     }
     m_end = info.st_size;
     return true;

@@ -28,6 +28,7 @@ public:
     PosixFile& operator=(PosixFile&& other) noexcept;
 
     // Opens `path`; a folder is refused with EISDIR. New files get `permissions`.
+    // An existing file is opened without blocking, so a pipe never hangs it.
     bool open(const QString& path, Mode mode, unsigned permissions = 0644);
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }

@@ -36,8 +36,12 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, info.TagYear);
     tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, info.TagTitle);
     tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, info.TagTrack);
-    const bool decode = name.right(3).toLower() != QLatin1String("mp3") ||
-                        settings::ProgramOptions.ConvertMp3AsWell;
+    // A file named ".mp3" that holds WAV or other audio would be written to
+    // an MP3 CD as it is and play nowhere: what the decoder found decides.
+    // An engine that names no codec leaves the name to decide.
+    const bool namedMp3 = name.right(3).toLower() == QLatin1String("mp3");
+    const bool holdsMp3 = info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3");
+    const bool decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);
     tracks.SetCell(row, TrackColumn::Location, path);

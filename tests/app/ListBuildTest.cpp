@@ -3,6 +3,7 @@
 #include "app/frmFileRename.h"
 #include "app/frmMain.h"
 #include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/transcode/TranscodeEngine.h"
 #include "platform/FileDialogs.h"
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
@@ -11,6 +12,7 @@
 #include "settings/RegistryRoutines.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
+#include "tracks/NewTrack.h"
 #include "tracks/TracksListFile.h"
 #include "tracks/frmStat.h"
 
@@ -35,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace vantrel;
 using platform::MessageAnswer;
@@ -200,17 +204,20 @@ TEST_F(ListBuild, DecodeFlagFollowsTheTypeAndConvertMp3AsWell) {
     const QString mp3 = audio(Audio::Mp3Tagged2s, file("a.mp3"));
     const QString upper = audio(Audio::Mp3Tagged2s, file("B.MP3"));
     const QString wav = audio(Audio::Wav2s, file("c.wav"));
+    // A WAV named ".mp3" cannot go to an MP3 CD as it is: its content decides.
+    const QString wavNamedMp3 = audio(Audio::Wav2s, file("d.mp3"));
     for (const bool convertMp3 : {false, true}) {
         settings::ProgramOptions.ConvertMp3AsWell = convertMp3;
         tracks::TracksModel tracks;
         tracks::frmStat adding;
-        adding.AddToDataBurnList({mp3, upper, wav}, tracks, nullptr);
-        ASSERT_EQ(tracks.Rows(), 3);
+        adding.AddToDataBurnList({mp3, upper, wav, wavNamedMp3}, tracks, nullptr);
+        ASSERT_EQ(tracks.Rows(), 4);
         const QString mp3Flag = convertMp3 ? "1" : "0";
-        EXPECT_EQ(column(tracks, TrackColumn::Info), (QStringList{mp3Flag, mp3Flag, "1"}));
+        EXPECT_EQ(column(tracks, TrackColumn::Info), (QStringList{mp3Flag, mp3Flag, "1", "1"}));
         EXPECT_EQ(tracks.DecodeMark(1), convertMp3 ? 1 : 0);
         EXPECT_EQ(tracks.DecodeMark(2), convertMp3 ? 1 : 0);
         EXPECT_EQ(tracks.DecodeMark(3), 1);
+        EXPECT_EQ(tracks.DecodeMark(4), 1);
     }
 }
 
@@ -221,13 +228,20 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
         writeFile(file("empty.wav"), QByteArray()),
         audio(Audio::WavShort, file("short.wav")), // 0.4 s: 0 seconds
         file("missing.mp3"),
+        file("pipe.wav"), // a FIFO: opening it would wait for a writer for ever
         audio(Audio::Wav2s, file("ok.wav")),
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.wav")).constData(), 0644), 0);
     tracks::TracksModel tracks;
     tracks::frmStat adding;
     adding.AddToDataBurnList(paths, tracks, nullptr);
     EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
     EXPECT_TRUE(messages.asked.isEmpty());
+    tracks::TracksModel quiet;
+    const auto engine = engines::createTranscodeEngine();
+    EXPECT_FALSE(tracks::AddTrackQuietly(quiet, *engine, file("pipe.wav")));
+    EXPECT_EQ(quiet.Rows(), 0);
+    engine->Shutdown();
 }
 
 TEST_F(ListBuild, DroppingAMixAddsTheSupportedFilesOnly) {

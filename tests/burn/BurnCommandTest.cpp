@@ -158,4 +158,45 @@ TEST_F(BurnCommandTest, BadUseAndMissingDrives) {
               1);
 }
 
+// Files that other programs made: two WAVs of one name in two folders, and
+// a WAV named ".mp3". Each reaches the disc as its own MP3.
+TEST_F(BurnCommandTest, SameNamesAndAWavNamedMp3AllReachTheDiscAsMp3) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString first = vantrel::test::makeTone(
+        sources + QStringLiteral("/a"), QStringLiteral("track.wav"), 2, QStringLiteral("First"));
+    const QString second = vantrel::test::makeTone(
+        sources + QStringLiteral("/b"), QStringLiteral("track.wav"), 1, QStringLiteral("Second"));
+    const QString wavNamedMp3 = sources + QStringLiteral("/fake.mp3");
+    ASSERT_TRUE(QFile::copy(
+        vantrel::test::makeTone(sources, QStringLiteral("fake.wav"), 3, QStringLiteral("Fake")),
+        wavNamedMp3));
+    ASSERT_EQ(
+        burn({first, second, wavNamedMp3, QStringLiteral("--drive"), QStringLiteral("Z"),
+              QStringLiteral("--volume-id"), QStringLiteral("SAME"), QStringLiteral("--yes")}),
+        0);
+    const QString image = images + QStringLiteral("/SAME.iso");
+    QStringList names = vantrel::test::isoNames(image);
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("fake.mp3.mp3"), QStringLiteral("track.wav (2).mp3"),
+                           QStringLiteral("track.wav.mp3")}));
+    const QString out = home.scratch(QStringLiteral("out"));
+    struct Expected {
+        QString name;
+        double seconds;
+        QString title;
+    };
+    const Expected expected[] = {
+        {QStringLiteral("track.wav.mp3"), 2.0, QStringLiteral("First")},
+        {QStringLiteral("track.wav (2).mp3"), 1.0, QStringLiteral("Second")},
+        {QStringLiteral("fake.mp3.mp3"), 3.0, QStringLiteral("Fake")},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        const QString copy = vantrel::test::isoExtract(image, e.name, out);
+        EXPECT_NEAR(vantrel::test::probeDuration(copy), e.seconds, 0.1);
+        EXPECT_EQ(vantrel::test::probeTag(copy, QStringLiteral("title")), e.title);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -275,6 +276,92 @@ TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {
     EXPECT_TRUE(job->StatusBold());
     EXPECT_EQ(writer.burns, 0);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+}
+
+// a/track.wav and b/track.wav both decode to "track.wav.mp3" by name: the
+// second must get a file of its own, or the disc holds the second twice.
+TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
+    const QString first = vantrel::test::makeTone(
+        home.scratch(QStringLiteral("a")), QStringLiteral("track.wav"), 2, QStringLiteral("First"));
+    const QString second =
+        vantrel::test::makeTone(home.scratch(QStringLiteral("b")), QStringLiteral("track.wav"), 1,
+                                QStringLiteral("Second"));
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    const QString copyTags = QStringLiteral("True\r\nFalse\r\n320\r\n4\r\n128\r\n");
+    vantrel::test::addTrack(tracks, first, true, copyTags);
+    vantrel::test::addTrack(tracks, second, true, copyTags);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+
+    const QString temp = vantrel::settings::ProgramOptions.TempDir;
+    const QString one = temp + QStringLiteral("track.wav.mp3");
+    const QString two = temp + QStringLiteral("track.wav (2).mp3");
+    EXPECT_EQ(writer.burnedFiles, (QStringList{one, two}));
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("track.wav (2).mp3"));
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), two);
+    EXPECT_NEAR(vantrel::test::probeDuration(one), 2.0, 0.1);
+    EXPECT_EQ(vantrel::test::probeTag(one, QStringLiteral("title")), QStringLiteral("First"));
+    EXPECT_NEAR(vantrel::test::probeDuration(two), 1.0, 0.1);
+    EXPECT_EQ(vantrel::test::probeTag(two, QStringLiteral("title")), QStringLiteral("Second"));
+}
+
+// A row that already points at "track.wav.mp3" in the temp folder (decoded by
+// an earlier job, or renamed there) keeps its file.
+TEST_F(BurnJobTest, DecodedFileOfAnotherRowIsNeverReplaced) {
+    const QString temp = vantrel::settings::ProgramOptions.TempDir;
+    const QString decodedBefore =
+        vantrel::test::makeTone(QDir::cleanPath(temp), QStringLiteral("track.wav.mp3"), 1);
+    ASSERT_FALSE(decodedBefore.isEmpty());
+    const QByteArray before = vantrel::test::readFile(decodedBefore);
+    vantrel::test::addTrack(tracks, decodedBefore, false);
+    const QString source =
+        vantrel::test::makeTone(home.scratch(QStringLiteral("b")), QStringLiteral("track.wav"), 2);
+    vantrel::test::addTrack(tracks, source, true);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+
+    EXPECT_EQ(vantrel::test::readFile(decodedBefore), before);
+    EXPECT_EQ(writer.burnedFiles,
+              (QStringList{decodedBefore, temp + QStringLiteral("track.wav (2).mp3")}));
+    EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(1)), 2.0, 0.1);
+}
+
+// Two jobs at once (two lists) with a track of one name each: the second job
+// may not decode over the file the first one is still making.
+TEST_F(BurnJobTest, RunningJobKeepsItsDecodedFileFromAnotherJob) {
+    const QString first =
+        vantrel::test::makeTone(home.scratch(QStringLiteral("a")), QStringLiteral("track.wav"), 20);
+    const QString second =
+        vantrel::test::makeTone(home.scratch(QStringLiteral("b")), QStringLiteral("track.wav"), 1);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    vantrel::test::addTrack(tracks, first, true);
+    TracksModel otherTracks;
+    vantrel::test::addTrack(otherTracks, second, true);
+    RecordingWriter otherWriter;
+    ScriptedQuestions otherQuestions;
+    const auto otherTranscoder = vantrel::engines::createTranscodeEngine();
+    BurnJob other(otherTracks, *otherTranscoder, otherWriter, otherQuestions,
+                  BurnChoices{[&] { return otherWriter.drives.first(); }, [] { return 7056; },
+                              [] {
+                                  return QStringLiteral("OTHER");
+                              }});
+
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    QSignalSpy otherFinished(&other, &BurnJob::finished);
+    job->Start();
+    other.Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return otherFinished.count() == 1; }));
+    EXPECT_TRUE(job->Running()) << "the first job should still be decoding";
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+
+    const QString temp = vantrel::settings::ProgramOptions.TempDir;
+    EXPECT_EQ(writer.burnedFiles, QStringList{temp + QStringLiteral("track.wav.mp3")});
+    EXPECT_EQ(otherWriter.burnedFiles, QStringList{temp + QStringLiteral("track.wav (2).mp3")});
+    EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(0)), 20.0, 0.1);
+    EXPECT_NEAR(vantrel::test::probeDuration(otherWriter.burnedFiles.value(0)), 1.0, 0.1);
+    otherTranscoder->Shutdown();
 }
 
 } // namespace

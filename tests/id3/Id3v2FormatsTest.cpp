@@ -3,6 +3,7 @@
 #include "Id3TestSupport.h"
 #include "TestEnvironment.h"
 
+#include "id3/Id3Error.h"
 #include "id3/cMP3ID3v2.h"
 
 #include <QFileInfo>
@@ -185,18 +186,24 @@ TEST_F(Id3v2Formats, BrokenSizesAreHandled) {
     }
 }
 
-TEST_F(Id3v2Formats, TagClaimingMoreThanTheFileHoldsIsReplacedWhereItIs) {
+// Everything after the header lies in the room the tag claims, so the file
+// holds no MPEG audio that writing would keep: it is left alone.
+TEST_F(Id3v2Formats, TagClaimingMoreThanTheFileHoldsLeavesNoAudioAndIsRefused) {
     const QByteArray leading(5000, 'j');
     const QByteArray header = tagHeader(3, 0, 0x0FFFFFFF);
-    const QString path = writeFile(home.scratch() + "/f.mp3", leading + header);
+    const QByteArray bytes = leading + header + audio;
+    const QString path = writeFile(home.scratch() + "/f.mp3", bytes);
     cMP3ID3v2 t;
     t.setMP3File(path);
     EXPECT_TRUE(t.HasID3v2Tag());
     t.setTitle("x");
-    t.Update();
-    const QByteArray bytes = readFile(path);
-    EXPECT_EQ(bytes.size(), leading.size() + 2048);
-    EXPECT_TRUE(bytes.startsWith(leading + "ID3\x03"));
+    try {
+        t.Update();
+        ADD_FAILURE() << "the audio inside the claimed room would be lost";
+    } catch (const Id3Error& error) {
+        EXPECT_EQ(error.number(), kErrorNotValidMp3);
+    }
+    EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST_F(Id3v2Formats, IdThreeBytesInsideAudioAreNoTag) {

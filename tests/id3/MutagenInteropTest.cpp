@@ -134,9 +134,8 @@ TEST_P(MutagenInterop, ReadWriteAndReadBack) {
     EXPECT_EQ(tag.Lyrics(), QStringLiteral("la la \u2603"));
     EXPECT_EQ(tag.TagsInFrame("COMM"), 2);
     EXPECT_EQ(tag.TagsInFrame("APIC"), 1);
-    if (param.version == 3) {
-        EXPECT_EQ(tag.Year(), "1999");
-    }
+    // Version 2.4 has TDRC where version 2.3 has TYER: both give the year.
+    EXPECT_EQ(tag.Year(), "1999");
 
     // In place: the tag mutagen wrote has padding.
     tag.setTitle(QStringLiteral("New \u2603"));

@@ -105,17 +105,16 @@ TEST(TagsCommand, WritesTheChosenTags) {
     EXPECT_EQ(cli({}).code, 2);
 }
 
-TEST(TagsCommand, ReportsErrorsWithNumberDescriptionAndSource) {
+TEST(TagsCommand, ReportsErrorsInWords) {
     ScopedProgramHome home;
     const Outcome missing = cli({home.scratch() + "/missing.mp3"});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.err.contains("No such file or directory (2) [vantrel-cli.cMP3ID3v1]"))
-        << missing.err.toStdString();
+    EXPECT_EQ(missing.err, "vantrel-cli tags: The file \"" + home.scratch() +
+                               "/missing.mp3\" does not exist.\n");
     const QString empty = writeFile(home.scratch() + "/empty.mp3", {});
     const Outcome invalid = cli({empty, "--both", "--set", "title=x"});
     EXPECT_EQ(invalid.code, 1);
-    EXPECT_TRUE(invalid.err.contains(empty + " is not a valid MP3 file. (-2147217407)"))
-        << invalid.err.toStdString();
+    EXPECT_EQ(invalid.err, "vantrel-cli tags: " + empty + " is not a valid MP3 file.\n");
     EXPECT_EQ(readFile(empty), QByteArray()); // version 2 not written after the failure
 }
 
@@ -150,11 +149,11 @@ cmp -s "$original" "$dir/song.mp3" && echo ro-unchanged
              QStringLiteral("sh"), QStringLiteral(VANTREL_CLI), original, mountPoint});
     ASSERT_EQ(result.code, 0) << result.out.toStdString() << result.err.toStdString();
     for (const char* expected : {"full-exit=1", "full-unchanged", "full-files=song.mp3 \n",
-                                 "Read-only file system (30)", "ro-exit=1", "ro-unchanged"}) {
+                                 "Read-only file system\n", "ro-exit=1", "ro-unchanged"}) {
         EXPECT_TRUE(result.out.contains(QLatin1String(expected)))
             << expected << "\n"
             << result.out.toStdString() << result.err.toStdString();
     }
-    EXPECT_TRUE(result.err.contains("No space left on device (28) [vantrel-cli.cMP3ID3v2]"))
+    EXPECT_TRUE(result.err.contains("song.mp3: No space left on device\n"))
         << result.err.toStdString();
 }

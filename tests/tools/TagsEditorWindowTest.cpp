@@ -409,3 +409,37 @@ TEST_F(TagsEditorTest, AFailingWriteShowsTheErrorAndWritesNothingMore) {
         EXPECT_FALSE(readFile(path).startsWith("ID3"));
     }
 }
+
+// Files that are not MPEG audio, whatever their name, are refused by Apply
+// with the tag classes' words, and stay byte for byte as they were.
+TEST_F(TagsEditorTest, ApplyRefusesFilesThatAreNotMpegAudio) {
+    struct Case {
+        const char* name;
+        QStringList codec;
+        QString what;
+    };
+    const Case cases[] = {
+        {"wav named.mp3", {"-c:a", "pcm_s16le", "-f", "wav"}, QStringLiteral("a WAV (RIFF) file")},
+        {"x.ogg", {"-c:a", "libvorbis"}, QStringLiteral("an OGG file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_EQ(
+            runProgram(QStringLiteral("ffmpeg"),
+                       QStringList{"-y", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1"} +
+                           c.codec + QStringList{path}),
+            0);
+        const QByteArray before = readFile(path);
+        g_frmMP3TagsEditor window;
+        window.OpenFile(path);
+        type(window, "txtTitle", QStringLiteral("T"));
+        apply(window);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, path + QStringLiteral(" is not a valid MP3 file: it is ") +
+                                     c.what +
+                                     QStringLiteral(". Nothing was written.(-2147217407)"));
+        EXPECT_EQ(readFile(path), before);
+    }
+}

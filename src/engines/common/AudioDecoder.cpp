@@ -3,11 +3,17 @@
 #include "engines/common/FfmpegSupport.h"
 #include "engines/common/Mp3FrameScanner.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace vantrel::engines {
 
@@ -35,12 +41,22 @@ QString openErrorText(const QString& path, int averror) {
 
 InputPtr openInput(const QString& path, QString* error) {
     quietenLogging();
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("\"%1\" is a folder, not an audio file.").arg(path);
-        return nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat file {};
+    if (::stat(name.constData(), &file) == 0) {
+        if (S_ISDIR(file.st_mode)) {
+            *error = QStringLiteral("\"%1\" is a folder, not an audio file.").arg(path);
+            return nullptr;
+        }
+        // Opening a pipe waits for a writer for ever, and a device is
+        // nothing to read audio from.
+        if (!S_ISREG(file.st_mode)) {
+            *error = QStringLiteral("\"%1\" is not a regular file (a pipe, device or socket).")
+                         .arg(path);
+            return nullptr;
+        }
     }
     AVFormatContext* raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
     const int ret = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
     if (ret < 0) {
         *error = openErrorText(path, ret);
@@ -254,6 +270,13 @@ bool AudioDecoder::Private::configureSwr(const AVFrame* in) {
                                   in->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
     av_channel_layout_uninit(&inLayout);
+    if (ret >= 0) {
+        // Down-mixing adds channels together: with float output the resampler
+        // leaves the sum unscaled (5.1 to stereo gains about 7.7 dB) and the
+        // encoder clips it. A matrix whose rows sum to at most 1 never makes
+        // a sample louder than the loudest source sample.
+        ret = av_opt_set_double(raw, "rematrix_maxval", 1.0, 0);
+    }
     if (ret >= 0) {
         ret = swr_init(raw);
     }

@@ -23,6 +23,7 @@ void FfmpegTranscodeEngine::LoadFileInfo(const QString& path) {
     TagYear = info.tags.year;
     TagGenre = info.tags.genre;
     TagComment = info.tags.comment;
+    SourceCodec = info.valid ? info.codecName : QString();
 }
 
 ConversionSettings FfmpegTranscodeEngine::snapshot() const {

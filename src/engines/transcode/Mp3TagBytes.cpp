@@ -1,5 +1,7 @@
 #include "engines/transcode/Mp3TagBytes.h"
 
+#include "id3/RecordingDate.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -242,7 +244,12 @@ QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
     appendTextFrame(frames, "TPE1", tags.artist);
     appendTextFrame(frames, "TALB", tags.album);
     appendTextFrame(frames, "TRCK", tags.track);
-    appendTextFrame(frames, "TYER", tags.year);
+    // TYER holds the year alone; a full date (OGG, WMA and APE tags hold
+    // one) gives its day and month to TDAT.
+    const id3::Id3v23Date date = id3::splitRecordingDate(tags.year);
+    appendTextFrame(frames, "TYER", date.year);
+    appendTextFrame(frames, "TDAT", date.dayMonth);
+    appendTextFrame(frames, "TIME", date.time);
     appendTextFrame(frames, "TCON", tags.genre);
     appendComment(frames, tags.comment);
     frames.append(padding, '\0');

@@ -7,7 +7,8 @@
 namespace vantrel::engines {
 
 // The tags that open a converted MP3 file: an ID3v2.3 tag with TIT2, TPE1,
-// TALB, TRCK, TYER, TCON and a COMM frame, each text in Latin-1 when it fits
+// TALB, TRCK, TYER (the year alone: a date's day and month go to TDAT, its time
+// to TIME), TCON and a COMM frame, each text in Latin-1 when it fits
 // and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
 // editor can grow it in place. Empty when every tag is empty.
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);

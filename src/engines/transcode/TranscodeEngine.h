@@ -97,8 +97,14 @@ public:
     // it could not be read.
     qint64 Duration() const { return m_duration; }
 
-    // Reads the length and the tags of a file into Duration and the Tag*
-    // members; an unreadable file gives Duration 0 and empty tags.
+    // What LoadFileInfo found the file's audio to be, by content and not by
+    // name: FFmpeg's short codec name ("mp3", "pcm_s16le", "vorbis"); empty
+    // when the file could not be read.
+    QString SourceCodec;
+
+    // Reads the length, the tags and the codec of a file into Duration, the
+    // Tag* members and SourceCodec; an unreadable file gives Duration 0 and
+    // empty tags.
     virtual void LoadFileInfo(const QString& path) = 0;
     // Starts converting InputFile into OutputFile and returns at once; the
     // outcome arrives as Progress, then ConvertDone, ConvertStopped or

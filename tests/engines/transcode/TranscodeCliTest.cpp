@@ -57,7 +57,8 @@ TEST(TranscodeCliTest, InfoPrintsDurationAndTags) {
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Title:    Hello")));
     EXPECT_TRUE(out.contains(QStringLiteral("Artist:   World")));
-    EXPECT_TRUE(out.contains(QStringLiteral("not a readable audio file")));
+    EXPECT_TRUE(QString::fromUtf8(result.err).contains(QStringLiteral("not a readable audio file")))
+        << result.err.toStdString();
 }
 
 TEST(TranscodeCliTest, ConvertWithOptionsAndProgress) {

@@ -2,6 +2,7 @@
 
 #include "app/KeyboardHook.h"
 #include "app/OnTop.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -47,6 +48,7 @@ constexpr int twips(int value) {
 constexpr int kTitleHeight = twips(375);
 constexpr int kPlayerHostHeight = twips(860);
 constexpr int kSpeedListWidth = 110;
+constexpr int kNarrowestDriveList = 120;
 constexpr int kEmptyMessageMinWindowHeight = twips(6000);
 
 QString tracksAutoSavePath() {
@@ -104,6 +106,7 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildPlayerPanel(); });
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
+    tracks::guarded([this] { SetMinimumWindowSize(); });
     tracks::guarded([this] { resize(760, 540); });
     // 8. The options (the options dialog's reading half) and the display
     // options they carry. The first start lays out the settings key tree.
@@ -317,7 +320,7 @@ void frmMain::BuildTitleBar() {
     picTitle->setAutoFillBackground(true);
     picTitle->setFixedHeight(kTitleHeight);
     picTitle->setCursor(Qt::PointingHandCursor);
-    lblTitle = new QLabel(QStringLiteral("NEW_MP3_CD"), picTitle);
+    lblTitle = new QLabel(burn::kDefaultVolumeId, picTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
     bold.setBold(true);
@@ -407,13 +410,30 @@ void frmMain::BuildCentralLayout() {
     setCentralWidget(central);
 }
 
+void frmMain::SetMinimumWindowSize() {
+    // No button may go behind a toolbar's overflow arrow, the drive and
+    // speed lists keep their narrowest widths, and the grid keeps its header
+    // and a few rows between the title bar and the player.
+    constexpr int kRowsAlwaysShown = 3;
+    cboDrv->setFixedWidth(kNarrowestDriveList);
+    for (QToolBar* bar : {tlbrTop, tlbrDrive, tlbrGrid, tlbrPlayButtons}) {
+        bar->setMinimumWidth(bar->sizeHint().width());
+    }
+    cGrid1->setMinimumHeight(cGrid1->horizontalHeader()->sizeHint().height() +
+                             kRowsAlwaysShown * cGrid1->verticalHeader()->defaultSectionSize() +
+                             2 * cGrid1->frameWidth());
+    layout()->activate();
+    setMinimumSize(minimumSizeHint());
+}
+
 QString frmMain::VolumeID() const {
     return lblTitle ? lblTitle->text() : QString();
 }
 
 void frmMain::SetVolumeID(const QString& volumeId) {
     if (lblTitle) {
-        lblTitle->setText(volumeId);
+        // The bar shows the label the next disc gets.
+        lblTitle->setText(burn::DiscVolumeId(volumeId));
     }
 }
 
@@ -517,7 +537,8 @@ void frmMain::LayoutDriveBand() {
     const int label = tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))
                           ? tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))->width()
                           : 0;
-    cboDrv->setFixedWidth(std::max(120, width() - cboSpeed->width() - twips(900) - label));
+    cboDrv->setFixedWidth(
+        std::max(kNarrowestDriveList, width() - cboSpeed->width() - twips(900) - label));
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

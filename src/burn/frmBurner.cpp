@@ -1,6 +1,7 @@
 #include "burn/frmBurner.h"
 
 #include "burn/BurnMessages.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
 #include "burn/NoticeCommand.h"
@@ -58,6 +59,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     cmdBurn->setObjectName(QStringLiteral("cmdBurn"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     txtVolumeID->setObjectName(QStringLiteral("txtVolumeID"));
+    LimitToDiscLabel(txtVolumeID);
     cboDrv->setObjectName(QStringLiteral("cboDrv"));
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     chkOpenDestFolder->setObjectName(QStringLiteral("chkOpenDestFolder"));
@@ -131,7 +133,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
                                       BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
                                                   [this] { return m_lists->SelectedSpeed(); },
                                                   [this] {
-                                                      return txtVolumeID->text();
+                                                      return DiscVolumeId(txtVolumeID->text());
                                                   }});
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);

@@ -106,7 +106,6 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildPlayerPanel(); });
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
-    tracks::guarded([this] { SetMinimumWindowSize(); });
     tracks::guarded([this] { resize(760, 540); });
     // 8. The options (the options dialog's reading half) and the display
     // options they carry. The first start lays out the settings key tree.
@@ -422,7 +421,6 @@ void frmMain::SetMinimumWindowSize() {
     cGrid1->setMinimumHeight(cGrid1->horizontalHeader()->sizeHint().height() +
                              kRowsAlwaysShown * cGrid1->verticalHeader()->defaultSectionSize() +
                              2 * cGrid1->frameWidth());
-    layout()->activate();
     setMinimumSize(minimumSizeHint());
 }
 
@@ -472,6 +470,7 @@ void frmMain::DisplayPlayer() {
 void frmMain::ApplyDisplayOptions() {
     DisplayTitle();
     DisplayPlayer();
+    SetMinimumWindowSize();
     if (cGrid1) {
         cGrid1->setShowGrid(settings::ProgramOptions.ShowGridLines);
         const bool hot = settings::ProgramOptions.ShowGridHotTrack;

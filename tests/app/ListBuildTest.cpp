@@ -534,10 +534,10 @@ TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
 // The dialogs share one remembered path; none may offer a name its own
 // filter does not list. Save starts with no name, in the remembered folder.
 TEST_F(ListBuild, ListAndAddDialogsOfferOnlyTheirOwnNames) {
-    settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
     const QString song = audio(Audio::Wav2s, file("music/morning.wav"));
     const QString list = writeFile(file("music/mylist.abp"), (song + "\r\n").toUtf8());
     app::frmMain window;
+    settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
     QList<platform::FileDialogRequest> seen;
     QStringList answers{song, {}, list, {}};
     const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest& r) {

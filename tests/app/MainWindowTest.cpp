@@ -230,9 +230,9 @@ TEST_F(MainWindowTest, VolumeIdBoxTakesWhatTheDiscKeeps) {
     window.show();
     const QString typed43 = "SUMMER_ROAD_TRIP_2026_THE_LONG_WAY_HOME_MIX";
     ASSERT_EQ(typed43.size(), 43);
-    const QString cjk = QString::fromUtf8("日本語のドライブ音楽集です"); // 13 × 3 bytes
-    const QString umlauts = QString(20, QChar(0x00C4));                  // 20 × 2 bytes
-    const QString emoji = QString::fromUtf8("AAAAAAAAAAAAAAAðµ");  // 15 + a pair
+    const QString cjk = QString::fromUtf8("日本語のドライブ音楽集です");        // 13 × 3 bytes
+    const QString umlauts = QString(20, QChar(0x00C4));                         // 20 × 2 bytes
+    const QString emoji = QString::fromUtf8("AAAAAAAAAAAAAAA\xF0\x9F\x8E\xB5"); // 15 + a pair
     struct Case {
         QString given;
         bool typed; // typed key by key, or pasted at once

@@ -3,6 +3,7 @@
 #include "app/KeyboardHook.h"
 #include "app/OnTop.h"
 #include "browser/frmDirectories.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -51,6 +52,7 @@ constexpr int twips(int value) {
 constexpr int kTitleHeight = twips(375);
 constexpr int kPlayerHostHeight = twips(860);
 constexpr int kSpeedListWidth = 110;
+constexpr int kNarrowestDriveList = 120;
 constexpr int kEmptyMessageMinWindowHeight = twips(6000);
 
 QString tracksAutoSavePath() {
@@ -340,7 +342,7 @@ void frmMain::BuildTitleBar() {
     picTitle->setAutoFillBackground(true);
     picTitle->setFixedHeight(kTitleHeight);
     picTitle->setCursor(Qt::PointingHandCursor);
-    lblTitle = new QLabel(QStringLiteral("NEW_MP3_CD"), picTitle);
+    lblTitle = new QLabel(burn::kDefaultVolumeId, picTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
     bold.setBold(true);
@@ -430,13 +432,29 @@ void frmMain::BuildCentralLayout() {
     setCentralWidget(central);
 }
 
+void frmMain::SetMinimumWindowSize() {
+    // No button may go behind a toolbar's overflow arrow, the drive and
+    // speed lists keep their narrowest widths, and the grid keeps its header
+    // and a few rows between the title bar and the player.
+    constexpr int kRowsAlwaysShown = 3;
+    cboDrv->setFixedWidth(kNarrowestDriveList);
+    for (QToolBar* bar : {tlbrTop, tlbrDrive, tlbrGrid, tlbrPlayButtons}) {
+        bar->setMinimumWidth(bar->sizeHint().width());
+    }
+    cGrid1->setMinimumHeight(cGrid1->horizontalHeader()->sizeHint().height() +
+                             kRowsAlwaysShown * cGrid1->verticalHeader()->defaultSectionSize() +
+                             2 * cGrid1->frameWidth());
+    setMinimumSize(minimumSizeHint());
+}
+
 QString frmMain::VolumeID() const {
     return lblTitle ? lblTitle->text() : QString();
 }
 
 void frmMain::SetVolumeID(const QString& volumeId) {
     if (lblTitle) {
-        lblTitle->setText(volumeId);
+        // The bar shows the label the next disc gets.
+        lblTitle->setText(burn::DiscVolumeId(volumeId));
     }
 }
 
@@ -493,6 +511,7 @@ void frmMain::DisplayPlayer() {
 void frmMain::ApplyDisplayOptions() {
     DisplayTitle();
     DisplayPlayer();
+    SetMinimumWindowSize();
     if (cGrid1) {
         cGrid1->setShowGrid(settings::ProgramOptions.ShowGridLines);
         const bool hot = settings::ProgramOptions.ShowGridHotTrack;
@@ -558,7 +577,8 @@ void frmMain::LayoutDriveBand() {
     const int label = tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))
                           ? tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))->width()
                           : 0;
-    cboDrv->setFixedWidth(std::max(120, width() - cboSpeed->width() - twips(900) - label));
+    cboDrv->setFixedWidth(
+        std::max(kNarrowestDriveList, width() - cboSpeed->width() - twips(900) - label));
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -63,7 +63,8 @@ public:
     tracks::TracksModel& Tracks() { return *m_tracks; }
     QTableView* Grid() const { return cGrid1; }
 
-    // The volume ID is the title bar's caption and lives nowhere else.
+    // The volume ID is the title bar's caption and lives nowhere else; it
+    // is always a label the disc keeps whole (DiscVolumeId).
     QString VolumeID() const;
     void SetVolumeID(const QString& volumeId);
     // Opens the Volume ID dialog over this window.
@@ -146,6 +147,7 @@ private:
     void BuildGridToolbar();
     void BuildMenus();
     void BuildCentralLayout();
+    void SetMinimumWindowSize();
     QAction* addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image);
     void addMenuSeparator(QMenu* menu);
     void LayoutDriveBand();

@@ -1,6 +1,7 @@
 #include "burn/frmBurner.h"
 
 #include "burn/BurnMessages.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
 #include "burn/NoticeCommand.h"
@@ -59,6 +60,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     cmdBurn->setObjectName(QStringLiteral("cmdBurn"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     txtVolumeID->setObjectName(QStringLiteral("txtVolumeID"));
+    LimitToDiscLabel(txtVolumeID);
     cboDrv->setObjectName(QStringLiteral("cboDrv"));
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     chkOpenDestFolder->setObjectName(QStringLiteral("chkOpenDestFolder"));
@@ -130,13 +132,14 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     lblTitle->setText(platform::kProductTitle);
     PaintColours();
 
-    m_job = std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
-                                      BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
-                                                  [this] { return m_lists->SelectedSpeed(); },
-                                                  [this] { return txtVolumeID->text(); },
-                                                  [this] {
-                                                      return chkVerify->isChecked();
-                                                  }});
+    m_job =
+        std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
+                                  BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
+                                              [this] { return m_lists->SelectedSpeed(); },
+                                              [this] { return DiscVolumeId(txtVolumeID->text()); },
+                                              [this] {
+                                                  return chkVerify->isChecked();
+                                              }});
     m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);

@@ -1,5 +1,7 @@
 #include "burn/frmVolumeID.h"
 
+#include "burn/DiscVolumeId.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@ frmVolumeID::frmVolumeID(QWidget* owner)
     setWindowTitle(QStringLiteral("Volume ID"));
     setModal(true);
     txtVolumeID->setObjectName(QStringLiteral("txtVolumeID"));
+    LimitToDiscLabel(txtVolumeID);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdOK->setDefault(true);
@@ -51,7 +54,7 @@ QString frmVolumeID::Ask(QWidget* owner, const QString& current) {
         dialog.adjustSize();
         dialog.move(owner->geometry().center() - dialog.rect().center());
     }
-    return dialog.exec() == QDialog::Accepted ? dialog.VolumeID() : current;
+    return dialog.exec() == QDialog::Accepted ? DiscVolumeId(dialog.VolumeID()) : current;
 }
 
 } // namespace vantrel::burn

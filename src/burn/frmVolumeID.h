@@ -7,8 +7,8 @@ class QPushButton;
 
 namespace vantrel::burn {
 
-// The small dialog that sets the volume ID the next disc gets. The text is
-// taken as typed: no limit, no check, an empty text is accepted.
+// The small dialog that sets the volume ID the next disc gets. Its box takes
+// only what the disc's labels keep; an empty text gives the default ID.
 class frmVolumeID : public QDialog {
     Q_OBJECT
 public:
@@ -18,7 +18,8 @@ public:
     void SetVolumeID(const QString& volumeId);
 
     // Opens the dialog modally over `owner` with `current` in the box;
-    // returns the new volume ID after OK, the current one otherwise.
+    // returns the new volume ID after OK (DiscVolumeId of the text), the
+    // current one otherwise.
     static QString Ask(QWidget* owner, const QString& current);
 
 private:

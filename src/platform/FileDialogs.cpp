@@ -63,7 +63,7 @@ QString existingStart(const QString& remembered) {
         return QDir::homePath();
     }
     QFileInfo info(remembered);
-    if (info.exists()) {
+    if (info.isDir()) {
         return info.absoluteFilePath();
     }
     QString folder = info.absolutePath();
@@ -73,13 +73,33 @@ QString existingStart(const QString& remembered) {
     return QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+QStringList patternsOf(const FileFilter& filter) {
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    return filter.pattern.split(separators, Qt::SkipEmptyParts);
+}
+
 // Qt's filter text: the description as shown, then the patterns in the
 // parentheses Qt reads them from (hidden by HideNameFilterDetails).
 QString qtFilter(const FileFilter& filter) {
-    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
-    const QStringList patterns = filter.pattern.split(separators, Qt::SkipEmptyParts);
+    const QStringList patterns = patternsOf(filter);
     return filter.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
            QLatin1Char(')');
+}
+
+// The remembered path names a file when one file was chosen last; it is
+// offered again only to a dialog whose filters list such files, so the
+// list dialogs never offer an audio file and the add dialog never a list.
+QString offeredName(const QString& remembered, const QList<FileFilter>& filters) {
+    const QFileInfo info(remembered);
+    if (remembered.isEmpty() || !info.isFile()) {
+        return {};
+    }
+    for (const FileFilter& filter : filters) {
+        if (QDir::match(patternsOf(filter), info.fileName())) {
+            return info.fileName();
+        }
+    }
+    return {};
 }
 
 QStringList qtFilters(const QList<FileFilter>& filters) {
@@ -118,11 +138,7 @@ QStringList runFileDialog(QWidget* owner, const FileDialogRequest& request) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
-    const QFileInfo start(request.startFolder);
-    if (start.isFile()) {
-        dialog.setDirectory(start.absolutePath());
-        dialog.selectFile(start.fileName());
-    } else if (!request.startFolder.isEmpty()) {
+    if (!request.startFolder.isEmpty()) {
         dialog.setDirectory(request.startFolder);
     }
     if (!request.initialName.isEmpty()) {
@@ -139,12 +155,6 @@ FileDialogResult cancelled() {
     return FileDialogResult{};
 }
 
-// The save dialog starts where the last open dialog started.
-QString& lastOpenStart() {
-    static QString folder;
-    return folder;
-}
-
 } // namespace
 
 void setStartFolderMemory(StartFolderMemory memory) {
@@ -158,8 +168,9 @@ FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const Q
     request.title = title;
     request.filters = filters;
     request.centreOnOwner = centreOnOwner;
-    request.startFolder = existingStart(rememberedStart());
-    lastOpenStart() = request.startFolder;
+    const QString remembered = rememberedStart();
+    request.startFolder = existingStart(remembered);
+    request.initialName = offeredName(remembered, filters);
 
     QStringList chosen = runFileDialog(owner, request);
     chosen.removeAll(QString());
@@ -196,8 +207,9 @@ FileDialogResult ShowSaveFileDialog(QWidget* owner, const QString& initialName, 
     request.filters = filters;
     request.initialName = initialName;
     request.centreOnOwner = centreOnOwner;
-    request.startFolder =
-        lastOpenStart().isEmpty() ? existingStart(rememberedStart()) : lastOpenStart();
+    // The folder of the remembered path, never its file: that name belongs
+    // to another kind of file.
+    request.startFolder = existingStart(rememberedStart());
 
     const QStringList chosen = runFileDialog(owner, request);
     if (chosen.isEmpty() || chosen.first().isEmpty()) {

@@ -40,8 +40,8 @@ struct FileDialogRequest {
     Kind kind = Kind::Open;
     QString title;
     QList<FileFilter> filters;
-    QString startFolder; // where the dialog opens (a folder, or a file in it)
-    QString initialName; // save dialog only
+    QString startFolder; // the folder the dialog opens in
+    QString initialName; // the name it offers; one its own filters list, or ""
     bool centreOnOwner = true;
 };
 
@@ -70,11 +70,13 @@ void setStartFolderMemory(StartFolderMemory memory);
 
 // The open-files dialog, several files allowed, starting at the remembered
 // folder (the user's home when none is). One chosen file becomes the
-// remembered start; several leave it unchanged.
+// remembered start; several leave it unchanged. A remembered file is
+// offered again only when one of `filters` matches its name.
 FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const QString& title,
                                      const QList<FileFilter>& filters);
-// The save-file dialog, asking before it replaces an existing file. Folder
-// ends with "/".
+// The save-file dialog, asking before it replaces an existing file. It
+// opens in the remembered folder and offers only `initialName`. Folder ends
+// with "/".
 FileDialogResult ShowSaveFileDialog(QWidget* owner, const QString& initialName, bool centreOnOwner,
                                     const QString& title, const QList<FileFilter>& filters);
 // The folder picker; "" when cancelled. A root that does not exist is ignored.

@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantrel::tracks {
 
@@ -30,6 +32,24 @@ bool askAboutMissing(QWidget* owner, const QString& path) {
                              QStringLiteral("The file '") + path + QStringLiteral("' not exists."),
                              platform::MessageIcon::Information, platform::MessageButtons::OkCancel,
                              platform::kVersionedTitle) != platform::MessageAnswer::Cancel;
+}
+
+// Every line the program writes is a full path; a file without one such
+// line is not a tracks list, however it is named.
+bool couldBePath(const QString& line) {
+    static const QRegularExpression windowsPath(QStringLiteral("^[A-Za-z]:\\\\"));
+    const bool absolute = line.startsWith(QLatin1Char('/')) || windowsPath.match(line).hasMatch();
+    return absolute && std::none_of(line.cbegin(), line.cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+           });
+}
+
+void refuseAsNoList(QWidget* owner, const QString& path) {
+    AskProgramMessage(owner,
+                      QStringLiteral("The file '") + path +
+                          QStringLiteral("' is not a tracks list. The list was left as it is."),
+                      platform::MessageIcon::Warning, platform::MessageButtons::Ok,
+                      platform::kVersionedTitle);
 }
 
 } // namespace
@@ -75,55 +95,66 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
     return saved;
 }
 
-QStringList ReadListFileLines(const QString& sPath, bool* readable) {
+ListFileContent ReadListFile(const QString& sPath) {
+    ListFileContent content;
     QFile file(sPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (readable) {
-            *readable = false;
-        }
-        return {};
+        return content;
     }
     const QByteArray bytes = file.readAll();
-    const bool ok = file.error() == QFileDevice::NoError;
-    if (readable) {
-        *readable = ok;
+    if (file.error() != QFileDevice::NoError) {
+        return content;
     }
-    if (!ok) {
-        return {};
+    content.readable = true;
+    if (bytes.contains('\0')) {
+        return content;
     }
-    QStringList lines = decodeListText(bytes).split(QLatin1Char('\n'));
-    // The end of the last line is no line of its own.
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString& line : lines) {
+    for (QString line : decodeListText(bytes).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
         }
+        if (!line.isEmpty()) {
+            content.lines << line;
+        }
     }
-    return lines;
+    content.isList = content.lines.isEmpty() ||
+                     std::any_of(content.lines.cbegin(), content.lines.cend(),
+                                 [](const QString& line) { return couldBePath(line); });
+    if (!content.isList) {
+        content.lines.clear();
+    }
+    return content;
+}
+
+QStringList ReadListFileLines(const QString& sPath, bool* readable) {
+    ListFileContent content = ReadListFile(sPath);
+    if (readable) {
+        *readable = content.readable && content.isList;
+    }
+    return std::move(content.lines);
 }
 
 void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
-    bool readable = false;
-    const QStringList lines = ReadListFileLines(sPath, &readable);
-    if (!readable) {
+    const ListFileContent content = ReadListFile(sPath);
+    if (!content.readable) {
+        return;
+    }
+    if (!content.isList) {
+        refuseAsNoList(owner, sPath);
         return;
     }
     tracks.Clear();
     tracks.TotalTracksTimes();
     QStringList kept;
-    QString lastLine;
-    for (const QString& line : lines) {
+    for (const QString& line : content.lines) {
         QCoreApplication::processEvents();
-        lastLine = line;
         if (platform::FileExists(line)) {
             kept << line;
         } else if (!askAboutMissing(owner, line)) {
             break;
         }
     }
-    if (lastLine.isEmpty()) {
+    if (kept.isEmpty()) {
         return;
     }
     frmStat adding(owner);

@@ -20,15 +20,26 @@ namespace vantrel::tracks {
 // Returns false when the file could not be written.
 bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress = nullptr);
 
-// The lines of a list file as read, without their line ends; *readable
-// turns false when the file cannot be read.
+// A list file as read: its non-empty lines without their line ends.
+// `isList` is false for a file that holds NUL bytes, or lines of which none
+// could be a full path (a picture, an audio file, text): such a file is no
+// tracks list and `lines` is empty. An empty file is an empty list.
+struct ListFileContent {
+    bool readable = false;
+    bool isList = false;
+    QStringList lines;
+};
+ListFileContent ReadListFile(const QString& sPath);
+
+// The non-empty lines of a list file; *readable turns false when the file
+// cannot be read or is no tracks list.
 QStringList ReadListFileLines(const QString& sPath, bool* readable = nullptr);
 
 // Replaces the list by the tracks of the file: clears the list, asks about
 // each line whose file does not exist (OK goes on, Cancel stops reading),
-// and adds the rest through the adding window owned by `owner`. A file
-// whose last line read is empty leaves the list empty. A file that cannot
-// be opened leaves the list as it was.
+// and adds the rest through the adding window owned by `owner`. Empty lines
+// are skipped wherever they are. A file that cannot be opened leaves the
+// list as it was; one that is no tracks list as well, after one message.
 void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
 
 } // namespace vantrel::tracks

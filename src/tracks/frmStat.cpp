@@ -140,11 +140,11 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
                 return;
             }
             const QString name = FileNamePart(path);
-            if (const int existing = cGrid1.CheckIfNameExist(name)) {
+            const int existing = cGrid1.CheckIfNameExist(name);
+            if (existing != 0) {
                 switch (askReplace(this, name)) {
                 case platform::MessageAnswer::Yes:
                 case platform::MessageAnswer::Ok:
-                    cGrid1.RemoveRow(existing);
                     break;
                 case platform::MessageAnswer::No:
                     return;
@@ -156,7 +156,12 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
             m_engine->LoadFileInfo(path);
             const qint64 seconds = PlayTimeSeconds(m_engine->Duration());
             if (seconds == 0) {
+                // An unreadable replacement must not cost the track it
+                // was meant to replace.
                 return;
+            }
+            if (existing != 0) {
+                cGrid1.RemoveRow(existing);
             }
             guarded([&] { lblStat->setText(adding + path); });
 

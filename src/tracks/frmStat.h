@@ -38,8 +38,9 @@ public:
     // Turns each usable file of `Data`, in order, into a new row of
     // `cGrid1`: play time and tags from the engine, the decode flag and mark,
     // the default MP3 format. Asks before replacing a track of the same file
-    // name. Folders, empty files and files the engine reads as 0 seconds are
-    // skipped silently. Lets the user interface run once per file, so Cancel
+    // name; the old track goes only once the new file has been read. Folders,
+    // empty files and files the engine reads as 0 seconds are skipped
+    // silently. Lets the user interface run once per file, so Cancel
     // acts between two files; rows added so far stay. Closes this window at
     // the end and recomputes the list's totals.
     void AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QWidget* frm);

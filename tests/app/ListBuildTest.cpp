@@ -309,6 +309,27 @@ TEST_F(ListBuild, DuplicateNameAnswers) {
     }
 }
 
+// Yes to the same-name question must not cost the old track when the new
+// file turns out to be unreadable: the list stays exactly as it was.
+TEST_F(ListBuild, ReplacingWithAnUnreadableFileKeepsTheOldTrack) {
+    const QString good = audio(Audio::Mp3Tagged2s, file("a/morning.mp3"));
+    const QString other = audio(Audio::Wav2s, file("a/evening.wav"));
+    const QString corrupt = writeFile(file("c/morning.mp3"), QByteArray(8192, '\x5a'));
+    app::frmMain window;
+    window.AddDroppedFiles({good, other});
+    const QStringList before = column(window.Tracks(), TrackColumn::TimeLength);
+    const QString totals = window.StatusPanelText(2);
+    Messages messages;
+    messages.answer = MessageAnswer::Yes;
+    window.AddDroppedFiles({corrupt});
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_TRUE(messages.asked[0].text.startsWith("The file morning.mp3 is already existing"));
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{good, other}));
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::TimeLength), before);
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::COL_TAG_TITLE), (QStringList{"Song", ""}));
+    EXPECT_EQ(window.StatusPanelText(2), totals);
+}
+
 TEST_F(ListBuild, TotalsAfterReplacingATrack) {
     app::frmMain window;
     const QString longWav = audio(Audio::Wav70s, file("b.wav"));
@@ -432,23 +453,79 @@ TEST_F(ListBuild, OpeningAskAboutMissingFilesOkGoesOnCancelStops) {
     }
 }
 
-TEST_F(ListBuild, OpeningEmptyOrBlankEndedFilesLeavesAnEmptyList) {
+// Empty lines are no tracks: skipped without a word wherever they stand.
+// Only an empty file leaves the list empty.
+TEST_F(ListBuild, OpeningSkipsEmptyLinesWhereverTheyAre) {
     const QString a = audio(Audio::Wav2s, file("a.wav"));
-    for (const QByteArray& content :
-         {QByteArray(), (a + "\r\n\r\n").toUtf8(), (a + "\n\n").toUtf8()}) {
+    const QString c = audio(Audio::Wav2s, file("c.wav"));
+    const QByteArray A = a.toUtf8();
+    const QByteArray C = c.toUtf8();
+    for (const auto& [content, expected] :
+         {std::pair<QByteArray, QStringList>{A + "\r\n\r\n", {a}},
+          {A + "\n\n", {a}},
+          {"\r\n\r\n" + A + "\r\n\r\n\r\n" + C + "\r\n\r\n", {a, c}},
+          {"\n" + A + "\n\n" + C, {a, c}},
+          {QByteArray(), {}},
+          {"\r\n\r\n", {}}}) {
         app::frmMain window;
-        window.AddDroppedFiles({a});
+        window.AddDroppedFiles({audio(Audio::Wav2s, file("before.wav"))});
         ASSERT_EQ(window.Tracks().Rows(), 1);
-        Messages messages; // a blank line is a missing file: OK goes on
+        Messages messages;
         window.OpenTask(writeFile(file("l.abp"), content));
-        EXPECT_EQ(window.Tracks().Rows(), 0) << content.toStdString();
-        EXPECT_EQ(window.StatusPanelText(1), "0 Tracks");
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), expected)
+            << content.toStdString();
+        EXPECT_TRUE(messages.asked.isEmpty()) << content.toStdString();
+        EXPECT_EQ(window.StatusPanelText(1), QString::number(expected.size()) + " Tracks");
     }
     // A file that cannot be read leaves the list alone.
     app::frmMain window;
     window.AddDroppedFiles({a});
     window.OpenTask(file("no-such.abp"));
     EXPECT_EQ(window.Tracks().Rows(), 1);
+}
+
+// A picture, an audio file, binary or plain text opened as a list: one
+// message, and the list the user had stays as it was.
+TEST_F(ListBuild, OpeningAFileThatIsNoListRefusesItOnceAndKeepsTheList) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += QByteArray(64, '\0') + "IHDR" + QByteArray(200, '\x7f');
+    QByteArray words;
+    for (int i = 0; i < 45; ++i) {
+        words += "line " + QByteArray::number(i) + " of some notes, not a path\r\n";
+    }
+    QByteArray noNul;
+    for (int i = 1; i < 3000; ++i) {
+        noNul += static_cast<char>(i % 255 + 1);
+    }
+    const QList<std::pair<const char*, QString>> files{
+        {"picture", writeFile(file("cover.abp"), png)},
+        {"audio", audio(Audio::Mp3Tagged2s, file("song.abp"))},
+        {"notes", writeFile(file("notes.abp"), words)},
+        {"binary without NUL", writeFile(file("noise.abp"), noNul)},
+        // A relative name is no full path either.
+        {"names", writeFile(file("names.abp"), "a.wav\r\nb.wav\r\n")},
+    };
+    for (const auto& [what, path] : files) {
+        app::frmMain window;
+        window.AddDroppedFiles({a});
+        Messages messages;
+        window.OpenTask(path);
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a}) << what;
+        ASSERT_EQ(messages.asked.size(), 1) << what;
+        EXPECT_EQ(messages.asked[0].text,
+                  "The file '" + path + "' is not a tracks list. The list was left as it is.");
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(messages.asked[0].title, "Vantrel - 2.0");
+    }
+    // One line that could be a path makes it a list: the rest are asked about.
+    const QString mixed = writeFile(file("mixed.abp"), (a + "\r\nnot a path\r\n").toUtf8());
+    app::frmMain window;
+    Messages messages;
+    window.OpenTask(mixed);
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_EQ(messages.asked[0].text, "The file 'not a path' not exists.");
 }
 
 TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
@@ -466,6 +543,35 @@ TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+}
+
+// The dialogs share one remembered path; none may offer a name its own
+// filter does not list. Save starts with no name, in the remembered folder.
+TEST_F(ListBuild, ListAndAddDialogsOfferOnlyTheirOwnNames) {
+    const QString song = audio(Audio::Wav2s, file("music/morning.wav"));
+    const QString list = writeFile(file("music/mylist.abp"), (song + "\r\n").toUtf8());
+    app::frmMain window;
+    settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
+    QList<platform::FileDialogRequest> seen;
+    QStringList answers{song, {}, list, {}};
+    const platform::ScopedFileDialogScript script([&](const platform::FileDialogRequest& r) {
+        seen << r;
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        return answer.isEmpty() ? QStringList{} : QStringList{answer};
+    });
+    window.MenuClick("RCEAdd");
+    window.MenuClick("Savetrackslist");
+    window.MenuClick("Opentrackslist");
+    window.MenuClick("RCEAdd");
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[1].title, "Save Tracks List");
+    EXPECT_EQ(seen[1].startFolder, file("music"));
+    EXPECT_EQ(seen[1].initialName, "") << "the save dialog offered an audio file";
+    EXPECT_EQ(seen[2].initialName, "") << "the list dialog offered an audio file";
+    EXPECT_EQ(seen[3].title, "Select files");
+    EXPECT_EQ(seen[3].initialName, "") << "the add dialog offered a list file";
+    EXPECT_EQ(seen[3].startFolder, file("music"));
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{song});
 }
 
 TEST_F(ListBuild, AutoSavedListComesBackAfterACrash) {

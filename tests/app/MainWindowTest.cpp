@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -212,12 +213,100 @@ TEST_F(MainWindowTest, TitleBarOpensTheVolumeIdDialog) {
     window.MenuClick("SetVolumeID");
     EXPECT_EQ(window.VolumeID(), "HOLIDAY 2026");
 
+    // An empty ID is no label: the disc gets the program's default.
     whenModal([](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("txtVolumeID")->clear();
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
     window.MenuClick("SetVolumeID");
-    EXPECT_EQ(window.VolumeID(), "");
+    EXPECT_EQ(window.VolumeID(), "NEW_MP3_CD");
+}
+
+// The box takes what both labels of the disc keep whole: 16 UTF-16 units
+// (Joliet) and 32 bytes of UTF-8 (ISO 9660). Typing stops there, a pasted
+// text is cut there, and the title bar shows what the disc will get.
+TEST_F(MainWindowTest, VolumeIdBoxTakesWhatTheDiscKeeps) {
+    frmMain window;
+    window.show();
+    const QString typed43 = "SUMMER_ROAD_TRIP_2026_THE_LONG_WAY_HOME_MIX";
+    ASSERT_EQ(typed43.size(), 43);
+    const QString cjk = QString::fromUtf8("日本語のドライブ音楽集です");        // 13 × 3 bytes
+    const QString umlauts = QString(20, QChar(0x00C4));                         // 20 × 2 bytes
+    const QString emoji = QString::fromUtf8("AAAAAAAAAAAAAAA\xF0\x9F\x8E\xB5"); // 15 + a pair
+    struct Case {
+        QString given;
+        bool typed; // typed key by key, or pasted at once
+        QString kept;
+    };
+    for (const Case& c :
+         {Case{typed43, true, typed43.left(16)}, Case{typed43, false, typed43.left(16)},
+          Case{cjk, false, cjk.left(10)}, Case{umlauts, false, umlauts.left(16)},
+          Case{emoji, false, emoji.left(15)}}) {
+        QString inBox;
+        whenModal([&](QWidget* dialog) {
+            auto* box = dialog->findChild<QLineEdit*>("txtVolumeID");
+            box->selectAll();
+            if (c.typed) {
+                QTest::keyClicks(box, c.given);
+            } else {
+                box->insert(c.given);
+            }
+            inBox = box->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        window.OpenVolumeIDDialog();
+        EXPECT_EQ(inBox, c.kept) << c.given.toStdString();
+        EXPECT_EQ(window.VolumeID(), c.kept) << c.given.toStdString();
+    }
+}
+
+// At its minimum size every control of the window is on screen and usable:
+// no toolbar button behind an overflow arrow, the drive and speed lists and
+// the player row whole, rows of the list visible.
+TEST_F(MainWindowTest, MinimumSizeKeepsEveryControlReachable) {
+    setOption("General", "chkDisplayTitle", "1");
+    setOption("General", "chkDisplayPlayer", "1");
+    frmMain window;
+    window.show();
+    window.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), window.minimumSize());
+    EXPECT_GT(window.minimumWidth(), 300);
+
+    const QRect inside = window.rect();
+    auto onScreen = [&](const QWidget* widget) {
+        return widget && widget->isVisible() && widget->width() > 0 && widget->height() > 0 &&
+               inside.contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()));
+    };
+    for (const char* name : {"tlbrTop", "tlbrDrive", "tlbrGrid", "tlbrPlayButtons"}) {
+        auto* bar = window.findChild<QToolBar*>(name);
+        ASSERT_NE(bar, nullptr) << name;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible()) {
+                continue;
+            }
+            EXPECT_TRUE(onScreen(bar->widgetForAction(action)))
+                << name << " " << action->objectName().toStdString();
+        }
+        // The overflow arrow appears only when buttons do not fit.
+        auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!more || !more->isVisible()) << name;
+    }
+    for (const char* name : {"cboDrv", "cboSpeed", "sld", "lblPos", "picTitle"}) {
+        EXPECT_TRUE(onScreen(window.findChild<QWidget*>(name))) << name;
+    }
+    EXPECT_GE(window.findChild<QWidget*>("cboDrv")->width(), 120);
+    // The player row and the grid toolbar side by side, not over each other.
+    const QWidget* player = window.findChild<QWidget*>("picPlayer");
+    const QWidget* gridBar = window.findChild<QWidget*>("cReBar2");
+    EXPECT_FALSE(QRect(player->mapTo(&window, QPoint(0, 0)), player->size())
+                     .intersects(QRect(gridBar->mapTo(&window, QPoint(0, 0)), gridBar->size())));
+    // Three rows of the list show under its header.
+    addTracks(window, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
+    QApplication::processEvents();
+    const QTableView* grid = window.Grid();
+    EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(0));
+    EXPECT_TRUE(onScreen(grid->viewport()));
 }
 
 TEST_F(MainWindowTest, OnTopIsTranslucentAndAnyMenuClickEndsIt) {

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,67 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     // Done closes the window.
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     EXPECT_FALSE(burner.isVisible());
+}
+
+// The Joliet volume label (UTF-16BE, 32 bytes at offset 40 of the
+// supplementary descriptor), read from the image's bytes.
+QString jolietVolumeId(const QString& image) {
+    QFile file(image);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("<unreadable>");
+    }
+    for (int block = 17; block < 32; ++block) {
+        file.seek(qint64(block) * 2048);
+        const QByteArray descriptor = file.read(2048);
+        if (descriptor.size() < 72 || static_cast<unsigned char>(descriptor[0]) == 255) {
+            break;
+        }
+        if (descriptor[0] == 2 && descriptor.mid(1, 5) == "CD001") {
+            QString label;
+            for (int i = 40; i < 72; i += 2) {
+                label += QChar((static_cast<unsigned char>(descriptor[i]) << 8) |
+                               static_cast<unsigned char>(descriptor[i + 1]));
+            }
+            return label.trimmed();
+        }
+    }
+    return QStringLiteral("<no Joliet descriptor>");
+}
+
+// A 43-character ID typed into the box gives a disc whose labels and image
+// name all read the same 16 characters; an emptied box burns the default.
+TEST_F(BurnerTest, TheDiscKeepsTheVolumeIdTheBoxShows) {
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString mp3 = vantrel::test::makeTone(home.scratch(QStringLiteral("sources")),
+                                                QStringLiteral("plain.mp3"), 1);
+    ASSERT_FALSE(mp3.isEmpty());
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    const QString typed = QStringLiteral("SUMMER_ROAD_TRIP_2026_THE_LONG_WAY_HOME_MIX");
+    for (const auto& [keys, label] : {std::pair{typed, QStringLiteral("SUMMER_ROAD_TRIP")},
+                                      std::pair{QString(), QStringLiteral("NEW_MP3_CD")}}) {
+        frmBurner burner(tracks, host);
+        burner.show();
+        auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        auto* txtVolumeID = child<QLineEdit>(burner, "txtVolumeID");
+        cboDrv->setCurrentIndex(cboDrv->count() - 1);
+        txtVolumeID->setFocus();
+        txtVolumeID->selectAll();
+        if (keys.isEmpty()) {
+            QTest::keyClick(txtVolumeID, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(txtVolumeID, keys);
+        }
+        EXPECT_EQ(txtVolumeID->text(), keys.left(16));
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000));
+        const QString image = images + QLatin1Char('/') + label + QStringLiteral(".iso");
+        ASSERT_TRUE(QFileInfo::exists(image)) << label.toStdString();
+        EXPECT_EQ(vantrel::test::isoVolumeId(image), label);
+        EXPECT_EQ(jolietVolumeId(image), label);
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    }
 }
 
 TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {

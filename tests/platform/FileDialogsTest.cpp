@@ -53,7 +53,41 @@ TEST_F(FileDialogs, OneFileBecomesTheNextStartFolder) {
     EXPECT_EQ(seen[0].title, "Select files");
     EXPECT_EQ(seen[0].filters.value(0).description, "Audio files (*.wav; *.mp3)");
     EXPECT_EQ(seen[0].kind, FileDialogRequest::Kind::Open);
-    EXPECT_EQ(seen[1].startFolder, song);
+    EXPECT_EQ(seen[1].startFolder, home.scratch());
+    EXPECT_EQ(seen[1].initialName, "a b.mp3");
+}
+
+// The one remembered path names the last file chosen in any open dialog; a
+// dialog offers it again only when its own filter lists such files, and the
+// save dialog offers nothing but the name its caller gives.
+TEST_F(FileDialogs, EachDialogOffersOnlyNamesItsFilterLists) {
+    const QList<FileFilter> lists{{QStringLiteral(" (*.abp)"), QStringLiteral("*.abp")}};
+    const QString song = writeFile(home.scratch() + "/morning.mp3", "x");
+    const QString list = writeFile(home.scratch() + "/mylist.abp", "x");
+    QList<FileDialogRequest> seen;
+    QStringList answers{song, {}, {}, list, {}, {}};
+    const ScopedFileDialogScript script([&](const FileDialogRequest& request) {
+        seen << request;
+        const QString answer = answers.takeFirst();
+        return answer.isEmpty() ? QStringList{} : QStringList{answer};
+    });
+    ShowOpenFilesDialog(nullptr, true, "Select files", kAudio);
+    ShowSaveFileDialog(nullptr, QString(), true, "Save Tracks List", lists);
+    ShowOpenFilesDialog(nullptr, true, "Open Tracks List", lists);
+    ShowOpenFilesDialog(nullptr, true, "Open Tracks List", lists);
+    ShowOpenFilesDialog(nullptr, true, "Select files", kAudio);
+    ShowOpenFilesDialog(nullptr, true, "Open Tracks List", lists);
+    ASSERT_EQ(seen.size(), 6);
+    for (const qsizetype i : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(seen[i].title.toStdString());
+        EXPECT_EQ(seen[i].startFolder, home.scratch());
+    }
+    EXPECT_EQ(seen[1].initialName, "");
+    EXPECT_EQ(seen[2].initialName, "");
+    EXPECT_EQ(seen[3].initialName, "");
+    EXPECT_EQ(seen[4].initialName, "");
+    EXPECT_EQ(seen[5].initialName, "mylist.abp");
+    EXPECT_EQ(remembered(), list);
 }
 
 TEST_F(FileDialogs, SeveralFilesLeaveTheStartFolderAlone) {

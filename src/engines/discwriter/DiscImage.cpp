@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 
 namespace vantrel::engines::discwriter {
 
@@ -73,6 +75,10 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
     *number = DiscWriterError::kSourceFile;
     IsoDir* const root = iso_image_get_root(disc->m_image);
     QSet<QString> taken;
+    // Many players play in the order the data lies on the disc, not in the
+    // order of the (sorted) directory: the list's first file gets the
+    // highest weight and is written first.
+    int sortWeight = static_cast<int>(std::min<qsizetype>(content.files.size(), INT_MAX));
     for (const QString& path : content.files) {
         const QFileInfo info(path);
         if (!info.exists()) {
@@ -97,13 +103,15 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
         // The disc holds the file itself, never a link to it.
         const QByteArray diskPath = QFile::encodeName(info.canonicalFilePath());
         const QByteArray discName = source.discName.toUtf8();
+        IsoNode* node = nullptr;
         result = iso_tree_add_new_node(disc->m_image, root, discName.constData(),
-                                       diskPath.constData(), nullptr);
+                                       diskPath.constData(), &node);
         if (result < 0) {
             *error = QStringLiteral("The file %1 cannot be put on the disc: %2")
                          .arg(path, isoErrorText(result));
             return nullptr;
         }
+        iso_node_set_sort_weight(node, sortWeight--);
         taken.insert(source.discName);
         disc->m_files.append(source);
     }
@@ -129,6 +137,7 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
     // which needs AAIP.
     iso_write_opts_set_aaip(options, 1);
     iso_write_opts_set_record_md5(options, 1, 1);
+    iso_write_opts_set_sort_files(options, 1);
     return disc;
 }
 

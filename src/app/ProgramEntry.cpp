@@ -5,6 +5,7 @@
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
+#include "settings/RegistryStore.h"
 #include "tracks/ProgramMessage.h"
 
 #include <QApplication>
@@ -33,6 +34,11 @@ int RunProgram(QApplication& application) {
     }
 
     platform::prepareIconTheme();
+    // Said once here; every later read gives its default and every save fails.
+    if (const QString warning = settings::RegistryStore::startupWarning(); !warning.isEmpty()) {
+        tracks::AskProgramMessage(nullptr, warning, platform::MessageIcon::Warning,
+                                  platform::MessageButtons::Ok, platform::kVersionedTitle);
+    }
     const bool hidden = StartsHidden(application.arguments().mid(1));
     frmMain window;
     if (!hidden) {

@@ -6,12 +6,12 @@
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
-#include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ProgramHome.h"
 #include "player/PlayerController.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "settings/UserSettings.h"
 #include "tracks/Guarded.h"
 #include "tracks/OptionColor.h"
@@ -138,7 +138,7 @@ void frmMain::StartUp() {
     // 12. Empty the temp folder when so set.
     tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnOpen) {
-            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
         }
     });
     // 13. The list a run that did not end cleanly left behind.
@@ -169,7 +169,7 @@ void frmMain::ShutDown() {
     // 5. Empty the temp folder when so set.
     tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnExit) {
-            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
         }
     });
     // 6. The file browser unloads here once it exists.

@@ -44,6 +44,10 @@ QString chooseTempFolder(const QString& folder) {
     if (isOwnTempFolder(folder)) {
         return {};
     }
+    // A folder that does not exist yet is made, and so is empty.
+    if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+    }
     const QDir dir(folder);
     const bool empty = dir.exists() && dir.entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot)
@@ -51,17 +55,20 @@ QString chooseTempFolder(const QString& folder) {
     if (empty && writeMark(folder)) {
         return {};
     }
-    return tempFolderNotice(folder);
+    return QStringLiteral("The folder %1 already holds files, so the program will never empty "
+                          "it: decoded files are written there, but nothing in it is deleted at "
+                          "start or exit. To have the temp folder emptied, choose an empty "
+                          "folder.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 QString tempFolderNotice(const QString& folder) {
     if (isOwnTempFolder(folder)) {
         return {};
     }
-    return QStringLiteral("The temp folder %1 was not empty when it was chosen, so it is not the "
-                          "program's own: decoded files are written there, but the program will "
-                          "never empty it. To have the temp folder emptied, choose an empty "
-                          "folder.")
+    return QStringLiteral("The temp folder %1 is not one the program made its own (its default "
+                          "folder, or a folder that was empty when it was chosen), so the program "
+                          "never empties it; decoded files are still written there.")
         .arg(QDir::toNativeSeparators(folder));
 }
 

@@ -19,12 +19,13 @@ QString defaultTempFolder();
 bool isOwnTempFolder(const QString& folder);
 
 // To be called when the user picks `folder` as the temp folder: an empty
-// folder gets the mark and becomes the program's own; the answer is then
-// empty. For a folder that already holds files (or cannot take the mark) the
-// answer is the sentence to tell the user, once, that it will never be
-// emptied.
+// (or missing, then made) folder gets the mark and becomes the program's
+// own; the answer is then empty. For a folder that already holds files (or
+// cannot take the mark) the answer is the sentence to tell the user, once,
+// that it will never be emptied.
 QString chooseTempFolder(const QString& folder);
-// That sentence for `folder`, or empty when the folder is the program's own.
+// For a folder in use that is not the program's own, the sentence that says
+// it is never emptied (the terminal's burn prints it); empty otherwise.
 QString tempFolderNotice(const QString& folder);
 
 // Empties `folder` when it is the program's own (its mark stays); leaves any

@@ -27,6 +27,12 @@ TEST_F(TempFolderTest, DefaultTempFolderIsEmptied) {
     EXPECT_FALSE(QFileInfo::exists(decoded));
 }
 
+TEST_F(TempFolderTest, MissingFolderChosenIsMadeAndBecomesOwn) {
+    const QString chosen = home.root() + "/new temp";
+    EXPECT_TRUE(chooseTempFolder(chosen).isEmpty());
+    EXPECT_TRUE(isOwnTempFolder(chosen));
+}
+
 TEST_F(TempFolderTest, FolderEmptyWhenChosenBecomesOwnAndStaysSo) {
     const QString chosen = home.scratch("chosen");
     EXPECT_TRUE(chooseTempFolder(chosen).isEmpty());
@@ -52,7 +58,7 @@ TEST_F(TempFolderTest, FolderWithFilesIsNeverEmptied) {
     EXPECT_TRUE(notice.contains(music)) << notice;
     EXPECT_TRUE(notice.contains("never empty")) << notice;
     EXPECT_FALSE(QFileInfo::exists(music + "/" + kTempFolderMark));
-    EXPECT_EQ(tempFolderNotice(music), notice);
+    EXPECT_TRUE(tempFolderNotice(music).contains("never empties")) << tempFolderNotice(music);
 
     EXPECT_FALSE(eraseTempFolder(music));
     EXPECT_TRUE(QFileInfo::exists(song));

@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "settings/RegistryStore.h"
 #include "tracks/ProgramMessage.h"
 
 #include <QApplication>
@@ -34,6 +35,11 @@ int RunProgram(QApplication& application) {
     }
 
     platform::prepareIconTheme();
+    // Said once here; every later read gives its default and every save fails.
+    if (const QString warning = settings::RegistryStore::startupWarning(); !warning.isEmpty()) {
+        tracks::AskProgramMessage(nullptr, warning, platform::MessageIcon::Warning,
+                                  platform::MessageButtons::Ok, platform::kVersionedTitle);
+    }
     // A logout or a kill request closes every window the usual way, so the
     // main window runs its shutdown and the notes are saved.
     platform::EndProgramOnTerminationSignals();

@@ -15,6 +15,7 @@
 #include "platform/ProgramHome.h"
 #include "player/PlayerController.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "settings/UserSettings.h"
 #include "tools/frmNotes.h"
 #include "trackprops/TaskPropWindows.h"
@@ -146,7 +147,7 @@ void frmMain::StartUp() {
     // 12. Empty the temp folder when so set.
     tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnOpen) {
-            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
         }
     });
     // 13. The list a run that did not end cleanly left behind.
@@ -186,7 +187,7 @@ void frmMain::ShutDown() {
     // 5. Empty the temp folder when so set.
     tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnExit) {
-            platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
+            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
         }
     });
     // 6. The file browser unloads: with the closing flag set its close goes

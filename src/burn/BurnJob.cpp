@@ -10,11 +10,13 @@
 #include "tracks/TracksModel.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include <sched.h>
@@ -42,6 +44,18 @@ int usableCores() {
         }
     }
     return std::max(QThread::idealThreadCount(), 1);
+}
+
+// Runs `work` on a thread of its own and returns when it has ended; the
+// calling thread's events (painting, timers, clicks) go on meanwhile.
+void runOffThread(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
 }
 
 } // namespace
@@ -475,7 +489,8 @@ void BurnJob::BurnTracks() {
     }
 
     const QChar letter = driveLetter();
-    while (!(m_writer.IsMediaBlank(letter) && m_writer.IsMediaWritable(letter))) {
+    MediaCheck media = checkMedia(letter);
+    while (!media.blankAndWritable) {
         if (!m_questions.InsertBlankDisc(letter)) {
             setStatus(QStringLiteral("Insert a blank CD to drive ") + letter + QLatin1Char(':'),
                       true);
@@ -483,16 +498,16 @@ void BurnJob::BurnTracks() {
             setState(BurnState::Idle);
             return;
         }
+        media = checkMedia(letter);
     }
 
     // 64-bit throughout: a DVD holds more bytes than 32 bits can count.
-    const qint64 capacity = m_writer.GetCapacity(letter);
-    if (capacity == -1) {
+    if (media.capacity == -1) {
         m_questions.DriveNotReady();
         abortWrite();
         return;
     }
-    const qint64 freeSpace = capacity - m_writer.GetUsedSpace(letter);
+    const qint64 freeSpace = media.capacity - media.used;
     if (m_totalBytes + kCapacityMargin > freeSpace && !m_questions.ContinueOversize()) {
         setStatus(QStringLiteral("Remove some tracks then try again..."), true);
         abortWrite();
@@ -508,6 +523,19 @@ void BurnJob::BurnTracks() {
     m_writing = true;
     setState(BurnState::Writing);
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
+}
+
+BurnJob::MediaCheck BurnJob::checkMedia(QChar letter) {
+    MediaCheck media;
+    engines::DiscWriterEngine& writer = m_writer;
+    runOffThread([&media, &writer, letter] {
+        media.blankAndWritable = writer.IsMediaBlank(letter) && writer.IsMediaWritable(letter);
+        if (media.blankAndWritable) {
+            media.capacity = writer.GetCapacity(letter);
+            media.used = media.capacity == -1 ? 0 : writer.GetUsedSpace(letter);
+        }
+    });
+    return media;
 }
 
 void BurnJob::abortWrite() {
@@ -563,6 +591,9 @@ void BurnJob::onBurnError(int number, const QString& description) {
     if (!m_writing) {
         return;
     }
+    // The write has ended: a "done" the writer sends after its error must
+    // not report the failed disc as finished.
+    m_writing = false;
     m_errorFlag = true;
     if (number == engines::DiscWriterError::kCancelled) {
         setStatusText(QStringLiteral("Ready."));

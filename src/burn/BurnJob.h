@@ -143,6 +143,15 @@ private:
     void setCurrent(int percent);
     void setState(BurnState state);
     void abortWrite();
+    // The drive's answers for one check, asked once each on a worker thread
+    // (a drive without a ready disc may take seconds per question) while
+    // this thread's event loop keeps the window painting.
+    struct MediaCheck {
+        bool blankAndWritable = false;
+        qint64 capacity = -1; // asked only for a blank, writable disc
+        qint64 used = 0;
+    };
+    MediaCheck checkMedia(QChar letter);
     QChar driveLetter() const;
 
     void addEngine(engines::TranscodeEngine& engine);

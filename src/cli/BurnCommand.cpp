@@ -14,6 +14,7 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "tracks/NewTrack.h"
 #include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
@@ -105,6 +106,10 @@ int runBurn(const QStringList& commandLine) {
 
     settings::ensureApplicationKeys();
     settings::loadProgramOptions(settings::ProgramOptions);
+    if (const QString notice = settings::tempFolderNotice(settings::ProgramOptions.TempDir);
+        !notice.isEmpty()) {
+        std::fprintf(stderr, "vantrel-cli: %s\n", local(notice).constData());
+    }
 
     QStringList paths;
     for (const QString& input : inputs) {
@@ -129,10 +134,15 @@ int runBurn(const QStringList& commandLine) {
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
     for (const QString& path : paths) {
-        if (!tracks::AddTrackQuietly(tracks, *transcoder, path)) {
-            std::fprintf(stderr, "vantrel-cli: skipped %s (no audio that can be read)\n",
-                         local(path).constData());
+        QString why;
+        if (!tracks::AddTrackQuietly(tracks, *transcoder, path, &why)) {
+            std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
+                         local(why).constData());
         }
+    }
+    if (tracks.Rows() != paths.size()) {
+        std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),
+                     int(paths.size()));
     }
     if (tracks.Rows() == 0) {
         std::fprintf(stderr, "vantrel-cli: no track to write\n");

@@ -6,6 +6,7 @@
 #include "cli/VerifyCommand.h"
 #include "cli/WriteCommand.h"
 #include "platform/Identity.h"
+#include "settings/RegistryStore.h"
 
 #include <QCoreApplication>
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     }
     for (const CliCommand& command : kCommands) {
         if (command.name && name == QLatin1String(command.name)) {
+            const QString warning = vantrel::settings::RegistryStore::startupWarning();
+            if (!warning.isEmpty()) {
+                std::fprintf(stderr, "vantrel-cli: %s\n", warning.toLocal8Bit().constData());
+            }
             return command.run(arguments);
         }
     }

@@ -27,6 +27,9 @@ private:
 
 // The file given to cMP3ID3v1::Update is empty.
 inline constexpr qint32 kErrorNotValidMp3 = -2147217407; // 0x80041001
+// The tag written by cMP3ID3v2::Update would not fit the 28 bits of an
+// ID3v2 tag's size field (256 MiB and more).
+inline constexpr qint32 kErrorTagTooLarge = -2147217406; // 0x80041002
 // A frame index outside 1..FrameCount.
 inline constexpr qint32 kErrorSubscriptOutOfRange = 9;
 // A frame or frame instance that the store does not hold.

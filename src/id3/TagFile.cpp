@@ -69,6 +69,10 @@ void TagFile::writeAt(qint64 offset, const QByteArray& bytes) const {
     }
 }
 
+bool TagFile::tryTruncate(qint64 length) const {
+    return m_file.truncate(length) && m_file.sync();
+}
+
 void TagFile::sync() const {
     if (!m_file.sync()) {
         fail();

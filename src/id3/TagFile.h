@@ -22,6 +22,9 @@ public:
     QByteArray readAt(qint64 offset, qint64 length) const;
     void writeAt(qint64 offset, const QByteArray& bytes) const;
     void sync() const;
+    // Cuts the file back to `length`, to undo a failed append; never throws,
+    // since it runs while another error is on its way out.
+    bool tryTruncate(qint64 length) const;
     void close();
 
     int descriptor() const { return m_file.descriptor(); }

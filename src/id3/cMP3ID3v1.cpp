@@ -90,9 +90,18 @@ void cMP3ID3v1::Update() {
     block += '\0';
     block += static_cast<char>(m_Track);
     block += static_cast<char>(m_Genre);
-    // One write call, so the block lands whole or not at all in practice; the
-    // bytes before it are never touched.
-    file.writeAt(hasBlock ? size - kBlockSize : size, block);
+    // The bytes before the block are never touched. An append that fails
+    // part way (a full disk) is cut off again, so the file never ends in a
+    // partial block; success is reported only once the block is on disk.
+    try {
+        file.writeAt(hasBlock ? size - kBlockSize : size, block);
+        file.sync();
+    } catch (const Id3Error&) {
+        if (!hasBlock) {
+            file.tryTruncate(size);
+        }
+        throw;
+    }
     file.close();
 }
 

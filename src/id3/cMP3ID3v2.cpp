@@ -361,6 +361,17 @@ QByteArray cMP3ID3v2::TagImage() const {
 void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
+    // The size field holds 28 bits; a bigger tag would wrap and wreck the file.
+    constexpr qint64 kLargestRoom = kHeaderSize + 0x0FFFFFFF;
+    if (imageSize > kLargestRoom) {
+        throw Id3Error(kErrorTagTooLarge,
+                       QStringLiteral("The tag of %1 would take %2 bytes; an ID3v2 tag holds at "
+                                      "most %3 bytes. Nothing was written.")
+                           .arg(m_MP3File)
+                           .arg(imageSize)
+                           .arg(kLargestRoom),
+                       errorSource(kClassName));
+    }
     TagFile file(m_MP3File, TagFile::Mode::ReadWrite, kClassName);
     // An ID3v2 tag in front of another container makes it unreadable.
     requireMpegAudio(file);
@@ -373,11 +384,12 @@ void cMP3ID3v2::Update() {
             // old tag stays behind the zero bytes that end the frames.
             image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kHeaderSize)));
             file.writeAt(tag->offset, image);
+            file.sync();
             file.close();
             return;
         }
     }
-    const qint64 newRoom = (imageSize / kRoomUnit) * kRoomUnit + kRoomUnit;
+    const qint64 newRoom = std::min((imageSize / kRoomUnit) * kRoomUnit + kRoomUnit, kLargestRoom);
     image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kHeaderSize)));
     image.append(newRoom - imageSize, '\0');
     // The new room goes where the old tag was, so a tag found after other

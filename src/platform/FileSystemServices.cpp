@@ -58,10 +58,19 @@ void DeleteFolderFiles(const QString& folder) {
     if (folder.isEmpty()) {
         return;
     }
-    const QDir dir(folder);
-    if (!dir.exists()) {
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
         return;
     }
+    // A folder the owner cannot write or enter is opened up for the time it
+    // takes to empty it, then given its own mode back. Unlinking a file
+    // needs only the folder's permission, so files keep their modes.
+    const QFileDevice::Permissions ownerAll =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions mode = info.permissions();
+    const bool openedUp = (mode & ownerAll) != ownerAll && !info.isSymLink() &&
+                          QFile::setPermissions(folder, mode | ownerAll);
+    const QDir dir(folder);
     // The whole listing is taken before anything is deleted or entered.
     const QFileInfoList entries = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -71,12 +80,10 @@ void DeleteFolderFiles(const QString& folder) {
             DeleteFolderFiles(path);
             continue;
         }
-        QFile file(path);
-        if (!entry.isSymLink()) {
-            file.setPermissions(file.permissions() | QFileDevice::WriteOwner |
-                                QFileDevice::ReadOwner);
-        }
-        file.remove();
+        QFile::remove(path);
+    }
+    if (openedUp) {
+        QFile::setPermissions(folder, mode);
     }
 }
 

@@ -16,7 +16,9 @@ QString FormatSizeNumber(double value);
 // True for a plain file that is not hidden; false for folders and errors.
 bool FileExists(const QString& path);
 // Deletes every file below `folder`, read-only and hidden ones included,
-// and keeps the folders. Symbolic links are removed as links and never
+// and keeps the folders, also those the owner made read-only (their mode is
+// opened for the deletion and then given back). A file that cannot go keeps
+// its mode. Symbolic links are removed as links and never
 // followed, so a link cannot reach files outside the folder. Each file is
 // tried on its own; what cannot go is skipped.
 void DeleteFolderFiles(const QString& folder);

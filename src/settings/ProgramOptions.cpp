@@ -2,6 +2,7 @@
 
 #include "platform/ProgramHome.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/TempFolder.h"
 
 #include <QDir>
 
@@ -147,7 +148,7 @@ void loadProgramOptions(Options& options) {
 
     const QString tempDir = storedText(key, QStringLiteral("txtTempDIr")).value_or(QString());
     if (tempDir.isEmpty()) {
-        const QString fallback = platform::programFile(QStringLiteral("temp/"));
+        const QString fallback = defaultTempFolder();
         QDir().mkpath(fallback);
         options.TempDir = fallback;
     } else {

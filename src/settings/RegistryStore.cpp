@@ -1,6 +1,8 @@
 #include "settings/RegistryStore.h"
 
+#include "platform/FileLock.h"
 #include "platform/Identity.h"
+#include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -8,11 +10,41 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace vantrel::settings {
 
 namespace {
 
 const QByteArray kHeader = "Windows Registry Editor Version 5.00";
+const QByteArray kOldHeader = "REGEDIT4";
+
+// The text as UTF-8: a registry editor exports UTF-16 with a byte-order mark.
+QByteArray utf8Text(const QByteArray& bytes) {
+    if (bytes.startsWith("\xff\xfe")) {
+        const QByteArray body = bytes.mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()),
+                                  body.size() / 2)
+            .toUtf8();
+    }
+    if (bytes.startsWith("\xef\xbb\xbf")) {
+        return bytes.mid(3);
+    }
+    return bytes;
+}
+
+// True when the text starts like a ".reg" file; an empty file holds nothing
+// to lose and counts as an empty store.
+bool looksLikeRegFile(const QByteArray& text) {
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return true;
+    }
+    const QByteArray firstLine = trimmed.left(trimmed.indexOf('\n')).trimmed();
+    return firstLine == kHeader || firstLine == kOldHeader;
+}
 
 QString normalized(const QString& keyPath) {
     QString path = keyPath;
@@ -194,9 +226,12 @@ RegistryStore::Tree RegistryStore::parse(const QByteArray& text) {
         if (line.endsWith('\r')) {
             line.chop(1);
         }
-        // Long hex values may continue on the next line after a backslash.
-        if (line.endsWith('\\') && !line.trimmed().startsWith('[') && line.contains('=')) {
-            pending += line.left(line.size() - 1);
+        // Long hex values continue over as many lines as they need, each but
+        // the last ending in a backslash.
+        const bool continues =
+            !pending.isEmpty() || (!line.trimmed().startsWith('[') && line.contains('='));
+        if (line.endsWith('\\') && continues) {
+            pending += pending.isEmpty() ? line.left(line.size() - 1) : line.trimmed().chopped(1);
             continue;
         }
         if (!pending.isEmpty()) {
@@ -226,17 +261,75 @@ RegistryStore::Tree RegistryStore::parse(const QByteArray& text) {
     return tree;
 }
 
-RegistryStore::Tree RegistryStore::load() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+RegistryStore::Loaded RegistryStore::read() const {
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT) {
+            return {}; // not made yet: an empty store
+        }
+        return {{}, platform::systemErrorText(errno)};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {{}, QStringLiteral("a folder has its name")};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // Opening a pipe or a device could block or read something else.
+        return {{}, QStringLiteral("it is not a plain file")};
+    }
+    platform::PosixFile file;
+    if (!file.open(m_path, platform::PosixFile::Mode::ReadOnly)) {
+        return {{}, file.errorString()};
+    }
+    const std::int64_t size = file.size();
+    const QByteArray bytes = size < 0 ? QByteArray() : file.readAt(0, size);
+    if (size < 0 || file.lastErrno() != 0) {
+        return {{}, file.errorString()};
+    }
+    const QByteArray text = utf8Text(bytes);
+    if (!looksLikeRegFile(text)) {
+        return {{}, QStringLiteral("it is not a settings file in the .reg format")};
+    }
+    return {parse(text), {}};
+}
+
+QString RegistryStore::readProblem() const {
+    return read().problem;
+}
+
+QString RegistryStore::startupWarning(const QString& path) {
+    const QString problem = RegistryStore(path).readProblem();
+    if (problem.isEmpty()) {
         return {};
     }
-    return parse(file.readAll());
+    return QStringLiteral("The settings could not be read from %1 (%2). The program runs with its "
+                          "default settings, and changes to them will not be saved.")
+        .arg(QDir::toNativeSeparators(path), problem);
 }
 
 bool RegistryStore::save(const Tree& tree) const {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     return platform::ReplaceFileContents(m_path, serialize(tree));
+}
+
+bool RegistryStore::modify(const std::function<Edit(Tree&)>& change) {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const platform::FileLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.locked()) {
+        return false;
+    }
+    Loaded loaded = read();
+    if (!loaded.problem.isEmpty()) {
+        return false; // never replace what could not be read
+    }
+    switch (change(loaded.tree)) {
+    case Edit::Save:
+        return save(loaded.tree);
+    case Edit::Done:
+        return true;
+    case Edit::Refuse:
+        break;
+    }
+    return false;
 }
 
 bool RegistryStore::keyExists(const QString& keyPath) const {
@@ -244,32 +337,34 @@ bool RegistryStore::keyExists(const QString& keyPath) const {
 }
 
 bool RegistryStore::createKey(const QString& keyPath) {
-    Tree tree = load();
-    // Like the registry, creating a key creates its missing parents.
-    bool changed = false;
-    for (QString path = keyPath; !path.isEmpty(); path = parentOf(path)) {
-        if (!tree.contains(normalized(path))) {
-            tree[normalized(path)].path = path;
-            changed = true;
+    return modify([&keyPath](Tree& tree) {
+        // Like the registry, creating a key creates its missing parents.
+        bool changed = false;
+        for (QString path = keyPath; !path.isEmpty(); path = parentOf(path)) {
+            if (!tree.contains(normalized(path))) {
+                tree[normalized(path)].path = path;
+                changed = true;
+            }
         }
-    }
-    return !changed || save(tree);
+        return changed ? Edit::Save : Edit::Done;
+    });
 }
 
 bool RegistryStore::deleteKey(const QString& keyPath) {
-    Tree tree = load();
-    const QString base = normalized(keyPath);
-    if (!tree.contains(base)) {
-        return false;
-    }
-    for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key() == base || it.key().startsWith(base + QLatin1Char('\\'))) {
-            it = tree.erase(it);
-        } else {
-            ++it;
+    return modify([&keyPath](Tree& tree) {
+        const QString base = normalized(keyPath);
+        if (!tree.contains(base)) {
+            return Edit::Refuse;
         }
-    }
-    return save(tree);
+        for (auto it = tree.begin(); it != tree.end();) {
+            if (it.key() == base || it.key().startsWith(base + QLatin1Char('\\'))) {
+                it = tree.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return Edit::Save;
+    });
 }
 
 std::optional<RegValue> RegistryStore::value(const QString& keyPath, const QString& name) const {
@@ -287,34 +382,36 @@ std::optional<RegValue> RegistryStore::value(const QString& keyPath, const QStri
 }
 
 bool RegistryStore::setValue(const QString& keyPath, const QString& name, const RegValue& value) {
-    Tree tree = load();
-    const auto key = tree.find(normalized(keyPath));
-    if (key == tree.end()) {
-        return false;
-    }
-    for (auto& [valueName, stored] : key->values) {
-        if (valueName.compare(name, Qt::CaseInsensitive) == 0) {
-            stored = value;
-            return save(tree);
+    return modify([&](Tree& tree) {
+        const auto key = tree.find(normalized(keyPath));
+        if (key == tree.end()) {
+            return Edit::Refuse;
         }
-    }
-    key->values.append({name, value});
-    return save(tree);
+        for (auto& [valueName, stored] : key->values) {
+            if (valueName.compare(name, Qt::CaseInsensitive) == 0) {
+                stored = value;
+                return Edit::Save;
+            }
+        }
+        key->values.append({name, value});
+        return Edit::Save;
+    });
 }
 
 bool RegistryStore::deleteValue(const QString& keyPath, const QString& name) {
-    Tree tree = load();
-    const auto key = tree.find(normalized(keyPath));
-    if (key == tree.end()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < key->values.size(); ++i) {
-        if (key->values[i].first.compare(name, Qt::CaseInsensitive) == 0) {
-            key->values.removeAt(i);
-            return save(tree);
+    return modify([&](Tree& tree) {
+        const auto key = tree.find(normalized(keyPath));
+        if (key == tree.end()) {
+            return Edit::Refuse;
         }
-    }
-    return false;
+        for (qsizetype i = 0; i < key->values.size(); ++i) {
+            if (key->values[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+                key->values.removeAt(i);
+                return Edit::Save;
+            }
+        }
+        return Edit::Refuse;
+    });
 }
 
 QStringList RegistryStore::subkeys(const QString& keyPath) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vantrel::settings {
@@ -30,12 +31,26 @@ struct RegValue {
 // temporary file renamed over the old one) on every change. Key paths are
 // backslash-separated, start with the root name ("HKEY_LOCAL_MACHINE\...")
 // and are matched without regard to letter case, as in the registry.
+//
+// Every change reads, changes and rewrites the file while holding a lock on
+// "<file>.lock" beside it, so two processes (the program and the terminal
+// commands) never lose each other's changes. A store file that exists but
+// cannot be read is never replaced: reads give their defaults and every
+// change fails until it can be read again.
 class RegistryStore {
 public:
     // The per-user store file ($XDG_CONFIG_HOME/Kelvara/Vantrel.reg).
     static QString defaultPath();
+    // What the program says once at start when the store cannot be read;
+    // empty when it can be read or does not exist yet.
+    static QString startupWarning(const QString& path = defaultPath());
 
     explicit RegistryStore(QString path = defaultPath());
+
+    // Why the store file exists but cannot be used (no permission, an I/O
+    // error, a folder or special file in its place, text that is no ".reg"
+    // file); empty when it can be read or does not exist yet.
+    QString readProblem() const;
 
     bool keyExists(const QString& keyPath) const;
     bool createKey(const QString& keyPath);
@@ -61,8 +76,22 @@ public:
     static Tree parse(const QByteArray& text);
 
 private:
-    Tree load() const;
+    struct Loaded {
+        Tree tree;
+        QString problem; // set when the file exists but cannot be used
+    };
+    // What a change does with the tree it was handed.
+    enum class Edit {
+        Save,   // changed: write it back
+        Done,   // nothing to write, succeeded
+        Refuse, // nothing to write, failed
+    };
+
+    Loaded read() const;
+    Tree load() const { return read().tree; }
     bool save(const Tree& tree) const;
+    // Locks the store, reads it, applies `change` and writes the result.
+    bool modify(const std::function<Edit(Tree&)>& change);
 
     QString m_path;
 };

@@ -137,6 +137,38 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     EXPECT_TRUE(errors.contains("main window hidden")) << errors;
 }
 
+// A store that cannot be read is said once at start and comes through the
+// run unchanged, though every start writes the program's keys.
+TEST_F(ProgramTest, UnreadableSettingsAreSaidOnceAndKeptAsTheyAre) {
+    const QString store = home.configHome() + "/Kelvara/Vantrel.reg";
+    const QByteArray notAStore("\x7f"
+                               "ELF not a settings file\n\0\x01\x02",
+                               28);
+    vantrel::test::writeFile(store, notAStore);
+    QString errors;
+    ASSERT_EQ(run({}, &errors), 0) << errors;
+    EXPECT_EQ(errors.count("could not be read"), 1) << errors;
+    EXPECT_TRUE(errors.contains("will not be saved")) << errors;
+    EXPECT_EQ(vantrel::test::readFile(store), notAStore);
+}
+
+// The user's music folder chosen as temp folder before this version (no
+// mark in it) with "erase at start and exit" on: nothing of it goes.
+TEST_F(ProgramTest, TempFolderThatIsNotTheProgramsOwnIsNeverEmptied) {
+    const QString music = home.scratch("Music");
+    const QString song = vantrel::test::writeFile(music + "/Album/01 Song.flac", "mine");
+    const QString general = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvara\\Vantrel\\General]\r\n";
+    vantrel::test::writeFile(home.configHome() + "/Kelvara/Vantrel.reg",
+                             ("Windows Registry Editor Version 5.00\r\n\r\n" + general +
+                              "\"txtTempDIr\"=\"" + music +
+                              "/\"\r\n"
+                              "\"chkEraseTmpOnOpen\"=\"1\"\r\n\"chkEraseTmpOnExit\"=\"1\"\r\n")
+                                 .toUtf8());
+    QString errors;
+    ASSERT_EQ(run({}, &errors), 0) << errors;
+    EXPECT_TRUE(QFileInfo::exists(song));
+}
+
 TEST(NotifySoundTest, TheGeneratedChimeIsAShortPcmWave) {
     QByteArray out;
     const int code = vantrel::test::runProgram(

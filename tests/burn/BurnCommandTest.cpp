@@ -6,6 +6,9 @@
 #include "settings/RegistryRoutines.h"
 
 #include <QFile>
+#include "settings/TempFolder.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -197,6 +200,65 @@ TEST_F(BurnCommandTest, SameNamesAndAWavNamedMp3AllReachTheDiscAsMp3) {
         EXPECT_NEAR(vantrel::test::probeDuration(copy), e.seconds, 0.1);
         EXPECT_EQ(vantrel::test::probeTag(copy, QStringLiteral("title")), e.title);
     }
+}
+
+// The image writer holds no more than its folder's disk: a nearly full disk
+// stops the job at the size question, before anything is written.
+TEST_F(BurnCommandTest, NearlyFullImageFolderStopsAtTheSizeQuestion) {
+    VANTREL_REQUIRE(vantrel::test::runProgram(QStringLiteral("unshare"),
+                                              {QStringLiteral("-rm"), QStringLiteral("true")}) == 0,
+                    "no private mount namespaces here (unshare -rm)");
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    QProcess cli;
+    cli.start(QStringLiteral("unshare"),
+              {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount -t tmpfs -o size=8m tmpfs \"$1\" || exit 10; "
+                              "\"$2\" burn \"$3\" --drive Z; rc=$?; ls -A \"$1\"; exit $rc"),
+               QStringLiteral("sh"), images, kCli, mp3File});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 1) << err;
+    EXPECT_TRUE(err.contains(QStringLiteral("bigger than the free space of the disc"))) << err;
+    EXPECT_TRUE(cli.readAllStandardOutput().trimmed().isEmpty()) << "the image was written";
+}
+
+// Every file left out is named with its reason on standard error, with the
+// count that remains; a temp folder that is not the program's own is named
+// too, since it will never be emptied.
+TEST_F(BurnCommandTest, NamesEveryFileLeftOutAndATempFolderItWillNotEmpty) {
+    const QString folder = home.scratch(QStringLiteral("a folder"));
+    const QString empty = vantrel::test::writeFile(sources + QStringLiteral("/empty.mp3"), {});
+    const QString text =
+        vantrel::test::writeFile(sources + QStringLiteral("/notes.mp3"), "no audio in here");
+    const QString missing = sources + QStringLiteral("/gone.wav");
+    const QString temp = home.scratch(QStringLiteral("temp"));
+    vantrel::test::writeFile(temp + QStringLiteral("/mine.txt"), "the user's");
+
+    const auto run = [&] {
+        QProcess cli;
+        // A drive that does not exist: the command stops once the list is made.
+        cli.start(kCli, {QStringLiteral("burn"), folder, empty, wav, text, missing,
+                         QStringLiteral("--drive"), QStringLiteral("Q")});
+        EXPECT_TRUE(cli.waitForFinished(120000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        return QString::fromLocal8Bit(cli.readAllStandardError());
+    };
+    const QString err = run();
+    for (const QString& expected :
+         {QStringLiteral("left out %1: a folder").arg(folder),
+          QStringLiteral("left out %1: an empty file").arg(empty),
+          QStringLiteral("left out %1: no play time").arg(text),
+          QStringLiteral("left out %1: no such file").arg(missing),
+          QStringLiteral("1 of 5 tracks remain"),
+          QStringLiteral("The temp folder %1/ is not one the program made its own").arg(temp)}) {
+        EXPECT_TRUE(err.contains(expected)) << expected << "\n" << err;
+    }
+    EXPECT_FALSE(err.contains(wav)) << err;
+
+    // Once the folder is the program's own, nothing more is said about it.
+    QFile::remove(temp + QStringLiteral("/mine.txt"));
+    ASSERT_TRUE(vantrel::settings::chooseTempFolder(temp).isEmpty());
+    EXPECT_FALSE(run().contains(QStringLiteral("temp folder"))) << err;
 }
 
 } // namespace

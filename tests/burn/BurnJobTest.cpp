@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,42 @@ TEST_F(BurnJobTest, WriterErrorsShowTheirTexts) {
         EXPECT_TRUE(job->ErrorFlag());
         EXPECT_EQ(job->State(), BurnState::Idle);
     }
+}
+
+// A drive that is slow to answer: the four media questions are asked once
+// each, and the job's thread goes on handling events (a window would paint)
+// while each of them waits.
+TEST_F(BurnJobTest, MediaQuestionsLeaveTheEventLoopRunning) {
+    const QString track = plainTrack(QStringLiteral("a.mp3"), 1000);
+    vantrel::test::SlowMediaWriter slow;
+    BurnJob slowJob(tracks, *transcoder, slow, questions,
+                    BurnChoices{[&slow] { return slow.drives.first(); }, [] { return 7056; },
+                                [] {
+                                    return QStringLiteral("MY_DISC");
+                                }});
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&slow] { ++slow.eventsHandled; });
+    ticker.start(10);
+    QSignalSpy finished(&slowJob, &BurnJob::finished);
+    slowJob.Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(slow.questions.load(), 4); // blank, writable, capacity, used space
+    EXPECT_EQ(slow.questionsThatSawEvents.load(), 4);
+    EXPECT_EQ(slow.burns, 1);
+}
+
+TEST_F(BurnJobTest, DoneAfterAWriterErrorIsIgnored) {
+    plainTrack(QStringLiteral("a.mp3"), 1000);
+    writer.outcome = RecordingWriter::Outcome::ErrorThenDone;
+    QSignalSpy failed(job.get(), &BurnJob::writerFailed);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return failed.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(job->State(), BurnState::Idle);
+    EXPECT_EQ(job->StatusText(), QStringLiteral("Error: Recorded failure(8)"));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Finished")));
 }
 
 TEST_F(BurnJobTest, FormatTextReachesTheEngine) {

@@ -518,10 +518,20 @@ TEST_P(EndOfJobTest, RunsTheChosenActions) {
     });
     watcher.start(20);
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
-    EXPECT_EQ(sounds, c.sound ? QStringList{QStringLiteral("/nowhere/notify.wav")} : QStringList{});
-    EXPECT_EQ(writer->ejected, c.eject ? QList<QChar>{QChar(u'F')} : QList<QChar>{});
-    if (c.notice) {
+    if (c.writerError) {
+        // The writer's "done" right after its error is ignored: the disc
+        // failed, so the job neither reaches Done nor runs the end actions.
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled() && cmdBurn->font().bold(); }));
+        QCoreApplication::processEvents();
+        EXPECT_NE(cmdBurn->text(), QStringLiteral("Done"));
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
+    }
+    const bool ended = !c.writerError;
+    EXPECT_EQ(sounds, c.sound && ended ? QStringList{QStringLiteral("/nowhere/notify.wav")}
+                                       : QStringList{});
+    EXPECT_EQ(writer->ejected, c.eject && ended ? QList<QChar>{QChar(u'F')} : QList<QChar>{});
+    if (c.notice && ended) {
         EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 20000));
     } else {
         // A command started at the end of the job would have ended before one
@@ -541,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, EndOfJobTest,
     ::testing::Values(EndCase{"AllOff", false, false, false, false, false, false},
                       EndCase{"AllOn", true, true, true, true, false, true},
-                      EndCase{"ErrorSuppressesOnlyTheCountdown", true, true, true, true, true,
+                      EndCase{"DoneAfterAWriterErrorRunsNothing", true, true, true, true, true,
                               false},
                       EndCase{"SoundOnly", true, false, false, false, false, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,10 @@
 #include "FakeDiscWriters.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace vantrel::test {
 
@@ -57,6 +61,40 @@ void RecordingWriter::Cancel() {
             emit BurnError(engines::DiscWriterError::kCancelled, QStringLiteral("Cancelled"));
         });
     }
+}
+
+void SlowMediaWriter::waitLikeADrive() {
+    ++questions;
+    const int before = eventsHandled.load();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < patienceMs) {
+        if (eventsHandled.load() > before) {
+            ++questionsThatSawEvents;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool SlowMediaWriter::IsMediaBlank(QChar letter) {
+    waitLikeADrive();
+    return RecordingWriter::IsMediaBlank(letter);
+}
+
+bool SlowMediaWriter::IsMediaWritable(QChar letter) {
+    waitLikeADrive();
+    return RecordingWriter::IsMediaWritable(letter);
+}
+
+qint64 SlowMediaWriter::GetCapacity(QChar letter) {
+    waitLikeADrive();
+    return RecordingWriter::GetCapacity(letter);
+}
+
+qint64 SlowMediaWriter::GetUsedSpace(QChar letter) {
+    waitLikeADrive();
+    return RecordingWriter::GetUsedSpace(letter);
 }
 
 } // namespace vantrel::test

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace vantrel::test {
 
 // A writer with a fixed set of drives, each with its own speeds; media are
@@ -77,6 +79,29 @@ public:
 
 private:
     bool m_running = false;
+};
+
+// A drive that takes its time over each media question, as a real drive
+// with no disc or one that is not ready does (up to 2 s each). Each
+// question waits until the thread that owns the job has handled an event
+// (the test's timer sets `eventsHandled`), at most `patienceMs`, and counts
+// the questions that saw it: with the questions on the job's own thread
+// none can.
+class SlowMediaWriter : public RecordingWriter {
+    Q_OBJECT
+public:
+    std::atomic<int> eventsHandled{0};
+    std::atomic<int> questions{0};
+    std::atomic<int> questionsThatSawEvents{0};
+    int patienceMs = 2000;
+
+    bool IsMediaBlank(QChar letter) override;
+    bool IsMediaWritable(QChar letter) override;
+    qint64 GetCapacity(QChar letter) override;
+    qint64 GetUsedSpace(QChar letter) override;
+
+private:
+    void waitLikeADrive();
 };
 
 } // namespace vantrel::test

@@ -3,6 +3,7 @@
 #include "Id3TestSupport.h"
 #include "TestEnvironment.h"
 
+#include "id3/Id3Error.h"
 #include "id3/cMP3ID3v2.h"
 
 #include <QDir>
@@ -112,4 +113,31 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
     // The test only proves something when kills landed mid-update: a good
     // share of them must have.
     EXPECT_GE(leftovers, kRounds / 4);
+}
+
+// The size field of an ID3v2 tag has 28 bits: a bigger tag (a huge picture)
+// is refused before the file is opened for writing, not wrapped into a
+// small size that makes the rest of the tag look like audio.
+TEST(CrashSafety, TagTooLargeForItsSizeFieldIsRefusedWithoutWriting) {
+    ScopedProgramHome home;
+    const QByteArray old = tag(3, frame23("TIT2", QByteArray("\0Old", 4)), 100) + fakeAudio(50);
+    const QString path = writeFile(home.scratch() + QStringLiteral("/song.mp3"), old);
+    {
+        cMP3ID3v2 id3;
+        id3.setMP3File(path);
+        // 256 MiB of picture: with its frame header and the tag's header the
+        // tag needs more than the field can say.
+        id3.AddFrameContent(QStringLiteral("APIC"), QByteArray(256 * 1024 * 1024, '\x5a'));
+        try {
+            id3.Update();
+            ADD_FAILURE() << "a 256 MiB tag was written";
+        } catch (const Id3Error& error) {
+            EXPECT_EQ(error.number(), kErrorTagTooLarge);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("Nothing was written")))
+                << error.description();
+        }
+    }
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(QDir(home.scratch()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("song.mp3")});
 }

@@ -157,3 +157,44 @@ cmp -s "$original" "$dir/song.mp3" && echo ro-unchanged
     EXPECT_TRUE(result.err.contains("song.mp3: No space left on device\n"))
         << result.err.toStdString();
 }
+
+// An ID3v1 block appended to a file on a full disk: the write stops part way
+// (the file's last page had room for a few bytes only), and the file must be
+// cut back to its old length rather than end in a partial block.
+TEST(TagsCommand, FailedVersion1AppendLeavesTheFileAsItWas) {
+    VANTREL_REQUIRE(vantrel::test::runProgram(QStringLiteral("unshare"),
+                                              {QStringLiteral("-Urm"), QStringLiteral("true")}) ==
+                        0,
+                    "no user and mount namespaces here (unshare -Urm)");
+    ScopedProgramHome home;
+    // 50 bytes short of a whole number of 4 KiB pages.
+    const QByteArray audio = fakeAudio(200).left(4096 * 10 - 50);
+    ASSERT_EQ(audio.size(), 4096 * 10 - 50);
+    const QString original = writeFile(home.scratch() + "/song.mp3", audio);
+    const QString mountPoint = home.scratch(QStringLiteral("mnt"));
+    const QString script = QStringLiteral(R"SH(
+set -u
+cli=$1; original=$2; dir=$3
+mount -t tmpfs -o size=256k tmpfs "$dir" || exit 10
+cp "$original" "$dir/song.mp3"
+head -c 1M /dev/zero > "$dir/fill" 2>/dev/null
+"$cli" tags "$dir/song.mp3" --v1 --set title=New
+echo "exit=$?"
+echo "size=$(stat -c %s "$dir/song.mp3")"
+cmp -s "$original" "$dir/song.mp3" && echo unchanged
+)SH");
+    const Outcome result =
+        run(QStringLiteral("unshare"),
+            {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+             QStringLiteral("sh"), QStringLiteral(VANTREL_CLI), original, mountPoint});
+    ASSERT_EQ(result.code, 0) << result.out.toStdString() << result.err.toStdString();
+    for (const QString& expected :
+         {QStringLiteral("exit=1"), QStringLiteral("size=%1").arg(audio.size()),
+          QStringLiteral("unchanged")}) {
+        EXPECT_TRUE(result.out.contains(expected))
+            << expected << "\n"
+            << result.out.toStdString() << result.err.toStdString();
+    }
+    EXPECT_TRUE(result.err.contains("No space left on device (28) [vantrel-cli.cMP3ID3v1]"))
+        << result.err.toStdString();
+}

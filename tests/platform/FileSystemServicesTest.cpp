@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vantrel::platform;
 
 namespace {
@@ -114,4 +118,63 @@ TEST_F(FolderFilesTest, MissingFolderIsNoError) {
     DeleteFolderFiles(QString());
     QDir::setCurrent(previous);
     EXPECT_EQ(vantrel::test::readFile(kept), QByteArray("keep"));
+}
+
+// Root ignores permissions, so the deletion runs in a child that has given
+// up root for a plain user id: its refusals are the real ones.
+TEST_F(FolderFilesTest, ReadOnlySubFoldersAreEmptiedAndUndeletableFilesKeepTheirMode) {
+    constexpr uid_t kUser = 54321;
+    const QString top = home.scratch("temp");
+    const QByteArray topName = QFile::encodeName(top);
+    // Every folder above must let the user through.
+    for (QString folder = top; folder.size() > 1; folder = QFileInfo(folder).absolutePath()) {
+        if (folder.startsWith(home.root())) {
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        }
+    }
+    ::chmod(QFile::encodeName(home.root()).constData(), 0755);
+    ASSERT_EQ(::chown(topName.constData(), kUser, kUser), 0);
+    // A folder of someone else's holding one of the user's read-only files:
+    // the file cannot be deleted and must not come out writable.
+    const QString locked = top + "/locked";
+    const QString stuck = vantrel::test::writeFile(locked + "/stuck.mp3", "stuck");
+    ASSERT_EQ(::chown(QFile::encodeName(stuck).constData(), kUser, kUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(stuck).constData(), 0444), 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
+            _exit(3);
+        }
+        const QString sub = top + "/sub";
+        QDir().mkpath(sub + "/deeper");
+        vantrel::test::writeFile(sub + "/a.mp3", "a");
+        vantrel::test::writeFile(sub + "/deeper/b.mp3", "b");
+        ::chmod(QFile::encodeName(sub + "/deeper").constData(), 0555);
+        ::chmod(QFile::encodeName(sub).constData(), 0555);
+        // Still refused before the deletion: the test is real.
+        if (QFile::remove(sub + "/a.mp3")) {
+            _exit(4);
+        }
+        DeleteFolderFiles(top);
+        struct stat info {};
+        const bool emptied =
+            !QFileInfo::exists(sub + "/a.mp3") && !QFileInfo::exists(sub + "/deeper/b.mp3");
+        const bool foldersKept =
+            ::stat(QFile::encodeName(sub).constData(), &info) == 0 &&
+            (info.st_mode & 07777) == 0555 &&
+            ::stat(QFile::encodeName(sub + "/deeper").constData(), &info) == 0 &&
+            (info.st_mode & 07777) == 0555;
+        _exit(emptied ? (foldersKept ? 0 : 2) : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: files left in read-only sub-folders, 2: folder modes not given back, "
+           "3: could not become a plain user, 4: the folder was not read-only";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(stuck).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }

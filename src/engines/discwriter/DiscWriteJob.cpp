@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -33,6 +34,19 @@ struct DiscDeleter {
     void operator()(burn::burn_source* source) const { burn::burn_source_free(source); }
 };
 template <typename T> using Owned = std::unique_ptr<T, DiscDeleter>;
+
+// The messages that say the target (an image file's disk) ran out of room.
+// Only the writing side can meet a full disk: the image is built in memory
+// and read from the sources.
+QList<LibraryMessage> writerOutOfSpace(const QList<LibraryMessage>& messages) {
+    QList<LibraryMessage> full;
+    for (const LibraryMessage& message : messages) {
+        if (message.osErrno == ENOSPC || message.osErrno == EDQUOT || message.osErrno == EFBIG) {
+            full.append(message);
+        }
+    }
+    return full;
+}
 
 // Removes the image's temporary file unless the image got its name.
 struct TemporaryImage {
@@ -227,6 +241,14 @@ private:
         if (stopped) {
             *number = Error::kCancelled;
             *error = QStringLiteral("The write was stopped.");
+            return false;
+        }
+        // A full target stops the writer, and the reading side then fails
+        // too: the full disk is the cause to report.
+        const QList<LibraryMessage> targetFull = writerOutOfSpace(messages);
+        if (!wroteWell && !targetFull.isEmpty()) {
+            *number = Error::kWriteFailed;
+            *error = failureText(targetFull, QStringLiteral("The disc was not written"));
             return false;
         }
         if (sourceFailed) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <chrono>
 #include <memory>
@@ -111,7 +112,14 @@ bool LibburnDiscWriter::IsMediaWritable(QChar driveLetter) {
 
 qint64 LibburnDiscWriter::GetCapacity(QChar driveLetter) {
     if (upper(driveLetter) == kImageWriterLetter) {
-        return loadImageWriterSettings().capacity;
+        // The image cannot grow beyond what its folder's file system still
+        // holds, so the size question stops a job that would fill the disk.
+        const ImageWriterSettings settings = loadImageWriterSettings();
+        const QStorageInfo storage(settings.folder);
+        if (!storage.isValid() || !storage.isReady()) {
+            return settings.capacity;
+        }
+        return std::min(settings.capacity, std::max<qint64>(0, storage.bytesAvailable()));
     }
     QString address;
     return opticalAddress(driveLetter, &address) ? inspectMedia(address).capacity : -1;

@@ -142,6 +142,7 @@ struct MountCase {
     const char* mount; // shell commands; $1 is the folder
     int error;
     const char* says;
+    int sourceBytes = 2 * 1024 * 1024;
 };
 
 class ImageFolderMountTest : public DiscWriterTest,
@@ -151,7 +152,7 @@ TEST_P(ImageFolderMountTest, WriteFailsAndLeavesTheFolderEmpty) {
     VANTREL_REQUIRE(
         runProgram(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0,
         "no private mount namespaces here (unshare -rm)");
-    const QString file = source(QStringLiteral("big.mp3"), randomBytes(2 * 1024 * 1024, 21));
+    const QString file = source(QStringLiteral("big.wav"), randomBytes(GetParam().sourceBytes, 21));
     const QString script =
         QString::fromUtf8(GetParam().mount) +
         QStringLiteral(" && \"$2\" write --drive Z --volume-id Full \"$3\"; rc=$?; "
@@ -166,15 +167,19 @@ TEST_P(ImageFolderMountTest, WriteFailsAndLeavesTheFolderEmpty) {
     EXPECT_TRUE(run.out.trimmed().isEmpty()) << "left behind: " << run.out.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, ImageFolderMountTest,
-                         ::testing::Values(MountCase{"Full",
-                                                     "mount -t tmpfs -o size=1m tmpfs \"$1\"", 8,
-                                                     "No space left on device"},
-                                           MountCase{"ReadOnly",
-                                                     "mount -t tmpfs -o size=1m tmpfs \"$1\" && "
-                                                     "mount -o remount,ro \"$1\"",
-                                                     9, "Read-only file system"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, ImageFolderMountTest,
+    ::testing::Values(MountCase{"Full", "mount -t tmpfs -o size=1m tmpfs \"$1\"", 8,
+                                "No space left on device"},
+                      MountCase{"ReadOnly",
+                                "mount -t tmpfs -o size=1m tmpfs \"$1\" && "
+                                "mount -o remount,ro \"$1\"",
+                                9, "Read-only file system"},
+                      // The reading side fails too once the
+                      // writer stopped; the full disk is the cause.
+                      MountCase{"FullWithMoreToRead", "mount -t tmpfs -o size=400k tmpfs \"$1\"", 8,
+                                "The disc was not written", 3584 * 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::test

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace vantrel::test {
 namespace {
@@ -170,6 +171,15 @@ TEST_F(DiscWriterTest, TheImageWriterIsABlankCdInTheDriveList) {
     EXPECT_EQ(m_engine->GetUsedSpace(u'Z'), 0);
     m_engine->Eject(u'Z');
     m_engine->Cancel(); // nothing runs: harmless
+}
+
+TEST_F(DiscWriterTest, TheImageWriterHoldsNoMoreThanItsFolderCanTake) {
+    setCapacity(Q_INT64_C(1) << 52); // 4 PiB: more than any disk here
+    const qint64 available = QStorageInfo(m_images).bytesAvailable();
+    // Others may write to the same disk meanwhile.
+    EXPECT_NEAR(double(m_engine->GetCapacity(u'Z')), double(available), 256.0 * 1024 * 1024);
+    setCapacity(1000);
+    EXPECT_EQ(m_engine->GetCapacity(u'Z'), 1000);
 }
 
 TEST_F(DiscWriterTest, ALetterWithoutDriveIsNotReady) {

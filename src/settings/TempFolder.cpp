@@ -1,0 +1,87 @@
+#include "settings/TempFolder.h"
+
+#include "platform/FileSystemServices.h"
+#include "platform/ProgramHome.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vantrel::settings {
+
+namespace {
+
+QString markPath(const QString& folder) {
+    return QDir(folder).filePath(QLatin1String(kTempFolderMark));
+}
+
+const QByteArray kMarkText = "This folder is the temp folder of Vantrel: its files are deleted "
+                             "when the program starts or exits, if so set.\n";
+
+bool writeMark(const QString& folder) {
+    return platform::ReplaceFileContents(markPath(folder), kMarkText);
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString defaultTempFolder() {
+    return platform::programFile(QStringLiteral("temp/"));
+}
+
+bool isOwnTempFolder(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        return false;
+    }
+    return sameFolder(folder, defaultTempFolder()) || QFileInfo(markPath(folder)).isFile();
+}
+
+QString chooseTempFolder(const QString& folder) {
+    if (isOwnTempFolder(folder)) {
+        return {};
+    }
+    // A folder that does not exist yet is made, and so is empty.
+    if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+    }
+    const QDir dir(folder);
+    const bool empty = dir.exists() && dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot)
+                                           .isEmpty();
+    if (empty && writeMark(folder)) {
+        return {};
+    }
+    return QStringLiteral("The folder %1 already holds files, so the program will never empty "
+                          "it: decoded files are written there, but nothing in it is deleted at "
+                          "start or exit. To have the temp folder emptied, choose an empty "
+                          "folder.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString tempFolderNotice(const QString& folder) {
+    if (isOwnTempFolder(folder)) {
+        return {};
+    }
+    return QStringLiteral("The temp folder %1 is not one the program made its own (its default "
+                          "folder, or a folder that was empty when it was chosen), so the program "
+                          "never empties it; decoded files are still written there.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+bool eraseTempFolder(const QString& folder) {
+    if (!isOwnTempFolder(folder)) {
+        return false;
+    }
+    const bool marked = QFileInfo(markPath(folder)).isFile();
+    platform::DeleteFolderFiles(folder);
+    if (marked) {
+        writeMark(folder);
+    }
+    return true;
+}
+
+} // namespace vantrel::settings

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrel::settings {
+
+// The temp folder holds the decoded files of a burn and may be emptied at
+// start and at exit. Only a folder the program has made its own is ever
+// emptied: its default temp folder, or a folder that was empty when it was
+// chosen and so carries the program's mark file. Any other folder (a music
+// folder, a home) is still used for decoded files but never emptied.
+
+// The small file that marks a chosen folder as the program's own.
+inline constexpr const char* kTempFolderMark = ".vantrel-temp-folder";
+
+// The default temp folder (<program home>/temp/).
+QString defaultTempFolder();
+// True for the default temp folder and for a folder with the mark.
+bool isOwnTempFolder(const QString& folder);
+
+// To be called when the user picks `folder` as the temp folder: an empty
+// (or missing, then made) folder gets the mark and becomes the program's
+// own; the answer is then empty. For a folder that already holds files (or
+// cannot take the mark) the answer is the sentence to tell the user, once,
+// that it will never be emptied.
+QString chooseTempFolder(const QString& folder);
+// For a folder in use that is not the program's own, the sentence that says
+// it is never emptied (the terminal's burn prints it); empty otherwise.
+QString tempFolderNotice(const QString& folder);
+
+// Empties `folder` when it is the program's own (its mark stays); leaves any
+// other folder untouched and returns false for it.
+bool eraseTempFolder(const QString& folder);
+
+} // namespace vantrel::settings

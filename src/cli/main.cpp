@@ -1,4 +1,5 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
+#include "app/Identity.h"
 #include "cli/BurnCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
@@ -43,6 +44,7 @@ int printUsage(FILE* stream) {
             std::fprintf(stream, "  %s\n", command.usage);
         }
     }
+    std::fprintf(stream, "  --version                   print the product name and version\n");
     return stream == stderr ? 2 : 0;
 }
 
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
     if (name == QLatin1String("help") || name == QLatin1String("--help") ||
         name == QLatin1String("-h")) {
         return printUsage(stdout);
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("%s %s\n", qUtf8Printable(vantrel::app::kProductName),
+                    qUtf8Printable(vantrel::app::kFullVersion));
+        return 0;
     }
     for (const CliCommand& command : kCommands) {
         if (command.name && name == QLatin1String(command.name)) {

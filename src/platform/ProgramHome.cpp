@@ -1,5 +1,6 @@
 #include "platform/ProgramHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,14 +24,41 @@ QString programFile(const QString& relativePath) {
     return programHome() + QLatin1Char('/') + relativePath;
 }
 
+namespace {
+
+// True when the running executable sits in the build tree, where the source
+// tree's resources stand in for an installed share folder. An installed copy
+// never looks there, so it behaves the same wherever its sources went.
+bool runsFromBuildTree() {
+    const QString binaryDir = QDir::cleanPath(QStringLiteral(VANTREL_BUILD_DIR)) + QLatin1Char('/');
+    return QCoreApplication::instance() != nullptr &&
+           (QCoreApplication::applicationDirPath() + QLatin1Char('/')).startsWith(binaryDir);
+}
+
+QStringList resourceFolders() {
+    QStringList folders;
+    // The share folder beside the executable's folder first, so a tree
+    // installed under any prefix finds its own files.
+    if (QCoreApplication::instance() != nullptr) {
+        folders.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                       QStringLiteral(VANTREL_SHARE_DIR_FROM_BIN)));
+    }
+    folders.append(QStringLiteral(VANTREL_SHARE_DIR));
+    if (QCoreApplication::instance() == nullptr || runsFromBuildTree()) {
+        folders.append(QStringLiteral(VANTREL_SOURCE_RESOURCES));
+        folders.append(QStringLiteral(VANTREL_BUILD_RESOURCES));
+    }
+    return folders;
+}
+
+} // namespace
+
 QString resourceFile(const QString& relativePath) {
     const QString own = programFile(relativePath);
     if (QFileInfo::exists(own)) {
         return own;
     }
-    for (const QString& base :
-         {QStringLiteral(VANTREL_SHARE_DIR), QStringLiteral(VANTREL_SOURCE_RESOURCES),
-          QStringLiteral(VANTREL_BUILD_RESOURCES)}) {
+    for (const QString& base : resourceFolders()) {
         const QString candidate = base + QLatin1Char('/') + relativePath;
         if (QFileInfo::exists(candidate)) {
             return candidate;

@@ -145,8 +145,9 @@ chmod 700 "$work/runtime"
 cat >"$work/run-installed.sh" <<'INNER'
 set -u
 prefix=$1 source_dir=$2 build_dir=$3 work=$4
-mount -t tmpfs tmpfs "$source_dir" || exit 10
+# The build tree first: it may sit inside the source tree.
 mount -t tmpfs tmpfs "$build_dir" || exit 10
+mount -t tmpfs tmpfs "$source_dir" || exit 10
 [ -e "$source_dir/CMakeLists.txt" ] && exit 11
 [ -e "$build_dir/CMakeCache.txt" ] && exit 11
 cd "$work"

@@ -19,17 +19,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # themes let the file dialogs follow the desktop.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
+# The long description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "make MP3 CDs from WAV, MP3, WMA, OGG and APE files
- Vantrel gathers audio files into a tracks list, converts every marked track
- to MP3 with the settings and ID3 tags chosen per track, checks the total
- against the free space of the blank disc and writes all tracks as files to
- the disc (ISO 9660 with Joliet and Rock Ridge). Without an optical drive it
- writes the disc into an ISO image file.
- .
- Beside the burner it offers an audio converter, an ID3v1 and ID3v2 tag
- editor, reports of the tracks list, a notes window, an audio file browser
- and vantrel-cli, which does the same from a terminal.")
+  "Vantrel gathers audio files into a tracks list, converts every marked track
+to MP3 with the settings and ID3 tags chosen per track, checks the total
+against the free space of the blank disc and writes all tracks as files to
+the disc (ISO 9660 with Joliet and Rock Ridge). Without an optical drive it
+writes the disc into an ISO image file.
+
+Beside the burner it offers an audio converter, an ID3v1 and ID3v2 tag
+editor, reports of the tracks list, a notes window, an audio file browser
+and vantrel-cli, which does the same from a terminal.")
 
 # Debian policy: a compressed change log and the copyright file under
 # /usr/share/doc/vantrel.

@@ -84,6 +84,13 @@ if ! desktop-file-validate "$prefix/share/applications/vantrel.desktop" >"$work/
   [ -s "$work/desktop.log" ]; then
   fail "desktop-file-validate: $(cat "$work/desktop.log")"
 fi
+# The entry launches an installed program and names an installed icon.
+desktop=$prefix/share/applications/vantrel.desktop
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -x "$prefix/bin/$exec_program" ] || fail "the desktop entry's Exec '$exec_program' is not in bin/"
+[ -s "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+  fail "the desktop entry's Icon '$icon' is not in the hicolor theme"
 if ! appstreamcli validate --no-net "$prefix/share/metainfo/example.kelvara.vantrel.metainfo.xml" \
   >"$work/metainfo.log" 2>&1; then
   fail "appstreamcli validate: $(cat "$work/metainfo.log")"
@@ -95,17 +102,15 @@ fi
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/example.kelvara.vantrel.metainfo.xml" ||
   fail "the metainfo's release is not $version"
 
-# Manual pages: rendered without a single groff warning, titled with the
-# version, hyphenation off so that every option can be found whole.
-render() {
-  LC_ALL=C.UTF-8 MANWIDTH=200 MANROFFOPT='-rHY=0' man --warnings -l "$1" 2>"$work/man-warnings.log" |
-    col -bx
-}
+# Manual pages: rendered as a terminal shows them without a single groff
+# warning, and titled with the version. A second rendering, wide and without
+# hyphenation, is searched so that every option is found whole.
 for page in vantrel vantrel-cli; do
   file=$prefix/share/man/man1/$page.1.gz
   [ -s "$file" ] || continue
-  render "$file" >"$work/$page.txt"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" >/dev/null 2>"$work/man-warnings.log"
   [ -s "$work/man-warnings.log" ] && fail "man -l $page.1.gz warns: $(cat "$work/man-warnings.log")"
+  LC_ALL=C.UTF-8 MANWIDTH=200 MANROFFOPT='-rHY=0' man -l "$file" 2>/dev/null | col -bx >"$work/$page.txt"
   grep -q "Vantrel $version" "$work/$page.txt" || fail "$page(1) does not name version $version"
 done
 
@@ -155,6 +160,8 @@ export VANTREL_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$wor
 export QT_QPA_PLATFORM=offscreen VANTREL_NO_POWEROFF=1 VANTREL_ANSWER_MESSAGES=ok
 timeout 30 "$prefix/bin/vantrel-cli" --version >"$work/version.txt" 2>&1
 echo $? >"$work/version.rc"
+timeout 30 "$prefix/bin/vantrel-cli" drives >"$work/drives.txt" 2>&1
+echo $? >"$work/drives.rc"
 VANTREL_EXIT_AFTER_START=300 timeout 60 "$prefix/bin/vantrel" -st >"$work/vantrel.out" 2>&1
 echo $? >"$work/vantrel.rc"
 INNER
@@ -169,6 +176,10 @@ if [ -f "$work/version.rc" ]; then
   [ "$(cat "$work/version.rc")" = 0 ] || fail "installed vantrel-cli --version exited $(cat "$work/version.rc")"
   [ "$(cat "$work/version.txt")" = "Vantrel $version" ] ||
     fail "installed vantrel-cli --version printed '$(cat "$work/version.txt")', not 'Vantrel $version'"
+fi
+if [ -f "$work/drives.rc" ]; then
+  [ "$(cat "$work/drives.rc")" = 0 ] && grep -q '^Z: ' "$work/drives.txt" ||
+    fail "installed vantrel-cli drives did not list the image writer Z: $(cat "$work/drives.txt")"
 fi
 if [ -f "$work/vantrel.rc" ]; then
   [ "$(cat "$work/vantrel.rc")" = 0 ] || fail "installed vantrel -st exited $(cat "$work/vantrel.rc"): $(cat "$work/vantrel.out")"

@@ -30,9 +30,13 @@ namespace {
 // tree's resources stand in for an installed share folder. An installed copy
 // never looks there, so it behaves the same wherever its sources went.
 bool runsFromBuildTree() {
-    const QString binaryDir = QDir::cleanPath(QStringLiteral(VANTREL_BUILD_DIR)) + QLatin1Char('/');
-    return QCoreApplication::instance() != nullptr &&
-           (QCoreApplication::applicationDirPath() + QLatin1Char('/')).startsWith(binaryDir);
+    // Both sides resolved: the executable's folder comes without symbolic
+    // links, the configured build path may have some.
+    const QString buildDir = QFileInfo(QStringLiteral(VANTREL_BUILD_DIR)).canonicalFilePath();
+    return QCoreApplication::instance() != nullptr && !buildDir.isEmpty() &&
+           (QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() +
+            QLatin1Char('/'))
+               .startsWith(buildDir + QLatin1Char('/'));
 }
 
 QStringList resourceFolders() {

@@ -3,7 +3,7 @@
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
-#include "id3/PosixFile.h"
+#include "id3/TagFile.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
 
@@ -137,7 +137,7 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
     const QString path = put(folder, input);
     std::optional<TagLocation> old;
     try {
-        const PosixFile file(path, PosixFile::Mode::ReadOnly, "fuzz");
+        const TagFile file(path, TagFile::Mode::ReadOnly, "fuzz");
         old = findTag(file);
         cMP3ID3v2 tag;
         tag.setMP3File(path);
@@ -159,7 +159,7 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
         if (input.left(at).contains("ID3")) {
             // Bytes before the tag that end in something like a tag header
             // may now pair up with ours; check the tag where it was written.
-            const PosixFile file(path, PosixFile::Mode::ReadOnly, "fuzz");
+            const TagFile file(path, TagFile::Mode::ReadOnly, "fuzz");
             TagLocation written;
             written.offset = at;
             written.major = 3;

@@ -11,16 +11,23 @@ runtime=$(mktemp -d /tmp/vantrel-test-runtime.XXXXXX)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 export QT_QPA_PLATFORM=offscreen
+# Every test must run here: one that lacks something of the machine (user
+# namespaces, a peer program) fails instead of skipping.
+export VANTREL_TESTS_STRICT=1
 cleanup() {
-  pulseaudio --kill >/dev/null 2>&1 || true
+  HOME=$runtime/pulse-home pulseaudio --kill >/dev/null 2>&1 || true
   rm -rf "$runtime"
 }
 trap cleanup EXIT
+# The sound server keeps its own home in the runtime folder, and lets in the
+# test processes, which each run with a home of their own.
 if command -v pulseaudio >/dev/null; then
-  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
-    --load="module-null-sink sink_name=nullsink" --load=module-native-protocol-unix \
+  mkdir -p "$runtime/pulse-home"
+  HOME=$runtime/pulse-home pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
+    --load="module-null-sink sink_name=nullsink" \
+    --load="module-native-protocol-unix auth-anonymous=1" \
     >/dev/null 2>&1 || echo "warning: no PulseAudio server; playback tests will report it" >&2
 fi
 
 cd "$build"
-ctest --output-on-failure -j "${VANTREL_TEST_JOBS:-2}" --timeout 600
+ctest --output-on-failure --no-tests=error -j "${VANTREL_TEST_JOBS:-2}" --timeout 600

@@ -1,10 +1,11 @@
 #include "app/ProgramEntry.h"
 
-#include "app/Identity.h"
 #include "app/frmMain.h"
 #include "platform/Icons.h"
+#include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
+#include "tracks/ProgramMessage.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,19 +19,16 @@ bool StartsHidden(const QStringList& arguments) {
 }
 
 int RunProgram(QApplication& application) {
-    QApplication::setOrganizationName(kMakerName);
-    QApplication::setApplicationName(kProductName);
-    QApplication::setApplicationVersion(kFullVersion);
+    QApplication::setOrganizationName(platform::kMakerName);
+    QApplication::setApplicationName(platform::kProductName);
+    QApplication::setApplicationVersion(platform::kFullVersion);
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
 
     platform::SingleInstance instance;
     if (!instance.tryLock()) {
-        platform::MessageRequest request;
-        request.title = kProductName + QStringLiteral(" - ") + kVersion;
-        request.text = request.title + QStringLiteral(" already runs.");
-        request.icon = platform::MessageIcon::None;
-        request.buttons = platform::MessageButtons::Ok;
-        platform::showMessage(nullptr, request);
+        tracks::AskProgramMessage(
+            nullptr, platform::kVersionedTitle + QStringLiteral(" already runs."),
+            platform::MessageIcon::None, platform::MessageButtons::Ok, platform::kVersionedTitle);
         return 1;
     }
 

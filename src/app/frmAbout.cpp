@@ -1,10 +1,10 @@
 #include "app/frmAbout.h"
 
-#include "app/Identity.h"
 #include "app/LinkLabel.h"
-#include "app/OptionColor.h"
+#include "platform/Identity.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/OptionColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,24 +16,24 @@ namespace vantrel::app {
 frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint),
-      lblAppName(new QLabel(kProductTitle, this)),
+      lblAppName(new QLabel(platform::kProductTitle, this)),
       lblDesc(new QLabel(
           QStringLiteral("Create MP3 CDs with 200 + of audio tracks, from many types of audio "
                          "files!"),
           this)),
-      lblVersionInside(
-          new QLabel(QStringLiteral("Inside version:") + QLatin1Char(' ') + kFullVersion, this)),
+      lblVersionInside(new QLabel(
+          QStringLiteral("Inside version:") + QLatin1Char(' ') + platform::kFullVersion, this)),
       cmdOK(new QPushButton(QStringLiteral("OK"), this)) {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(kProductTitle);
+    setWindowTitle(platform::kProductTitle);
     setModal(true);
 
     auto* picTitle = new QWidget(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
     picTitle->setAutoFillBackground(true);
     QPalette colours = picTitle->palette();
-    colours.setColor(QPalette::Window, OptionColor(settings::ProgramOptions.AppColor));
-    colours.setColor(QPalette::WindowText, OptionColor(settings::ProgramOptions.FontColor));
+    colours.setColor(QPalette::Window, tracks::OptionColor(settings::ProgramOptions.AppColor));
+    colours.setColor(QPalette::WindowText, tracks::OptionColor(settings::ProgramOptions.FontColor));
     picTitle->setPalette(colours);
     lblAppName->setObjectName(QStringLiteral("lblAppName"));
     QFont big = lblAppName->font();
@@ -58,14 +58,17 @@ frmAbout::frmAbout(QWidget* owner)
     body->addWidget(lblVersionInside);
     body->addSpacing(6);
     body->addWidget(addLink(QStringLiteral("lblHomePage"),
-                            kProductTitle + QStringLiteral(" - Home Page"), kProductPageUrl));
-    body->addWidget(addLink(QStringLiteral("lblSite"), kMakerName + QStringLiteral(" - Home Page"),
-                            kHomePageUrl));
-    body->addWidget(addLink(QStringLiteral("lblSupport"), QStringLiteral("Support"), kSupportUrl));
+                            platform::kProductTitle + QStringLiteral(" - Home Page"),
+                            platform::kProductPageUrl));
+    body->addWidget(addLink(QStringLiteral("lblSite"),
+                            platform::kMakerName + QStringLiteral(" - Home Page"),
+                            platform::kHomePageUrl));
+    body->addWidget(
+        addLink(QStringLiteral("lblSupport"), QStringLiteral("Support"), platform::kSupportUrl));
     body->addWidget(addLink(QStringLiteral("lblProducts"), QStringLiteral("More Products..."),
-                            kHomePageUrl + QStringLiteral("/products.html")));
+                            platform::kHomePageUrl + QStringLiteral("/products.html")));
     body->addWidget(addLink(QStringLiteral("Label1"), QStringLiteral("Developer Tools"),
-                            kHomePageUrl + QStringLiteral("/developers")));
+                            platform::kHomePageUrl + QStringLiteral("/developers")));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);

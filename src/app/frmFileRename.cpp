@@ -1,8 +1,8 @@
 #include "app/frmFileRename.h"
 
-#include "app/Functions.h"
-#include "platform/FileRename.h"
 #include "platform/Icons.h"
+#include "platform/SafeFile.h"
+#include "tracks/Functions.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 
 namespace vantrel::app {
 
-frmFileRename::frmFileRename(TracksModel& tracks, QWidget* owner)
+frmFileRename::frmFileRename(tracks::TracksModel& tracks, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_tracks(tracks), txtFileName(new QLineEdit(this)),
@@ -44,33 +44,34 @@ frmFileRename::frmFileRename(TracksModel& tracks, QWidget* owner)
 
 bool frmFileRename::RenameSelected() {
     const int row = m_tracks.SelectedRow();
-    const QString oldPath = m_tracks.CellText(row, TrackColumn::Location);
+    const QString oldPath = m_tracks.CellText(row, tracks::TrackColumn::Location);
     const QString name = txtFileName->text();
-    const QString newPath = FolderPart(oldPath) + name;
+    const QString newPath = tracks::FolderPart(oldPath) + name;
     QString reason;
     bool renamed = false;
     if (oldPath.isEmpty() || name.contains(QLatin1Char('/'))) {
         // A "/" would make the name a path into another folder.
         reason = QString::fromLocal8Bit(std::strerror(EINVAL));
     } else {
-        renamed = platform::RenameFileExclusive(oldPath, newPath, &reason);
+        renamed = platform::RenameWithoutReplacing(oldPath, newPath, &reason);
     }
     if (!renamed) {
-        ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
-                            QStringLiteral("\n\n") + reason + QLatin1Char('.'),
-                        false, this);
+        tracks::ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
+                                    QStringLiteral("\n\n") + reason + QLatin1Char('.'),
+                                false, this);
         return false;
     }
-    m_tracks.SetCell(row, TrackColumn::Location, newPath);
-    m_tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, newPath);
-    m_tracks.SetCell(row, TrackColumn::FileName, FileNamePart(newPath));
+    m_tracks.SetCell(row, tracks::TrackColumn::Location, newPath);
+    m_tracks.SetCell(row, tracks::TrackColumn::COL_FILE_AS_SOURCE, newPath);
+    m_tracks.SetCell(row, tracks::TrackColumn::FileName, tracks::FileNamePart(newPath));
     accept();
     return true;
 }
 
-void frmFileRename::Run(TracksModel& tracks, QWidget* owner) {
+void frmFileRename::Run(tracks::TracksModel& tracks, QWidget* owner) {
     frmFileRename dialog(tracks, owner);
-    dialog.txtFileName->setText(tracks.CellText(tracks.SelectedRow(), TrackColumn::FileName));
+    dialog.txtFileName->setText(
+        tracks.CellText(tracks.SelectedRow(), tracks::TrackColumn::FileName));
     if (owner) {
         dialog.adjustSize();
         dialog.move(owner->geometry().center() - dialog.rect().center());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TracksModel.h"
+#include "tracks/TracksModel.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ namespace vantrel::app {
 class frmFileRename : public QDialog {
     Q_OBJECT
 public:
-    frmFileRename(TracksModel& tracks, QWidget* owner = nullptr);
+    frmFileRename(tracks::TracksModel& tracks, QWidget* owner = nullptr);
 
     QLineEdit* FileNameBox() const { return txtFileName; }
 
@@ -25,10 +25,10 @@ public:
 
     // Puts the selected row's file name into the box and shows the window
     // modally over `owner`.
-    static void Run(TracksModel& tracks, QWidget* owner);
+    static void Run(tracks::TracksModel& tracks, QWidget* owner);
 
 private:
-    TracksModel& m_tracks;
+    tracks::TracksModel& m_tracks;
     QLineEdit* txtFileName;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;

@@ -1,22 +1,22 @@
 #include "app/frmMain.h"
 
-#include "app/Guarded.h"
-#include "app/Identity.h"
 #include "app/KeyboardHook.h"
 #include "app/OnTop.h"
-#include "app/OptionColor.h"
-#include "app/ProgramState.h"
-#include "app/Translation.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
-#include "engines/playback/player/PlayerController.h"
 #include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
+#include "platform/Identity.h"
 #include "platform/ProgramHome.h"
+#include "player/PlayerController.h"
 #include "settings/ProgramOptions.h"
 #include "settings/UserSettings.h"
+#include "tracks/Guarded.h"
+#include "tracks/OptionColor.h"
+#include "tracks/ProgramState.h"
+#include "tracks/Translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,7 +55,7 @@ QString tracksAutoSavePath() {
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_tracks(new TracksModel(this)) {
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_tracks(new tracks::TracksModel(this)) {
     setObjectName(QStringLiteral("frmMain"));
     StartUp();
 }
@@ -72,13 +72,13 @@ void frmMain::PlayIt(const QString& sFileName) {
 
 void frmMain::StartUp() {
     // 1. The player's engine; the panel's controls join it when they are built.
-    guarded([this] {
+    tracks::guarded([this] {
         m_playbackEngine = engines::createPlaybackEngine();
         m_player = new player::PlayerController(*m_playbackEngine, this);
-        m_player->setBrowserPlaybackFlag([] { return programFlags().BrowserPlayback; });
+        m_player->setBrowserPlaybackFlag([] { return tracks::programFlags().BrowserPlayback; });
     });
     // 2. The window icon.
-    guarded([this] {
+    tracks::guarded([this] {
         const QString file = platform::resourceFile(QStringLiteral("icons/vantrel.svg"));
         const QIcon own(file);
         setWindowIcon(QFileInfo::exists(file) && !own.isNull()
@@ -86,34 +86,34 @@ void frmMain::StartUp() {
                           : platform::themeIcon(QStringLiteral("media-optical-burn")));
     });
     // 3. The caption.
-    guarded([this] { setWindowTitle(kProductTitle); });
+    tracks::guarded([this] { setWindowTitle(platform::kProductTitle); });
     // 4. The translation table; right-to-left when it asks for it.
-    guarded([this] {
-        LoadTranslation(platform::resourceFile(QStringLiteral("trans/eng.txt")));
-        if (programFlags().RightToLeft) {
+    tracks::guarded([this] {
+        tracks::LoadTranslation(platform::resourceFile(QStringLiteral("trans/eng.txt")));
+        if (tracks::programFlags().RightToLeft) {
             setLayoutDirection(Qt::RightToLeft);
         }
     });
     // 5. The tracks grid; 6. the status bar; 7. toolbars, menus and bands.
-    guarded([this] { BuildGrid(); });
-    guarded([this] { BuildStatusBar(); });
-    guarded([this] { BuildMenus(); });
-    guarded([this] { BuildTopToolbar(); });
-    guarded([this] { BuildDriveBand(); });
-    guarded([this] { BuildTitleBar(); });
-    guarded([this] { BuildPlayerPanel(); });
-    guarded([this] { BuildGridToolbar(); });
-    guarded([this] { BuildCentralLayout(); });
-    guarded([this] { resize(760, 540); });
+    tracks::guarded([this] { BuildGrid(); });
+    tracks::guarded([this] { BuildStatusBar(); });
+    tracks::guarded([this] { BuildMenus(); });
+    tracks::guarded([this] { BuildTopToolbar(); });
+    tracks::guarded([this] { BuildDriveBand(); });
+    tracks::guarded([this] { BuildTitleBar(); });
+    tracks::guarded([this] { BuildPlayerPanel(); });
+    tracks::guarded([this] { BuildGridToolbar(); });
+    tracks::guarded([this] { BuildCentralLayout(); });
+    tracks::guarded([this] { resize(760, 540); });
     // 8. The options (the options dialog's reading half) and the display
     // options they carry. The first start lays out the settings key tree.
-    guarded([] { settings::ensureApplicationKeys(); });
-    guarded([] { settings::loadProgramOptions(settings::ProgramOptions); });
-    guarded([] { settings::installOpenFolderMemory(); });
-    guarded([this] { ApplyDisplayOptions(); });
+    tracks::guarded([] { settings::ensureApplicationKeys(); });
+    tracks::guarded([] { settings::loadProgramOptions(settings::ProgramOptions); });
+    tracks::guarded([] { settings::installOpenFolderMemory(); });
+    tracks::guarded([this] { ApplyDisplayOptions(); });
     // The program home holds its own copy of the end-of-job sound, which is
     // where the options point by default.
-    guarded([] {
+    tracks::guarded([] {
         const QString own = platform::programFile(QStringLiteral("sound/notify.wav"));
         const QString shipped = platform::resourceFile(QStringLiteral("sound/notify.wav"));
         if (!QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
@@ -122,33 +122,33 @@ void frmMain::StartUp() {
         }
     });
     // 9. The drive and speed lists from the window's own disc writer.
-    guarded([this] {
+    tracks::guarded([this] {
         m_discWriter = engines::createDiscWriterEngine();
         m_driveLists = new burn::DriveSpeedLists(cboDrv, cboSpeed, *m_discWriter, this);
         m_driveLists->FillDrives();
     });
     // 10. The status bar totals.
-    guarded([this] { m_tracks->TotalTracksTimes(); });
+    tracks::guarded([this] { m_tracks->TotalTracksTimes(); });
     // 11. The keyboard hook.
-    guarded([this] {
+    tracks::guarded([this] {
         m_keyboardHook =
             new KeyboardHook([this](const QString& key) { EventKeyBoardHook(key); }, this);
         m_keyboardHook->Install();
     });
     // 12. Empty the temp folder when so set.
-    guarded([] {
+    tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnOpen) {
             platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
         }
     });
     // 13. The list a run that did not end cleanly left behind.
-    guarded([this] {
+    tracks::guarded([this] {
         if (settings::ProgramOptions.AutoSaveTracksList &&
             QFileInfo::exists(tracksAutoSavePath())) {
             OpenTask(tracksAutoSavePath());
         }
     });
-    guarded([this] { UpdateEmptyMessage(); });
+    tracks::guarded([this] { UpdateEmptyMessage(); });
 }
 
 void frmMain::ShutDown() {
@@ -157,24 +157,24 @@ void frmMain::ShutDown() {
     }
     m_shutDownDone = true;
     // 1. From now on, windows that only hide really unload.
-    guarded([] { programFlags().Closing = true; });
+    tracks::guarded([] { tracks::programFlags().Closing = true; });
     // 2. The options dialog unloads here once it exists.
     // 3. The keyboard hook.
-    guarded([this] {
+    tracks::guarded([this] {
         if (m_keyboardHook) {
             m_keyboardHook->Remove();
         }
     });
     // 4. The track properties windows unload here once they exist.
     // 5. Empty the temp folder when so set.
-    guarded([] {
+    tracks::guarded([] {
         if (settings::ProgramOptions.EraseTmpOnExit) {
             platform::DeleteFolderFiles(settings::ProgramOptions.TempDir);
         }
     });
     // 6. The file browser unloads here once it exists.
     // 7. A clean exit leaves no auto-saved list behind.
-    guarded([] { QFile::remove(tracksAutoSavePath()); });
+    tracks::guarded([] { QFile::remove(tracksAutoSavePath()); });
     emit shutDownFinished();
 }
 
@@ -206,11 +206,11 @@ void frmMain::BuildGrid() {
     cGrid1->horizontalHeader()->setHighlightSections(false);
     cGrid1->horizontalHeader()->setSectionsClickable(true);
     cGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < kTrackColumnCount; ++c) {
-        const auto column = static_cast<TrackColumn>(c);
-        cGrid1->setColumnHidden(c, !columnShown(column));
-        if (columnWidth(column) > 0) {
-            cGrid1->setColumnWidth(c, columnWidth(column));
+    for (int c = 0; c < tracks::kTrackColumnCount; ++c) {
+        const auto column = static_cast<tracks::TrackColumn>(c);
+        cGrid1->setColumnHidden(c, !tracks::columnShown(column));
+        if (tracks::columnWidth(column) > 0) {
+            cGrid1->setColumnWidth(c, tracks::columnWidth(column));
         }
     }
     cGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -261,7 +261,7 @@ void frmMain::BuildGrid() {
     connect(m_tracks, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyMessage(); });
-    connect(m_tracks, &TracksModel::totalsChanged, this, [this] { ShowTotals(); });
+    connect(m_tracks, &tracks::TracksModel::totalsChanged, this, [this] { ShowTotals(); });
 }
 
 void frmMain::BuildStatusBar() {
@@ -352,7 +352,7 @@ void frmMain::BuildPlayerPanel() {
     connect(play, &QAction::triggered, this, [this] {
         const int row = m_tracks->SelectedRow();
         if (m_player && m_tracks->rowCount() > 0 && row > 0) {
-            m_player->playButton(m_tracks->CellText(row, TrackColumn::Location));
+            m_player->playButton(m_tracks->CellText(row, tracks::TrackColumn::Location));
         }
     });
     connect(stop, &QAction::triggered, this, [this] {
@@ -427,8 +427,8 @@ void frmMain::DisplayTitle() {
     }
     const auto& options = settings::ProgramOptions;
     QPalette colours = picTitle->palette();
-    colours.setColor(QPalette::Window, OptionColor(options.AppColor));
-    colours.setColor(QPalette::WindowText, OptionColor(options.FontColor));
+    colours.setColor(QPalette::Window, tracks::OptionColor(options.AppColor));
+    colours.setColor(QPalette::WindowText, tracks::OptionColor(options.FontColor));
     picTitle->setPalette(colours);
     lblTitle->setPalette(colours);
     picTitle->setFixedHeight(options.ShowTitleBar ? kTitleHeight : 0);
@@ -465,7 +465,7 @@ void frmMain::ApplyDisplayOptions() {
 }
 
 void frmMain::SetOnTopMode(bool on) {
-    programFlags().OnTop = on;
+    tracks::programFlags().OnTop = on;
     SetOnTop(this, on);
     if (settings::ProgramOptions.TransparentOnOnTop) {
         if (on) {
@@ -480,7 +480,7 @@ void frmMain::SetOnTopMode(bool on) {
 }
 
 bool frmMain::OnTopMode() const {
-    return programFlags().OnTop;
+    return tracks::programFlags().OnTop;
 }
 
 QString frmMain::StatusPanelText(int panel) const {
@@ -542,12 +542,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::SortByHeader(int section) {
-    if (section < 0 || section >= kTrackColumnCount) {
+    if (section < 0 || section >= tracks::kTrackColumnCount) {
         return;
     }
     const bool ascending = m_tracks->NextSortAscending();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_tracks->SortByHeader(static_cast<TrackColumn>(section));
+    m_tracks->SortByHeader(static_cast<tracks::TrackColumn>(section));
     QApplication::restoreOverrideCursor();
     cGrid1->horizontalHeader()->setSortIndicatorShown(true);
     cGrid1->horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder

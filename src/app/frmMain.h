@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TracksModel.h"
+#include "tracks/TracksModel.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -47,7 +47,7 @@ public:
     ~frmMain() override;
 
     // The document; every window reads and writes tracks here.
-    TracksModel& Tracks() { return *m_tracks; }
+    tracks::TracksModel& Tracks() { return *m_tracks; }
     QTableView* Grid() const { return cGrid1; }
 
     // The volume ID is the title bar's caption and lives nowhere else.
@@ -142,7 +142,7 @@ private:
     // and the add command.
     void OpenBurner();
 
-    TracksModel* m_tracks;
+    tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
     player::PlayerController* m_player = nullptr;
     KeyboardHook* m_keyboardHook = nullptr;

@@ -2,14 +2,14 @@
 // and the keyboard hook's Delete key.
 #include "app/frmMain.h"
 
-#include "app/Functions.h"
-#include "app/Identity.h"
-#include "app/Translation.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "burn/frmBurner.h"
 #include "platform/Icons.h"
+#include "platform/Identity.h"
 #include "platform/ShellOpen.h"
+#include "tracks/Functions.h"
+#include "tracks/Translation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -115,24 +115,24 @@ void frmMain::BuildMenus() {
     };
     const QString spaces7(7, QLatin1Char(' '));
 
-    QMenu* file = top(QStringLiteral("mnuFileTop"), MenuCaption(271), true);
+    QMenu* file = top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(271), true);
     addMenuItem(file, QStringLiteral("Savetrackslist"), QStringLiteral("&Save tracks list"), 19);
     addMenuItem(file, QStringLiteral("Opentrackslist"), QStringLiteral("&Open tracks list"), 20);
     addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("AddAudio"), MenuCaption(295) + spaces7, 2);
-    addMenuItem(file, QStringLiteral("Edit"), MenuCaption(272), 3);
-    addMenuItem(file, QStringLiteral("Remove"), MenuCaption(14), 4);
+    addMenuItem(file, QStringLiteral("AddAudio"), tracks::MenuCaption(295) + spaces7, 2);
+    addMenuItem(file, QStringLiteral("Edit"), tracks::MenuCaption(272), 3);
+    addMenuItem(file, QStringLiteral("Remove"), tracks::MenuCaption(14), 4);
     addMenuSeparator(file);
     addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("Exit"), MenuCaption(278), -1);
+    addMenuItem(file, QStringLiteral("Exit"), tracks::MenuCaption(278), -1);
 
-    QMenu* edit = top(QStringLiteral("mnuEditTop"), MenuCaption(272), true);
-    addMenuItem(edit, QStringLiteral("MoveUp"), MenuCaption(55), 0);
-    addMenuItem(edit, QStringLiteral("MoveDown"), MenuCaption(56), 1);
+    QMenu* edit = top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(272), true);
+    addMenuItem(edit, QStringLiteral("MoveUp"), tracks::MenuCaption(55), 0);
+    addMenuItem(edit, QStringLiteral("MoveDown"), tracks::MenuCaption(56), 1);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("RenameFile"), MenuCaption(288), 5);
+    addMenuItem(edit, QStringLiteral("RenameFile"), tracks::MenuCaption(288), 5);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("SetVolumeID"), MenuCaption(77), 6);
+    addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77), 6);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
     addMenuItem(tools, QStringLiteral("mnuToolsConverter"), QStringLiteral("Audio Converter"), 16);
@@ -142,29 +142,29 @@ void frmMain::BuildMenus() {
     addMenuSeparator(tools);
     addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), QStringLiteral("Print"), 18);
 
-    QMenu* options = top(QStringLiteral("mnuOptionsTop"), MenuCaption(120), true);
-    addMenuItem(options, QStringLiteral("General"), MenuCaption(130), 7);
-    addMenuItem(options, QStringLiteral("Events"), MenuCaption(195), 8);
-    addMenuItem(options, QStringLiteral("MP3Format"), MenuCaption(219), 9);
+    QMenu* options = top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(120), true);
+    addMenuItem(options, QStringLiteral("General"), tracks::MenuCaption(130), 7);
+    addMenuItem(options, QStringLiteral("Events"), tracks::MenuCaption(195), 8);
+    addMenuItem(options, QStringLiteral("MP3Format"), tracks::MenuCaption(219), 9);
     addMenuSeparator(options);
-    addMenuItem(options, QStringLiteral("View"), MenuCaption(287), 10);
+    addMenuItem(options, QStringLiteral("View"), tracks::MenuCaption(287), 10);
 
-    QMenu* help = top(QStringLiteral("mnuHelpTop"), MenuCaption(274), true);
-    addMenuItem(help, QStringLiteral("HelpTopic"), MenuCaption(281), 11);
-    addMenuItem(help, QStringLiteral("Support"), MenuCaption(282), -1);
+    QMenu* help = top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(274), true);
+    addMenuItem(help, QStringLiteral("HelpTopic"), tracks::MenuCaption(281), 11);
+    addMenuItem(help, QStringLiteral("Support"), tracks::MenuCaption(282), -1);
     addMenuSeparator(help);
-    addMenuItem(help, QStringLiteral("About"), MenuCaption(292), -1);
+    addMenuItem(help, QStringLiteral("About"), tracks::MenuCaption(292), -1);
 
-    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), MenuCaption(274), false);
-    addMenuItem(rightClick, QStringLiteral("RCEdit"), MenuCaption(272), 3);
-    addMenuItem(rightClick, QStringLiteral("RCRemove"), MenuCaption(14), 4);
+    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(274), false);
+    addMenuItem(rightClick, QStringLiteral("RCEdit"), tracks::MenuCaption(272), 3);
+    addMenuItem(rightClick, QStringLiteral("RCRemove"), tracks::MenuCaption(14), 4);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), MenuCaption(288), 5);
+    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), tracks::MenuCaption(288), 5);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCAdd"), MenuCaption(295), 2);
+    addMenuItem(rightClick, QStringLiteral("RCAdd"), tracks::MenuCaption(295), 2);
 
-    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), MenuCaption(274), false);
-    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), MenuCaption(295), 2);
+    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(274), false);
+    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), tracks::MenuCaption(295), 2);
 }
 
 void frmMain::BuildTopToolbar() {
@@ -200,14 +200,14 @@ void frmMain::BuildTopToolbar() {
             m_topButtons.append(tlbrTop->addSeparator());
             continue;
         }
-        QString text = index == 11 ? QStringLiteral("Tools") : TransLine(button.textLine);
+        QString text = index == 11 ? QStringLiteral("Tools") : tracks::TransLine(button.textLine);
         if (index == 0) {
             text = spaces5 + text + spaces5;
         }
         QAction* action =
             tlbrTop->addAction(platform::themeIcon(QString::fromLatin1(button.icon)), text);
         action->setObjectName(QStringLiteral("tlbrTop%1").arg(index));
-        action->setToolTip(TransLine(button.tipLine));
+        action->setToolTip(tracks::TransLine(button.tipLine));
         action->setEnabled(topCommandAvailable(index));
         if (index == 0) {
             action->setCheckable(true);
@@ -260,7 +260,7 @@ void frmMain::BuildGridToolbar() {
         QAction* action = tlbrGrid->addAction(gridImage(button.image), QString());
         action->setObjectName(QStringLiteral("tlbrGrid%1").arg(index));
         action->setToolTip(button.tip ? QString::fromLatin1(button.tip)
-                                      : TransLine(button.tipLine));
+                                      : tracks::TransLine(button.tipLine));
         action->setEnabled(gridCommandAvailable(index));
         connect(action, &QAction::triggered, this, [this, index] { GridToolbarCommand(index); });
         m_gridButtons.append(action);
@@ -319,9 +319,9 @@ void frmMain::TopToolbarCommand(int index) {
 
 void frmMain::OpenBurner() {
     if (m_tracks->Rows() == 0) {
-        ShowInfoMessage(QStringLiteral("Empty list, add audio files to the tracks list.") +
-                            QString(9, QLatin1Char(' ')),
-                        false, this);
+        tracks::ShowInfoMessage(QStringLiteral("Empty list, add audio files to the tracks list.") +
+                                    QString(9, QLatin1Char(' ')),
+                                false, this);
         TopToolbarCommand(2);
         return;
     }
@@ -406,9 +406,9 @@ void frmMain::MenuClick(const QString& key) {
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {
-        platform::shellOpen(kHelpUrl);
+        platform::shellOpen(platform::kHelpUrl);
     } else if (key == QLatin1String("Support")) {
-        platform::shellOpen(kSupportUrl);
+        platform::shellOpen(platform::kSupportUrl);
     } else if (key == QLatin1String("About")) {
         frmAbout about(this);
         about.exec();

@@ -1,14 +1,15 @@
 // The main window's side of the tracks list: adding files (dialog and
 // drops), the list files, the auto-saved list, and the drive band's choice.
-#include "app/Identity.h"
-#include "app/ProgramState.h"
-#include "app/TracksListFile.h"
 #include "app/frmMain.h"
-#include "app/frmStat.h"
 #include "platform/FileDialogs.h"
+#include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/ProgramMessage.h"
+#include "tracks/ProgramState.h"
+#include "tracks/TracksListFile.h"
+#include "tracks/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,14 +42,12 @@ const QList<platform::FileFilter>& listFilter() {
 }
 
 bool confirmReplace(QWidget* parent, const QString& path) {
-    platform::MessageRequest request;
-    request.title = kProductTitle;
-    request.text = QStringLiteral("The file ") + path +
-                   QStringLiteral(" already exists.\n\nDo you want to replace it?");
-    request.icon = platform::MessageIcon::Question;
-    request.buttons = platform::MessageButtons::YesNo;
-    request.rightToLeft = programFlags().RightToLeft;
-    return platform::showMessage(parent, request) == platform::MessageAnswer::Yes;
+    return tracks::AskProgramMessage(
+               parent,
+               QStringLiteral("The file ") + path +
+                   QStringLiteral(" already exists.\n\nDo you want to replace it?"),
+               platform::MessageIcon::Question,
+               platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -82,17 +81,17 @@ public:
 
 void frmMain::SaveTask(const QString& sPath) {
     const Hourglass busy;
-    SaveTracksList(*m_tracks, sPath, cProgressBar1);
+    tracks::SaveTracksList(*m_tracks, sPath, cProgressBar1);
 }
 
 void frmMain::OpenTask(const QString& sPath) {
-    OpenTracksList(*m_tracks, sPath, this);
+    tracks::OpenTracksList(*m_tracks, sPath, this);
 }
 
 void frmMain::AddDroppedFiles(const QStringList& paths) {
     QStringList supported;
     for (const QString& path : paths) {
-        if (IsSupportedAudioFile(path)) {
+        if (tracks::IsSupportedAudioFile(path)) {
             supported << path;
         }
     }
@@ -102,7 +101,7 @@ void frmMain::AddDroppedFiles(const QStringList& paths) {
     const bool wasVisible = isVisible();
     hide();
     {
-        frmStat adding(this);
+        tracks::frmStat adding(this);
         adding.AddToDataBurnList(supported, *m_tracks, this);
     }
     if (wasVisible) {
@@ -124,7 +123,7 @@ void frmMain::AddThroughDialog() {
             paths << joinPath(chosen.Folder, chosen.Names.at(i));
         }
         {
-            frmStat adding(this);
+            tracks::frmStat adding(this);
             adding.AddToDataBurnList(paths, *m_tracks, this);
         }
         if (settings::ProgramOptions.CloseAddWindowAfterAddingFiles) {

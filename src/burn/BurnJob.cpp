@@ -1,11 +1,13 @@
 #include "burn/BurnJob.h"
 
-#include "app/Functions.h"
-#include "app/TracksModel.h"
 #include "burn/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
+#include "tracks/TracksModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,35 +17,9 @@
 
 namespace vantrel::burn {
 
-using app::TrackColumn;
+using tracks::TrackColumn;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-// A boolean text as the format text's first line holds it: "True"/"False" in
-// any letter case, or a number (non-zero is true). Nothing for anything else.
-std::optional<bool> booleanText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (ok) {
-        return number != 0.0;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> integerText(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 QString errorText(int number, const QString& description) {
     return QStringLiteral("Error: ") + description + QLatin1Char('(') + QString::number(number) +
@@ -52,7 +28,7 @@ QString errorText(int number, const QString& description) {
 
 } // namespace
 
-BurnJob::BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
+BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcoder,
                  engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
                  QObject* parent)
     : QObject(parent), m_tracks(tracks), m_transcoder(transcoder), m_writer(writer),
@@ -171,7 +147,6 @@ void BurnJob::ConvertToMP3(int row) {
     m_currentRow = row;
     m_tracks.SetSelectedRow(row);
     setStatusText(QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName));
-    const QStringList lines = m_tracks.CellText(row, TrackColumn::COL_FORMAT).split(kCrLf);
 
     const QString outFile = GetOutFile(row) + QStringLiteral(".mp3");
     m_transcoder.OutputFormat = engines::TranscodeEngine::FormatMp3;
@@ -180,31 +155,16 @@ void BurnJob::ConvertToMP3(int row) {
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
-    const std::optional<bool> copyTags = lines.isEmpty() ? std::nullopt : booleanText(lines.at(0));
-    if (copyTags.value_or(true)) {
-        m_transcoder.CopySourceTags = true;
-    } else {
-        m_transcoder.CopySourceTags = false;
+    const tracks::FormatSettings format =
+        tracks::ReadFormatText(m_tracks.CellText(row, TrackColumn::COL_FORMAT));
+    m_transcoder.CopySourceTags = format.copyTags.value_or(true);
+    if (!m_transcoder.CopySourceTags) {
         SetTags(row);
     }
-    if (lines.size() > 1) {
-        m_transcoder.Mp3Vbr = lines.at(1) == QLatin1String("True");
-    }
-    if (lines.size() > 2) {
-        if (const auto value = integerText(lines.at(2))) {
-            m_transcoder.Mp3MaxVbrBitrate = *value;
-        }
-    }
-    if (lines.size() > 3) {
-        if (const auto value = integerText(lines.at(3))) {
-            m_transcoder.Mp3Quality = *value;
-        }
-    }
-    if (lines.size() > 4) {
-        if (const auto value = integerText(lines.at(4))) {
-            m_transcoder.Mp3Bitrate = *value;
-        }
-    }
+    m_transcoder.Mp3Vbr = format.vbr.value_or(m_transcoder.Mp3Vbr);
+    m_transcoder.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(m_transcoder.Mp3MaxVbrBitrate);
+    m_transcoder.Mp3Quality = format.quality.value_or(m_transcoder.Mp3Quality);
+    m_transcoder.Mp3Bitrate = format.bitrate.value_or(m_transcoder.Mp3Bitrate);
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
@@ -230,13 +190,13 @@ void BurnJob::onConvertDone() {
     m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));
     const QFileInfo output(location);
     if (output.exists()) {
-        m_tracks.SetCell(row, TrackColumn::Size, app::SizeText(output.size()));
+        m_tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(output.size()));
     }
     m_transcoder.LoadFileInfo(location);
     const auto seconds =
         static_cast<qint64>(std::nearbyint(static_cast<double>(m_transcoder.Duration()) / 1000.0));
-    m_tracks.SetCell(row, TrackColumn::TimeLength, app::TimeText(seconds));
-    m_tracks.SetCell(row, TrackColumn::FileName, app::FileNamePart(location));
+    m_tracks.SetCell(row, TrackColumn::TimeLength, tracks::TimeText(seconds));
+    m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(location));
     m_currentRow = row + 1;
     ConvertTracks();
 }
@@ -302,8 +262,8 @@ void BurnJob::BurnTracks() {
     m_writer.BurnFlag(false);
     m_writer.VolumeID(m_choices.volumeId ? m_choices.volumeId() : QString());
     m_writer.SystemID(QStringLiteral("CDFS"));
-    m_writer.PublisherID(QStringLiteral("Vantrel"));
-    m_writer.ApplicationID(QStringLiteral("Vantrel"));
+    m_writer.PublisherID(platform::kProductName);
+    m_writer.ApplicationID(platform::kProductName);
     m_writing = true;
     setState(BurnState::Writing);
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
@@ -352,9 +312,9 @@ void BurnJob::onBurnError(int number, const QString& description) {
         return;
     }
     m_errorFlag = true;
-    if (number == 7) {
+    if (number == engines::DiscWriterError::kCancelled) {
         setStatusText(QStringLiteral("Ready."));
-    } else if (number == 6) {
+    } else if (number == engines::DiscWriterError::kNoBlankDisc) {
         setStatusText(QStringLiteral("Insert an empty media to drive ") +
                       (m_choices.driveEntry ? m_choices.driveEntry() : QString()));
     } else {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace vantrel::app {
+namespace vantrel::tracks {
 class TracksModel;
 }
 namespace vantrel::engines {
@@ -41,7 +41,7 @@ struct BurnChoices {
 class BurnJob : public QObject {
     Q_OBJECT
 public:
-    BurnJob(app::TracksModel& tracks, engines::TranscodeEngine& transcoder,
+    BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcoder,
             engines::DiscWriterEngine& writer, BurnQuestions& questions, BurnChoices choices,
             QObject* parent = nullptr);
 
@@ -103,7 +103,7 @@ private:
     void onBurnDone();
     void onBurnError(int number, const QString& description);
 
-    app::TracksModel& m_tracks;
+    tracks::TracksModel& m_tracks;
     engines::TranscodeEngine& m_transcoder;
     engines::DiscWriterEngine& m_writer;
     BurnQuestions& m_questions;

@@ -1,21 +1,16 @@
 #include "burn/BurnMessages.h"
 
-#include "app/Identity.h"
-#include "app/ProgramState.h"
+#include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
+#include "tracks/ProgramMessage.h"
+#include "tracks/ProgramState.h"
 
 namespace vantrel::burn {
 
 namespace {
 
 platform::MessageAnswer ask(QWidget* owner, const QString& text, platform::MessageIcon icon) {
-    platform::MessageRequest request;
-    request.title = app::kProductTitle;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = platform::MessageButtons::OkCancel;
-    request.rightToLeft = app::programFlags().RightToLeft;
-    return platform::showMessage(owner, request);
+    return tracks::AskProgramMessage(owner, text, icon, platform::MessageButtons::OkCancel);
 }
 
 } // namespace

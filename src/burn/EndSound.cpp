@@ -1,6 +1,6 @@
 #include "burn/EndSound.h"
 
-#include "engines/playback/player/SoundPlayer.h"
+#include "player/SoundPlayer.h"
 
 #include <utility>
 

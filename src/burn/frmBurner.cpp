@@ -1,8 +1,5 @@
 #include "burn/frmBurner.h"
 
-#include "app/Identity.h"
-#include "app/OptionColor.h"
-#include "app/TracksModel.h"
 #include "burn/BurnMessages.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
@@ -11,7 +8,10 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Icons.h"
+#include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/OptionColor.h"
+#include "tracks/TracksModel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,7 +35,7 @@ const QString kReady = QStringLiteral("Ready.");
 const QString kDone = QStringLiteral("Done");
 } // namespace
 
-frmBurner::frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner)
+frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::CustomizeWindowHint),
       m_tracks(tracks), m_host(std::move(host)), m_transcoder(engines::createTranscodeEngine()),
@@ -123,8 +123,8 @@ frmBurner::frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner)
 
     // Load: icon and colours, lists, volume ID, end-of-job choices.
     setWindowIcon(platform::themeIcon(QStringLiteral("media-optical-burn")));
-    setWindowTitle(app::kProductTitle);
-    lblTitle->setText(app::kProductTitle);
+    setWindowTitle(platform::kProductTitle);
+    lblTitle->setText(platform::kProductTitle);
     PaintColours();
 
     m_job = std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
@@ -182,8 +182,8 @@ frmBurner::~frmBurner() {
 }
 
 void frmBurner::PaintColours() {
-    const QColor appColor = app::OptionColor(settings::ProgramOptions.AppColor);
-    const QColor fontColor = app::OptionColor(settings::ProgramOptions.FontColor);
+    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
+    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
     QPalette title = picTitle->palette();
     title.setColor(QPalette::Window, appColor);
     picTitle->setPalette(title);

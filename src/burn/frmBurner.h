@@ -14,7 +14,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace vantrel::app {
+namespace vantrel::tracks {
 class TracksModel;
 }
 namespace vantrel::engines {
@@ -46,7 +46,7 @@ struct BurnerHost {
 class frmBurner : public QDialog {
     Q_OBJECT
 public:
-    frmBurner(app::TracksModel& tracks, BurnerHost host, QWidget* owner = nullptr);
+    frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owner = nullptr);
     ~frmBurner() override;
 
     BurnJob& Job() { return *m_job; }
@@ -69,7 +69,7 @@ private:
     void OnFinished();
     void PaintColours();
 
-    app::TracksModel& m_tracks;
+    tracks::TracksModel& m_tracks;
     BurnerHost m_host;
     std::unique_ptr<engines::TranscodeEngine> m_transcoder;
     std::unique_ptr<engines::DiscWriterEngine> m_writer;

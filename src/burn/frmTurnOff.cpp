@@ -1,9 +1,9 @@
 #include "burn/frmTurnOff.h"
 
-#include "app/Identity.h"
-#include "app/ProgramState.h"
-#include "app/Translation.h"
 #include "burn/mdlShutDown.h"
+#include "platform/Identity.h"
+#include "tracks/ProgramState.h"
+#include "tracks/Translation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,12 +32,12 @@ frmTurnOff::frmTurnOff(std::function<void()> closeProgram, QWidget* owner)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdTurnOffNow->setObjectName(QStringLiteral("cmdTurnOffNow"));
 
-    setWindowTitle(app::TransLine(357));
-    lblStatus->setText(app::TransLine(358));
-    lblSeconds->setText(app::TransLine(359));
-    cmdCancel->setText(app::TransLine(11));
-    cmdTurnOffNow->setText(app::TransLine(360));
-    lblApplInfo->setText(app::kProductTitle);
+    setWindowTitle(tracks::TransLine(357));
+    lblStatus->setText(tracks::TransLine(358));
+    lblSeconds->setText(tracks::TransLine(359));
+    cmdCancel->setText(tracks::TransLine(11));
+    cmdTurnOffNow->setText(tracks::TransLine(360));
+    lblApplInfo->setText(platform::kProductTitle);
     QFont small = lblApplInfo->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     lblApplInfo->setFont(small);
@@ -110,7 +110,7 @@ void frmTurnOff::ShutDown() {
         // The program closes whether or not the system accepted the request.
     }
     close();
-    app::programFlags().Closing = true;
+    tracks::programFlags().Closing = true;
     if (m_closeProgram) {
         m_closeProgram();
     }

@@ -3,18 +3,18 @@
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder, and all are written to the disc.
 #include "cli/BurnCommand.h"
+
+#include "burn/BurnJob.h"
+#include "burn/BurnQuestions.h"
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
-
-#include "app/NewTrack.h"
-#include "app/TracksListFile.h"
-#include "app/TracksModel.h"
-#include "burn/BurnJob.h"
-#include "burn/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/NewTrack.h"
+#include "tracks/TracksListFile.h"
+#include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -91,7 +91,7 @@ int runBurn(const QStringList& arguments) {
     for (const QString& input : inputs) {
         if (input.endsWith(QLatin1String(".abp"), Qt::CaseInsensitive)) {
             bool readable = false;
-            const QStringList lines = app::ReadListFileLines(input, &readable);
+            const QStringList lines = tracks::ReadListFileLines(input, &readable);
             if (!readable) {
                 std::fprintf(stderr, "vantrel-cli: cannot read the tracks list %s\n",
                              local(input).constData());
@@ -107,10 +107,10 @@ int runBurn(const QStringList& arguments) {
         }
     }
 
-    app::TracksModel tracks;
+    tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
     for (const QString& path : paths) {
-        if (!app::AddTrackQuietly(tracks, *transcoder, path)) {
+        if (!tracks::AddTrackQuietly(tracks, *transcoder, path)) {
             std::fprintf(stderr, "vantrel-cli: skipped %s (no audio that can be read)\n",
                          local(path).constData());
         }

@@ -1,11 +1,12 @@
 // vantrel-cli write --drive LETTER --volume-id ID [--speed KBS] [--test] FILE...
 // Writes the files as a data disc, the way the burn window does.
 #include "cli/WriteCommand.h"
+
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
-
 #include "engines/discwriter/DiscWriterEngine.h"
+#include "platform/Identity.h"
 
 #include <QCoreApplication>
 
@@ -53,8 +54,8 @@ int runWrite(const QStringList& arguments) {
     engine->BurnFlag(simulate);
     engine->VolumeID(volumeId);
     engine->SystemID(QStringLiteral("CDFS"));
-    engine->PublisherID(QStringLiteral("Vantrel"));
-    engine->ApplicationID(QStringLiteral("Vantrel"));
+    engine->PublisherID(platform::kProductName);
+    engine->ApplicationID(platform::kProductName);
 
     TerminalProgress progress(QStringLiteral("Writing"));
     int exitCode = 1;

@@ -1,10 +1,10 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
-#include "app/Identity.h"
 #include "cli/BurnCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
 #include "cli/WriteCommand.h"
+#include "platform/Identity.h"
 
 #include <QCoreApplication>
 
@@ -52,8 +52,8 @@ int printUsage(FILE* stream) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Kelvara"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setOrganizationName(vantrel::platform::kMakerName);
+    QCoreApplication::setApplicationName(vantrel::platform::kProductName);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         return printUsage(stderr);
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         return printUsage(stdout);
     }
     if (name == QLatin1String("--version")) {
-        std::printf("%s %s\n", qUtf8Printable(vantrel::app::kProductName),
-                    qUtf8Printable(vantrel::app::kFullVersion));
+        std::printf("%s %s\n", qUtf8Printable(vantrel::platform::kProductName),
+                    qUtf8Printable(vantrel::platform::kFullVersion));
         return 0;
     }
     for (const CliCommand& command : kCommands) {

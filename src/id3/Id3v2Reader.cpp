@@ -1,7 +1,7 @@
 #include "id3/Id3v2Reader.h"
 
 #include "id3/Id3v2Text.h"
-#include "id3/PosixFile.h"
+#include "id3/TagFile.h"
 
 #include <zlib.h>
 
@@ -205,7 +205,7 @@ qint64 TagLocation::roomIn(qint64 fileSize) const {
     return qMax<qint64>(0, qMin(total, fileSize - offset));
 }
 
-std::optional<TagLocation> findTag(const PosixFile& file) {
+std::optional<TagLocation> findTag(const TagFile& file) {
     const qint64 fileSize = file.size();
     for (qint64 start = 0; start < fileSize; start += kWindowStep) {
         const QByteArray window = file.readAt(start, kWindowSize);

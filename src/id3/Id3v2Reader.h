@@ -7,7 +7,7 @@
 
 namespace vantrel::id3 {
 
-class PosixFile;
+class TagFile;
 
 // Where an ID3v2 tag lies in a file and what its header says.
 struct TagLocation {
@@ -25,7 +25,7 @@ struct TagLocation {
 // frame start (FF FB) without a tag. An "ID3" counts only with a plausible
 // header (version and revision not FF, syncsafe size), so that the same bytes
 // inside audio data are not taken for a tag.
-std::optional<TagLocation> findTag(const PosixFile& file);
+std::optional<TagLocation> findTag(const TagFile& file);
 
 struct RawFrame {
     QByteArray id; // four characters, as written in version 2.3

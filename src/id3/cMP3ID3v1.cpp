@@ -2,7 +2,7 @@
 
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
-#include "id3/PosixFile.h"
+#include "id3/TagFile.h"
 
 namespace vantrel::id3 {
 
@@ -48,7 +48,7 @@ void cMP3ID3v1::reset() {
 void cMP3ID3v1::setMP3File(const QString& path) {
     m_MP3File = path;
     reset();
-    PosixFile file(path, PosixFile::Mode::ReadOnly, kClassName);
+    TagFile file(path, TagFile::Mode::ReadOnly, kClassName);
     const qint64 size = file.size();
     if (size <= kBlockSize) {
         return;
@@ -68,7 +68,7 @@ void cMP3ID3v1::setMP3File(const QString& path) {
 }
 
 void cMP3ID3v1::Update() {
-    PosixFile file(m_MP3File, PosixFile::Mode::ReadWrite, kClassName);
+    TagFile file(m_MP3File, TagFile::Mode::ReadWrite, kClassName);
     const qint64 size = file.size();
     if (size == 0) {
         throw Id3Error(kErrorNotValidMp3, m_MP3File + QStringLiteral(" is not a valid MP3 file."),

@@ -5,7 +5,7 @@
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
-#include "id3/PosixFile.h"
+#include "id3/TagFile.h"
 
 #include <QtEndian>
 
@@ -64,7 +64,7 @@ void cMP3ID3v2::reset() {
 void cMP3ID3v2::setMP3File(const QString& path) {
     m_MP3File = path;
     reset();
-    PosixFile file(path, PosixFile::Mode::ReadOnly, kClassName);
+    TagFile file(path, TagFile::Mode::ReadOnly, kClassName);
     const std::optional<TagLocation> tag = findTag(file);
     if (!tag) {
         return;
@@ -327,7 +327,7 @@ QByteArray cMP3ID3v2::TagImage() const {
 void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
-    PosixFile file(m_MP3File, PosixFile::Mode::ReadWrite, kClassName);
+    TagFile file(m_MP3File, TagFile::Mode::ReadWrite, kClassName);
     const qint64 fileSize = file.size();
     const std::optional<TagLocation> tag = findTag(file);
     if (tag) {

@@ -1,5 +1,7 @@
 #include "platform/ProgramHome.h"
 
+#include "platform/Identity.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +15,8 @@ QString programHome() {
         home = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     if (home.isEmpty()) {
-        home = QDir::homePath() + QStringLiteral("/.local/share/Kelvara/Vantrel");
+        home = QDir::homePath() + QStringLiteral("/.local/share/") + kMakerName + QLatin1Char('/') +
+               kProductName;
     }
     home = QDir::cleanPath(home);
     QDir().mkpath(home);

@@ -12,18 +12,19 @@ namespace vantrel::settings {
 Options ProgramOptions;
 
 QString applicationKeyRoot() {
-    return QStringLiteral("SOFTWARE\\") + kMakerName + QLatin1Char('\\') + kProductName;
+    return QStringLiteral("SOFTWARE\\") + platform::kMakerName + QLatin1Char('\\') +
+           platform::kProductName;
 }
 
 QString browserKeyRoot() {
-    return QStringLiteral("SOFTWARE\\") + kMakerName + QStringLiteral("\\FilesDir");
+    return QStringLiteral("SOFTWARE\\") + platform::kMakerName + QStringLiteral("\\FilesDir");
 }
 
 void ensureApplicationKeys() {
     RegistryRoutines app;
     app.KeyRoot = applicationKeyRoot();
-    for (const QString& subkey : {QStringLiteral("General"), QStringLiteral("Events"),
-                                  QStringLiteral("Formats\\MP3")}) {
+    for (const QString& subkey :
+         {QStringLiteral("General"), QStringLiteral("Events"), QStringLiteral("Formats\\MP3")}) {
         app.Subkey = subkey;
         if (!app.KeyExists()) {
             app.CreateKey();
@@ -131,8 +132,7 @@ void loadProgramOptions(Options& options) {
     options.SoundFile =
         noFileName ? platform::programFile(QStringLiteral("sound/notify.wav")) : sound;
     readFlag(key, QStringLiteral("chkNoticeApp"), options.NoticeApp);
-    options.NoticeAppCommand =
-        storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
+    options.NoticeAppCommand = storedText(key, QStringLiteral("txtAppNotice")).value_or(QString());
 
     key.Subkey = QStringLiteral("Formats\\MP3");
     readBitrate(key, QStringLiteral("cboMP3Bit"), options.DefaultMp3Bitrate);

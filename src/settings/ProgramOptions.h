@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Identity.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace vantrel::settings {
 
-inline const QString kMakerName = QStringLiteral("Kelvara");
-inline const QString kProductName = QStringLiteral("Vantrel");
 // "SOFTWARE\Kelvara\Vantrel": the application's key below the machine root.
 QString applicationKeyRoot();
 // "SOFTWARE\Kelvara\FilesDir": the file browser's own key.

@@ -1,9 +1,11 @@
 #include "settings/RegistryStore.h"
 
+#include "platform/Identity.h"
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vantrel::settings {
@@ -167,7 +169,8 @@ std::optional<RegValue> parseData(const QByteArray& data) {
 
 QString RegistryStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Kelvara/Vantrel.reg");
+           QLatin1Char('/') + platform::kMakerName + QLatin1Char('/') + platform::kProductName +
+           QStringLiteral(".reg");
 }
 
 RegistryStore::RegistryStore(QString path) : m_path(std::move(path)) {}
@@ -233,16 +236,7 @@ RegistryStore::Tree RegistryStore::load() const {
 
 bool RegistryStore::save(const Tree& tree) const {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray text = serialize(tree);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::ReplaceFileContents(m_path, serialize(tree));
 }
 
 bool RegistryStore::keyExists(const QString& keyPath) const {

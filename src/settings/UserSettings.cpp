@@ -11,7 +11,8 @@ namespace {
 RegistryRoutines sectionKey(const QString& application, const QString& section) {
     RegistryRoutines key;
     key.hkey = RootKey::CurrentUser;
-    key.KeyRoot = QStringLiteral("Software\\") + kMakerName + QLatin1Char('\\') + application;
+    key.KeyRoot =
+        QStringLiteral("Software\\") + platform::kMakerName + QLatin1Char('\\') + application;
     key.Subkey = section;
     return key;
 }
@@ -35,13 +36,15 @@ bool SaveSetting(const QString& application, const QString& section, const QStri
 }
 
 void installOpenFolderMemory() {
-    platform::setStartFolderMemory(
-        {[] {
-             return GetSetting(kProductName, QStringLiteral("path"), QStringLiteral("last_path"));
-         },
-         [](const QString& path) {
-             SaveSetting(kProductName, QStringLiteral("path"), QStringLiteral("last_path"), path);
-         }});
+    platform::setStartFolderMemory({[] {
+                                        return GetSetting(platform::kProductName,
+                                                          QStringLiteral("path"),
+                                                          QStringLiteral("last_path"));
+                                    },
+                                    [](const QString& path) {
+                                        SaveSetting(platform::kProductName, QStringLiteral("path"),
+                                                    QStringLiteral("last_path"), path);
+                                    }});
 }
 
 } // namespace vantrel::settings

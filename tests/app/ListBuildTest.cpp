@@ -1,17 +1,18 @@
+#include "FakeDiscWriters.h"
 #include "TestEnvironment.h"
-#include "app/Functions.h"
-#include "app/Identity.h"
-#include "app/TracksListFile.h"
 #include "app/frmFileRename.h"
 #include "app/frmMain.h"
-#include "app/frmStat.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "platform/FileDialogs.h"
+#include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
-#include "trackprops/DefaultFormat.h"
+#include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
+#include "tracks/TracksListFile.h"
+#include "tracks/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,11 +37,11 @@
 #include <utility>
 
 using namespace vantrel;
-using app::TrackColumn;
 using platform::MessageAnswer;
 using platform::MessageRequest;
 using test::readFile;
 using test::writeFile;
+using tracks::TrackColumn;
 
 namespace {
 
@@ -121,7 +122,7 @@ QString audio(Audio kind, const QString& path) {
     return path;
 }
 
-QStringList column(const app::TracksModel& tracks, TrackColumn c) {
+QStringList column(const tracks::TracksModel& tracks, TrackColumn c) {
     QStringList out;
     for (int row = 1; row <= tracks.Rows(); ++row) {
         out << tracks.CellText(row, c);
@@ -169,13 +170,13 @@ TEST_F(ListBuild, NewRowsCarryTheTrackDefaults) {
     settings::ProgramOptions.ConvertMp3AsWell = false;
     const QString mp3 = audio(Audio::Mp3Tagged2s, file("song.mp3"));
     const QString wav = audio(Audio::Wav2s, file("tone.wav"));
-    app::TracksModel tracks;
-    app::frmStat adding;
+    tracks::TracksModel tracks;
+    tracks::frmStat adding;
     adding.AddToDataBurnList({mp3, wav}, tracks, nullptr);
     ASSERT_EQ(tracks.Rows(), 2);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), "song.mp3");
     EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_LEN_BYTES).toLongLong(), QFileInfo(mp3).size());
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size), app::SizeText(QFileInfo(mp3).size()));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size), tracks::SizeText(QFileInfo(mp3).size()));
     EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), "0:00:02");
     EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_PERCENT).toInt(), 2);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_TAG_TITLE), "Song");
@@ -186,7 +187,7 @@ TEST_F(ListBuild, NewRowsCarryTheTrackDefaults) {
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_DESTINATION_AS_SOURCE), "Flase");
     EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_FILE_AS_TRACK), QVariant(false));
     EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_FILE_AS_SELECTED), QVariant(false));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FORMAT), trackprops::DefaultFormatText());
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FORMAT), tracks::DefaultFormatText());
     EXPECT_EQ(tracks.Cell(1, TrackColumn::COL_TAG_FROM_SOURCE), QVariant(true));
     EXPECT_EQ(tracks.Cell(2, TrackColumn::COL_TAG_FROM_SOURCE), QVariant(false));
     EXPECT_EQ(tracks.SelectedRow(), 1);
@@ -201,8 +202,8 @@ TEST_F(ListBuild, DecodeFlagFollowsTheTypeAndConvertMp3AsWell) {
     const QString wav = audio(Audio::Wav2s, file("c.wav"));
     for (const bool convertMp3 : {false, true}) {
         settings::ProgramOptions.ConvertMp3AsWell = convertMp3;
-        app::TracksModel tracks;
-        app::frmStat adding;
+        tracks::TracksModel tracks;
+        tracks::frmStat adding;
         adding.AddToDataBurnList({mp3, upper, wav}, tracks, nullptr);
         ASSERT_EQ(tracks.Rows(), 3);
         const QString mp3Flag = convertMp3 ? "1" : "0";
@@ -222,8 +223,8 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
         file("missing.mp3"),
         audio(Audio::Wav2s, file("ok.wav")),
     };
-    app::TracksModel tracks;
-    app::frmStat adding;
+    tracks::TracksModel tracks;
+    tracks::frmStat adding;
     adding.AddToDataBurnList(paths, tracks, nullptr);
     EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
     EXPECT_TRUE(messages.asked.isEmpty());
@@ -276,18 +277,18 @@ TEST_F(ListBuild, DuplicateNameAnswers) {
     for (const Case& c :
          {Case{MessageAnswer::Yes, {x, second, y}}, Case{MessageAnswer::No, {first, x, y}},
           Case{MessageAnswer::Cancel, {first, x}}}) {
-        app::TracksModel tracks;
+        tracks::TracksModel tracks;
         {
-            app::frmStat adding;
+            tracks::frmStat adding;
             adding.AddToDataBurnList({first, x}, tracks, nullptr);
         }
         Messages messages;
         messages.answer = c.answer;
-        app::frmStat adding;
+        tracks::frmStat adding;
         adding.AddToDataBurnList({second, y}, tracks, nullptr);
         EXPECT_EQ(column(tracks, TrackColumn::Location), c.locations);
         ASSERT_EQ(messages.asked.size(), 1);
-        EXPECT_EQ(messages.asked[0].title, app::kProductTitle);
+        EXPECT_EQ(messages.asked[0].title, platform::kProductTitle);
         EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
         EXPECT_TRUE(messages.asked[0].text.startsWith(
             "The file a.mp3 is already existing in the tracks list."));
@@ -315,9 +316,9 @@ TEST_F(ListBuild, CancelOrCloseBoxKeepsTheRowsAddedSoFar) {
         paths << audio(Audio::Wav2s, file(QString("t%1.wav").arg(i)));
     }
     for (const bool closeBox : {false, true}) {
-        app::TracksModel tracks;
-        app::frmStat adding;
-        QObject::connect(&adding, &app::frmStat::pathDone, [&](int number) {
+        tracks::TracksModel tracks;
+        tracks::frmStat adding;
+        QObject::connect(&adding, &tracks::frmStat::pathDone, [&](int number) {
             if (number == 2) {
                 // Waits in the queue like a user's click, and acts between
                 // two files.
@@ -539,12 +540,12 @@ TEST_F(ListBuild, MoveAndHeaderSorting) {
     EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), large);
 
     QHeaderView* header = window.Grid()->horizontalHeader();
-    emit header->sectionClicked(app::columnIndex(TrackColumn::Size));
+    emit header->sectionClicked(tracks::columnIndex(TrackColumn::Size));
     EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{small, mid, large, largest}));
-    emit header->sectionClicked(app::columnIndex(TrackColumn::Size));
+    emit header->sectionClicked(tracks::columnIndex(TrackColumn::Size));
     EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{largest, large, mid, small}));
     // One direction flag for all columns: the next click sorts ascending.
-    emit header->sectionClicked(app::columnIndex(TrackColumn::FileName));
+    emit header->sectionClicked(tracks::columnIndex(TrackColumn::FileName));
     EXPECT_EQ(column(tracks, TrackColumn::FileName),
               (QStringList{"a.wav", "b.mp3", "c.wav", "d.mp3"}));
 }
@@ -585,36 +586,13 @@ TEST_F(ListBuild, RenameWindowNeverReplacesAFile) {
     EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_FILE_AS_SOURCE), renamed);
 }
 
-namespace {
-
-class FixedDrives : public engines::DiscWriterEngine {
-public:
-    void GetDrives(QStringList& out) override {
-        out = {"D: /dev/sr0 ACME WRITER", "E: Image file writer"};
-    }
-    void GetSpeeds(QChar letter, QList<int>& out) override {
-        if (letter == 'D') {
-            out = {1764, 7056};
-        }
-    }
-    void SelectDrive(const QString&) override {}
-    void AddFile(const QString&) override {}
-    void RemoveFile(const QString&) override {}
-    bool IsMediaBlank(QChar) override { return true; }
-    bool IsMediaWritable(QChar) override { return true; }
-    qint64 GetCapacity(QChar) override { return 0; }
-    qint64 GetUsedSpace(QChar) override { return 0; }
-    void Burn(QChar, int) override {}
-    void Cancel() override {}
-    void Eject(QChar) override {}
-};
-
-} // namespace
-
 TEST_F(ListBuild, DriveBandShowsTheWindowsOwnDrivesAndSpeeds) {
     // No optical writer exists here; a writer with fixed answers stands in.
-    const auto previous =
-        engines::setDiscWriterEngineFactory([] { return std::make_unique<FixedDrives>(); });
+    const auto previous = engines::setDiscWriterEngineFactory([] {
+        return std::make_unique<test::FixedDrives>(
+            QStringList{"D: /dev/sr0 ACME WRITER", "E: Image file writer"},
+            QHash<QChar, QList<int>>{{QChar('D'), {1764, 7056}}});
+    });
     {
         app::frmMain window;
         auto* drives = window.findChild<QComboBox*>("cboDrv");

@@ -1,12 +1,12 @@
 #include "TestEnvironment.h"
-#include "app/Functions.h"
-#include "app/ProgramState.h"
-#include "app/Translation.h"
 #include "app/frmMain.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
+#include "tracks/Functions.h"
+#include "tracks/ProgramState.h"
+#include "tracks/Translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantrel::app;
+using namespace vantrel::tracks;
 using vantrel::settings::ProgramOptions;
 
 namespace {

@@ -1,30 +1,35 @@
-// Renders the main window into a PNG for looking at the layout:
-//   xvfb-run -a build/tests/app/vantrel_screenshot out.png [rows] [about]
-// Uses the program home and settings of the environment ($VANTREL_HOME,
-// $XDG_CONFIG_HOME); with a row count it fills the list with sample rows.
-#include "app/Functions.h"
-#include "app/frmAbout.h"
+// Renders a window of the program into a PNG for looking at its layout:
+//   xvfb-run -a build/tests/app/vantrel_screenshot [--window NAME] OUT.png [ROWS]
+// NAME is "main" (the default) or one of the windows registered under
+// tests/app/shots/ (--list names them). Uses the program home and settings of
+// the environment ($VANTREL_HOME, $XDG_CONFIG_HOME); with a row count the
+// main window's list is filled with sample rows first.
+#include "ScreenshotRegistry.h"
+
 #include "app/frmMain.h"
 #include "platform/Icons.h"
+#include "tracks/Functions.h"
 
 #include <QApplication>
 #include <QPixmap>
-#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
 
-using vantrel::app::TrackColumn;
+using vantrel::tracks::TrackColumn;
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [ROWS]\n", argv[0]);
-        return 2;
-    }
-    vantrel::platform::prepareIconTheme();
-    vantrel::app::frmMain window;
-    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+namespace vantrel::test {
+
+std::vector<ScreenshotWindow>& screenshotWindows() {
+    static std::vector<ScreenshotWindow> windows;
+    return windows;
+}
+
+} // namespace vantrel::test
+
+namespace {
+
+void fillSampleRows(vantrel::app::frmMain& window, int rows) {
     auto& tracks = window.Tracks();
     for (int i = 1; i <= rows; ++i) {
         const int row = tracks.AddRow();
@@ -33,8 +38,8 @@ int main(int argc, char** argv) {
         const qint64 bytes = 3'000'000 + 417'000LL * i;
         const int seconds = 150 + 13 * i;
         tracks.SetCell(row, TrackColumn::FileName, name);
-        tracks.SetCell(row, TrackColumn::Size, vantrel::app::SizeText(bytes));
-        tracks.SetCell(row, TrackColumn::TimeLength, vantrel::app::TimeText(seconds));
+        tracks.SetCell(row, TrackColumn::Size, vantrel::tracks::SizeText(bytes));
+        tracks.SetCell(row, TrackColumn::TimeLength, vantrel::tracks::TimeText(seconds));
         tracks.SetCell(row, TrackColumn::Location, QStringLiteral("/home/user/Music/") + name);
         tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, bytes);
         tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);
@@ -44,15 +49,58 @@ int main(int argc, char** argv) {
     if (rows > 0) {
         tracks.SetSelectedRow(2);
     }
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--window NAME] OUTPUT.png [ROWS]\n       %s --list\n", program,
+                 program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--list")) {
+        std::printf("main: the main window\n");
+        for (const auto& entry : vantrel::test::screenshotWindows()) {
+            std::printf("%s: %s\n", qPrintable(entry.name), qPrintable(entry.description));
+        }
+        return 0;
+    }
+    QString windowName = QStringLiteral("main");
+    if (arguments.value(0) == QLatin1String("--window")) {
+        windowName = arguments.value(1);
+        arguments = arguments.mid(2);
+    }
+    if (arguments.isEmpty()) {
+        return usage(argv[0]);
+    }
+    const QString output = arguments.at(0);
+    const int rows = arguments.value(1).toInt();
+
+    vantrel::platform::prepareIconTheme();
+    vantrel::app::frmMain window;
+    fillSampleRows(window, rows);
     window.show();
-    vantrel::app::frmAbout about(&window);
-    const bool showAbout = argc > 3 && QByteArray(argv[3]) == "about";
-    if (showAbout) {
-        about.show();
+    std::unique_ptr<QWidget> other;
+    if (windowName != QLatin1String("main")) {
+        for (const auto& entry : vantrel::test::screenshotWindows()) {
+            if (entry.name == windowName) {
+                other = entry.make(window);
+            }
+        }
+        if (!other) {
+            std::fprintf(stderr, "no window named %s (--list names them)\n",
+                         qPrintable(windowName));
+            return 2;
+        }
     }
     QTimer::singleShot(500, &window, [&] {
-        QWidget& shown = showAbout ? static_cast<QWidget&>(about) : window;
-        const bool saved = shown.grab().save(QString::fromLocal8Bit(argv[1]));
+        QWidget& shown = other ? *other : static_cast<QWidget&>(window);
+        const bool saved = shown.grab().save(output);
+        other.reset();
         window.close();
         QCoreApplication::exit(saved ? 0 : 1);
     });

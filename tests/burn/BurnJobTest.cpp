@@ -3,11 +3,11 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "app/Functions.h"
-#include "app/TracksModel.h"
 #include "burn/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/Functions.h"
+#include "tracks/TracksModel.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -16,14 +16,14 @@
 
 #include <memory>
 
-using vantrel::app::TrackColumn;
-using vantrel::app::TracksModel;
 using vantrel::burn::BurnChoices;
 using vantrel::burn::BurnJob;
 using vantrel::burn::BurnState;
 using vantrel::burn::kCapacityMargin;
 using vantrel::test::RecordingWriter;
 using vantrel::test::ScriptedQuestions;
+using vantrel::tracks::TrackColumn;
+using vantrel::tracks::TracksModel;
 
 namespace {
 
@@ -255,7 +255,8 @@ TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
     EXPECT_EQ(tracks.DecodeMark(1), 0);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), QStringLiteral("0:00:02"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size), vantrel::app::SizeText(QFileInfo(mp3).size()));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size),
+              vantrel::tracks::SizeText(QFileInfo(mp3).size()));
     EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),

@@ -2,9 +2,9 @@
 
 #include "TestEnvironment.h"
 
-#include "app/Functions.h"
-#include "app/TracksModel.h"
 #include "engines/discwriter/ImageWriterSettings.h"
+#include "tracks/Functions.h"
+#include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,62 +18,7 @@
 
 namespace vantrel::test {
 
-using app::TrackColumn;
-
-void RecordingWriter::AddFile(const QString& path) {
-    calls.append(QStringLiteral("AddFile ") + path);
-    if (!files.contains(path)) {
-        files.append(path);
-    }
-}
-
-void RecordingWriter::RemoveFile(const QString& path) {
-    calls.append(QStringLiteral("RemoveFile ") + path);
-    files.removeAll(path);
-}
-
-bool RecordingWriter::IsMediaBlank(QChar) {
-    return blankAnswers.size() > 1 ? blankAnswers.takeFirst() : blankAnswers.value(0, true);
-}
-
-void RecordingWriter::Burn(QChar letter, int speed) {
-    ++burns;
-    burnLetter = letter;
-    burnSpeed = speed;
-    burnedFiles = files;
-    burnedIds = VolumeID() + QLatin1Char('|') + SystemID() + QLatin1Char('|') + PublisherID() +
-                QLatin1Char('|') + ApplicationID() + QLatin1Char('|') +
-                (BurnFlag() ? QStringLiteral("true") : QStringLiteral("false"));
-    calls.append(QStringLiteral("Burn"));
-    m_running = true;
-    if (outcome == Outcome::Hang) {
-        return;
-    }
-    // Reports arrive later, on the owner's thread, as the real engine's do.
-    QTimer::singleShot(0, this, [this] {
-        emit BurnStarted();
-        emit BurnProgress(50);
-        if (outcome == Outcome::Error || outcome == Outcome::ErrorThenDone) {
-            emit BurnError(errorNumber, QStringLiteral("Recorded failure"));
-        }
-        if (outcome != Outcome::Error) {
-            emit BurnProgress(100);
-            emit DiscClosing();
-            emit BurnDone();
-        }
-        m_running = false;
-    });
-}
-
-void RecordingWriter::Cancel() {
-    calls.append(QStringLiteral("Cancel"));
-    if (m_running && outcome == Outcome::Hang) {
-        m_running = false;
-        QTimer::singleShot(0, this, [this] {
-            emit BurnError(engines::DiscWriterError::kCancelled, QStringLiteral("Cancelled"));
-        });
-    }
-}
+using tracks::TrackColumn;
 
 bool ScriptedQuestions::InsertBlankDisc(QChar letter) {
     asked.append(QStringLiteral("blank ") + letter);
@@ -115,13 +60,13 @@ QString makeTone(const QString& folder, const QString& name, double seconds, con
     return runProgram(QStringLiteral("ffmpeg"), arguments) == 0 ? path : QString();
 }
 
-int addTrack(app::TracksModel& tracks, const QString& path, bool decode,
+int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,
              const QString& formatText) {
     const int row = tracks.AddRow();
     const QFileInfo file(path);
     tracks.SetCell(row, TrackColumn::FileName, file.fileName());
     tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, file.size());
-    tracks.SetCell(row, TrackColumn::Size, app::SizeText(file.size()));
+    tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(file.size()));
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);
     tracks.SetCell(row, TrackColumn::Location, file.absoluteFilePath());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeDiscWriters.h"
 #include "burn/BurnQuestions.h"
-#include "engines/discwriter/DiscWriterEngine.h"
 
 #include <QList>
 #include <QString>
@@ -9,54 +9,11 @@
 
 #include <functional>
 
-namespace vantrel::app {
+namespace vantrel::tracks {
 class TracksModel;
 }
 
 namespace vantrel::test {
-
-// A writer drive that cannot exist here: media states and write outcomes an
-// image file cannot produce, and a record of every call the job makes.
-class RecordingWriter : public engines::DiscWriterEngine {
-    Q_OBJECT
-public:
-    enum class Outcome { Done, Error, ErrorThenDone, Hang };
-
-    QStringList drives{QStringLiteral("F: Recording writer")};
-    QList<int> speeds{1764, 7056};
-    // Answers of IsMediaBlank, taken in turn; the last one repeats.
-    QList<bool> blankAnswers{true};
-    qint64 capacity = 737280000;
-    qint64 used = 0;
-    Outcome outcome = Outcome::Done;
-    int errorNumber = 8;
-
-    QStringList files;
-    QStringList calls;
-    QString selected;
-    int burns = 0;
-    QChar burnLetter;
-    int burnSpeed = 0;
-    QStringList burnedFiles;
-    QString burnedIds; // volume|system|publisher|application|flag
-    QList<QChar> ejected;
-
-    void GetDrives(QStringList& out) override { out = drives; }
-    void GetSpeeds(QChar, QList<int>& out) override { out = speeds; }
-    void SelectDrive(const QString& entry) override { selected = entry; }
-    void AddFile(const QString& path) override;
-    void RemoveFile(const QString& path) override;
-    bool IsMediaBlank(QChar) override;
-    bool IsMediaWritable(QChar) override { return true; }
-    qint64 GetCapacity(QChar) override { return capacity; }
-    qint64 GetUsedSpace(QChar) override { return used; }
-    void Burn(QChar letter, int speed) override;
-    void Cancel() override;
-    void Eject(QChar letter) override { ejected.append(letter); }
-
-private:
-    bool m_running = false;
-};
 
 // Answers the job's questions from lists and records what was asked.
 class ScriptedQuestions : public burn::BurnQuestions {
@@ -79,7 +36,7 @@ QString makeTone(const QString& folder, const QString& name, double seconds,
 
 // One track row as the adding routine makes it, with the given decode flag
 // and format text.
-int addTrack(app::TracksModel& tracks, const QString& path, bool decode,
+int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,
              const QString& formatText = QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n"));
 
 // Seconds of an audio file by ffprobe; -1 when it cannot be read.

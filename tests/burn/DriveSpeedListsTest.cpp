@@ -1,4 +1,5 @@
 #include "burn/DriveSpeedLists.h"
+#include "FakeDiscWriters.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 
 #include <QComboBox>
@@ -7,28 +8,9 @@
 
 using vantrel::burn::DriveSpeedLists;
 using vantrel::burn::SpeedText;
+using vantrel::test::FixedDrives;
 
 namespace {
-
-// A writer with a fixed set of drives, each with its own speeds.
-class FixedDrives : public vantrel::engines::DiscWriterEngine {
-public:
-    QStringList drives;
-    QHash<QChar, QList<int>> speeds;
-
-    void GetDrives(QStringList& out) override { out = drives; }
-    void GetSpeeds(QChar letter, QList<int>& out) override { out = speeds.value(letter); }
-    void SelectDrive(const QString&) override {}
-    void AddFile(const QString&) override {}
-    void RemoveFile(const QString&) override {}
-    bool IsMediaBlank(QChar) override { return true; }
-    bool IsMediaWritable(QChar) override { return true; }
-    qint64 GetCapacity(QChar) override { return 0; }
-    qint64 GetUsedSpace(QChar) override { return 0; }
-    void Burn(QChar, int) override {}
-    void Cancel() override {}
-    void Eject(QChar) override {}
-};
 
 QStringList items(const QComboBox& box) {
     QStringList out;

@@ -1,11 +1,12 @@
 // The countdown window and the power-off module. Every test here runs with a
 // recorder in place of the real power-off, and the real one refuses anyway
 // while VANTREL_NO_POWEROFF is set (the shared test main sets it).
-#include "app/ProgramState.h"
 #include "burn/EndSound.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmTurnOff.h"
 #include "burn/mdlShutDown.h"
+#include "player/SoundPlayer.h"
+#include "tracks/ProgramState.h"
 
 #include "TestEnvironment.h"
 
@@ -39,11 +40,11 @@ class ShutDownTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = vantrel::burn::setPowerOffService(&power);
-        vantrel::app::programFlags().Closing = false;
+        vantrel::tracks::programFlags().Closing = false;
     }
     void TearDown() override {
         vantrel::burn::setPowerOffService(previous);
-        vantrel::app::programFlags().Closing = false;
+        vantrel::tracks::programFlags().Closing = false;
     }
     QString seconds(frmTurnOff& window) {
         return window.findChild<QLabel*>(QStringLiteral("lblSecToShutDown"))->text();
@@ -72,7 +73,7 @@ TEST_F(ShutDownTest, CountsDownFromThirtyAndShutsDownAtTheTickShowingZero) {
     EXPECT_EQ(seconds(window), QStringLiteral("0"));
     EXPECT_EQ(power.calls, 1);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(vantrel::app::programFlags().Closing);
+    EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_FALSE(window.isVisible());
 }
@@ -101,7 +102,7 @@ TEST_F(ShutDownTest, CancelLeavesTheMachineRunning) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(power.calls, 0);
     EXPECT_EQ(closed, 0);
-    EXPECT_FALSE(vantrel::app::programFlags().Closing);
+    EXPECT_FALSE(vantrel::tracks::programFlags().Closing);
 }
 
 TEST_F(ShutDownTest, ShutdownNowShowsZeroAndARefusalStillClosesTheProgram) {
@@ -114,7 +115,7 @@ TEST_F(ShutDownTest, ShutdownNowShowsZeroAndARefusalStillClosesTheProgram) {
     EXPECT_EQ(seconds(window), QStringLiteral("0"));
     EXPECT_EQ(power.calls, 1);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(vantrel::app::programFlags().Closing);
+    EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
 }
 
 TEST_F(ShutDownTest, ShutdownSystemRefusesUnknownFlags) {
@@ -160,7 +161,14 @@ TEST(EndActions, NoticeCommandRunsTheProgramWithItsArguments) {
     const QString injected = home.scratch() + QStringLiteral("/injected");
     EXPECT_TRUE(
         vantrel::burn::RunNoticeCommand(QStringLiteral("/bin/echo ; /usr/bin/touch ") + injected));
-    QTest::qWait(300);
+    // A command started after it has ended by the time its own file shows.
+    const QString later = home.scratch() + QStringLiteral("/later");
+    EXPECT_TRUE(vantrel::burn::RunNoticeCommand(QStringLiteral("/usr/bin/touch ") + later));
+    clock.restart();
+    while (!QFileInfo::exists(later) && clock.elapsed() < 20000) {
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(QFileInfo::exists(later));
     EXPECT_FALSE(QFileInfo::exists(injected));
     EXPECT_FALSE(vantrel::burn::RunNoticeCommand(QStringLiteral("   ")));
     EXPECT_FALSE(vantrel::burn::RunNoticeCommand(QStringLiteral("/no/such/program")));
@@ -175,13 +183,18 @@ TEST(EndActions, EndSoundReturnsAtOnceForMissingAndRealFiles) {
                                          QStringLiteral("lavfi"), QStringLiteral("-i"),
                                          QStringLiteral("sine=duration=0.2"), wav}),
               0);
+    int beeps = 0;
+    vantrel::player::setBeepHandler([&beeps] { ++beeps; });
     QElapsedTimer clock;
     clock.start();
     vantrel::burn::PlayEndSound(home.scratch() + QStringLiteral("/missing.wav"));
+    EXPECT_EQ(beeps, 1); // a missing file beeps at once
     vantrel::burn::PlayEndSound(wav);
+    EXPECT_EQ(beeps, 1); // a real one starts playing in the background
     EXPECT_LT(clock.elapsed(), 5000);
     // Whatever the sound service says arrives later and must not crash.
     QTest::qWait(500);
+    vantrel::player::setBeepHandler({});
 }
 
 } // namespace

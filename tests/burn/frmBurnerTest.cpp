@@ -3,10 +3,8 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "app/ProgramState.h"
-#include "app/TracksModel.h"
-#include "burn/BurnMessages.h"
 #include "burn/EndSound.h"
+#include "burn/NoticeCommand.h"
 #include "burn/frmBurner.h"
 #include "burn/frmTurnOff.h"
 #include "burn/mdlShutDown.h"
@@ -14,6 +12,8 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/MessageBoxes.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/ProgramState.h"
+#include "tracks/TracksModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,13 +29,13 @@
 
 #include <gtest/gtest.h>
 
-using vantrel::app::TrackColumn;
-using vantrel::app::TracksModel;
 using vantrel::burn::BurnerHost;
 using vantrel::burn::frmBurner;
 using vantrel::burn::frmTurnOff;
 using vantrel::test::RecordingWriter;
 using vantrel::test::waitUntil;
+using vantrel::tracks::TrackColumn;
+using vantrel::tracks::TracksModel;
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
         vantrel::settings::ProgramOptions = {};
         vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
         vantrel::settings::ProgramOptions.SoundFile = QStringLiteral("/nowhere/notify.wav");
-        vantrel::app::programFlags().Closing = false;
+        vantrel::tracks::programFlags().Closing = false;
         previousPower = vantrel::burn::setPowerOffService(&power);
         previousSound =
             vantrel::burn::setEndSoundPlayer([this](const QString& path) { sounds.append(path); });
@@ -74,7 +74,7 @@ protected:
         vantrel::engines::setDiscWriterEngineFactory({});
         vantrel::burn::setPowerOffService(previousPower);
         vantrel::burn::setEndSoundPlayer(previousSound);
-        vantrel::app::programFlags().Closing = false;
+        vantrel::tracks::programFlags().Closing = false;
     }
 
     // Makes the next burn window use a recording writer; returns it.
@@ -280,7 +280,9 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
         auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
         QTest::mouseClick(cmdBurn, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
-        EXPECT_EQ(asked, QStringList{vantrel::burn::BurnMessages::OversizeText()});
+        EXPECT_EQ(asked, QStringList{QStringLiteral(
+                             "The total size of the tracks is bigger then the capacity size of "
+                             "the CD disk... \n\nContinue anyway (not recommended)?")});
         if (answer == vantrel::platform::MessageAnswer::Cancel) {
             EXPECT_EQ(lblCurrent->text(), QStringLiteral("Remove some tracks then try again..."));
             EXPECT_TRUE(lblCurrent->font().bold());
@@ -393,7 +395,11 @@ TEST_P(EndOfJobTest, RunsTheChosenActions) {
     if (c.notice) {
         EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 20000));
     } else {
-        QTest::qWait(200);
+        // A command started at the end of the job would have ended before one
+        // started now.
+        const QString later = home.scratch() + QStringLiteral("/later");
+        ASSERT_TRUE(vantrel::burn::RunNoticeCommand(QStringLiteral("/usr/bin/touch ") + later));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(later); }, 20000));
         EXPECT_FALSE(QFileInfo::exists(marker));
     }
     EXPECT_EQ(countdowns, c.countdown ? 1 : 0);
@@ -432,7 +438,7 @@ TEST_F(BurnerTest, ShutdownNowPowersOffAndClosesTheProgram) {
     ASSERT_TRUE(waitUntil([&] { return programClosed == 1; }));
     EXPECT_EQ(shown, QStringLiteral("0"));
     EXPECT_EQ(power.calls, 1);
-    EXPECT_TRUE(vantrel::app::programFlags().Closing);
+    EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
     EXPECT_FALSE(burner.isVisible());
 }
 

@@ -44,6 +44,10 @@ ScopedProgramHome::~ScopedProgramHome() {
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
+bool strictTests() {
+    return qEnvironmentVariableIntValue("VANTREL_TESTS_STRICT") != 0;
+}
+
 QString ScopedProgramHome::home() const {
     return m_dir.path() + QStringLiteral("/home");
 }

@@ -45,6 +45,10 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
 // The interpreter that has Debian's Python modules (mutagen).
 QString debianPython();
 
+// True where the project's test script runs the tests (VANTREL_TESTS_STRICT
+// set): there every test must run, and one that cannot fails.
+bool strictTests();
+
 // Runs `answer` on the next modal window as soon as it is up, so a test can
 // work a dialog that the code under test opens with exec(). A dialog nobody
 // answers within `giveUpMs` is left alone (the test then fails on its own
@@ -53,6 +57,21 @@ QString debianPython();
 void whenModal(std::function<void(QWidget*)> answer, int giveUpMs = 60000);
 
 } // namespace vantrel::test
+
+// For a test that needs something of the machine (user namespaces, a peer
+// program): when `available` is false the test ends here, failing with `why`
+// under the project's test script (a skipped test would leave CI green) and
+// skipped with `why` elsewhere.
+#define VANTREL_REQUIRE(available, why)                                                            \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (::vantrel::test::strictTests()) {                                                  \
+                FAIL() << "cannot run on this machine: " << (why)                                  \
+                       << " (VANTREL_TESTS_STRICT is set, so this fails instead of skipping)";     \
+            }                                                                                      \
+            GTEST_SKIP() << (why);                                                                 \
+        }                                                                                          \
+    } while (false)
 
 // Lets GoogleTest print QStrings in failure messages and after "<<".
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {

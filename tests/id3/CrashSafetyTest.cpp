@@ -45,7 +45,7 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
     QElapsedTimer timer;
     timer.start();
     updateNeedingRoom(reference);
-    const qint64 updateMicroseconds = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    qint64 killWindow = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     const QByteArray updated = readFile(reference);
     ASSERT_NE(updated, old);
     ASSERT_EQ(updated.size(), old.size() - 110 + 6144);
@@ -68,8 +68,10 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
             }
             _exit(0);
         }
-        // Anywhere from before the child starts to after it is done.
-        usleep(static_cast<useconds_t>(random.bounded(2 * updateMicroseconds)));
+        // Anywhere from before the child starts to after it is done. The
+        // window follows what the kills hit, so that on a fast or a loaded
+        // machine alike most of them land while the file is rebuilt.
+        usleep(static_cast<useconds_t>(random.bounded(killWindow)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -81,22 +83,33 @@ TEST(CrashSafety, KilledUpdatesLeaveTheOldOrTheNewFile) {
         ASSERT_TRUE(isOld || isNew) << "round " << round << ": " << now.size() << " bytes";
         sawOld += isOld ? 1 : 0;
         sawNew += isNew ? 1 : 0;
-        // At most a named copy from the instant between naming and renaming.
+        bool midUpdate = false;
+        // A kill during the rebuild leaves its hidden temporary file, which
+        // tells that this round's kill landed while the update was under way.
         const QStringList others =
             QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : others) {
             if (name != QStringLiteral("song.mp3")) {
-                EXPECT_TRUE(name.startsWith(QStringLiteral(".song.mp3.vantrel-")))
+                EXPECT_TRUE(name.startsWith(QStringLiteral(".song.mp3.")) &&
+                            name.endsWith(QStringLiteral(".part")))
                     << name.toStdString();
                 QFile::remove(folder + QLatin1Char('/') + name);
-                ++leftovers;
+                midUpdate = true;
             }
+        }
+        leftovers += midUpdate ? 1 : 0;
+        if (!midUpdate) {
+            // Too late shrinks the window, too early widens it.
+            killWindow = isNew ? qMax<qint64>(killWindow * 4 / 5, 200) : killWindow * 5 / 4;
         }
     }
     RecordProperty("old", sawOld);
     RecordProperty("new", sawNew);
     RecordProperty("leftovers", leftovers);
-    std::printf("kills: %d left the old file, %d the new one, %d left a named copy\n", sawOld,
+    std::printf("kills: %d left the old file, %d the new one, %d came during the rebuild\n", sawOld,
                 sawNew, leftovers);
     EXPECT_EQ(sawOld + sawNew, kRounds);
+    // The test only proves something when kills landed mid-update: a good
+    // share of them must have.
+    EXPECT_GE(leftovers, kRounds / 4);
 }

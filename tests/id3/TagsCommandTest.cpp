@@ -121,10 +121,10 @@ TEST(TagsCommand, ReportsErrorsWithNumberDescriptionAndSource) {
 
 // A full disk and a read-only folder, made real in a private mount namespace.
 TEST(TagsCommand, FailedRebuildLeavesTheFileUntouched) {
-    if (vantrel::test::runProgram(QStringLiteral("unshare"),
-                                  {QStringLiteral("-Urm"), QStringLiteral("true")}) != 0) {
-        GTEST_SKIP() << "no user and mount namespaces here";
-    }
+    VANTREL_REQUIRE(vantrel::test::runProgram(QStringLiteral("unshare"),
+                                              {QStringLiteral("-Urm"), QStringLiteral("true")}) ==
+                        0,
+                    "no user and mount namespaces here (unshare -Urm)");
     ScopedProgramHome home;
     const QString original = writeFile(home.scratch() + "/song.mp3",
                                        tag(3, frame23("TIT2", QByteArray("\0Old", 4)), 20) +

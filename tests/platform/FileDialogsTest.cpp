@@ -1,6 +1,5 @@
 #include "platform/FileDialogs.h"
 #include "TestEnvironment.h"
-#include "platform/FileRename.h"
 #include "settings/UserSettings.h"
 
 #include <QColorDialog>
@@ -150,25 +149,4 @@ TEST(FolderPicker, ScriptedAnswerAndMissingRootIgnored) {
     EXPECT_EQ(asked.title, "Select a temporary directory");
     EXPECT_EQ(asked.initialFolder, "/var");
     EXPECT_TRUE(asked.root.isEmpty());
-}
-
-TEST(RenameFileExclusive, RenamesButNeverReplaces) {
-    ScopedProgramHome home;
-    const QString a = writeFile(home.scratch() + "/a.mp3", "first");
-    const QString b = writeFile(home.scratch() + "/b.mp3", "second");
-    QString error;
-    EXPECT_FALSE(RenameFileExclusive(a, b, &error));
-    EXPECT_EQ(error, "File exists");
-    EXPECT_EQ(readFile(a), "first");
-    EXPECT_EQ(readFile(b), "second");
-
-    EXPECT_TRUE(RenameFileExclusive(a, home.scratch() + "/c.mp3", &error));
-    EXPECT_FALSE(QFileInfo::exists(a));
-    EXPECT_EQ(readFile(home.scratch() + "/c.mp3"), "first");
-
-    EXPECT_FALSE(RenameFileExclusive(b, home.scratch() + "/..", &error));
-    EXPECT_FALSE(
-        RenameFileExclusive(home.scratch() + "/none.mp3", home.scratch() + "/d.mp3", &error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_EQ(readFile(b), "second");
 }

@@ -100,8 +100,18 @@ TEST_F(FolderFilesTest, NeverFollowsALinkOutOfTheFolder) {
     EXPECT_FALSE(QFileInfo(temp + "/link").isSymLink());
 }
 
+// A missing folder is not made, and an empty name never means the current
+// folder.
 TEST_F(FolderFilesTest, MissingFolderIsNoError) {
-    DeleteFolderFiles(home.root() + "/no/such/folder");
+    const QString missing = home.root() + "/no/such/folder";
+    DeleteFolderFiles(missing);
+    EXPECT_FALSE(QFileInfo::exists(home.root() + "/no"));
+
+    const QString current = home.scratch("current");
+    const QString kept = vantrel::test::writeFile(current + "/keep.mp3", "keep");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current));
     DeleteFolderFiles(QString());
-    SUCCEED();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(vantrel::test::readFile(kept), QByteArray("keep"));
 }

@@ -1,15 +1,18 @@
-#include "TestEnvironment.h"
 #include "settings/RegistryRoutines.h"
+#include "TestEnvironment.h"
 #include "settings/RegistryStore.h"
 #include "settings/UserSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,8 +149,17 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
     ASSERT_TRUE(key.SetRegistryValue(QStringLiteral("v"), big, 1));
     const QString other(200000, QLatin1Char('n'));
 
+    // A kill while a new store is being written leaves its hidden temporary
+    // file beside the store: those rounds show the test hit a write.
+    const QDir folder = QFileInfo(vantrel::settings::RegistryStore::defaultPath()).absoluteDir();
+    const auto temporaries = [&folder] {
+        return folder.entryList({QStringLiteral(".Vantrel.reg.*.part")},
+                                QDir::Files | QDir::Hidden);
+    };
     auto* rng = QRandomGenerator::global();
-    for (int round = 0; round < 25; ++round) {
+    const int kRounds = 60;
+    int duringWrite = 0;
+    for (int round = 0; round < kRounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -159,7 +171,16 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const QString value = key.GetRegistryValue(QStringLiteral("v")).toString();
-        ASSERT_TRUE(value == big || value == other) << "round " << round << " size "
-                                                    << value.size();
+        ASSERT_TRUE(value == big || value == other)
+            << "round " << round << " size " << value.size();
+        const QStringList left = temporaries();
+        duringWrite += left.isEmpty() ? 0 : 1;
+        for (const QString& name : left) {
+            QFile::remove(folder.filePath(name));
+        }
     }
+    std::printf("kills during a write: %d of %d\n", duringWrite, kRounds);
+    // Reading the store takes part of each cycle, so about one kill in five
+    // lands in a write; a dozen is what to expect, five the least to accept.
+    EXPECT_GE(duringWrite, 5);
 }

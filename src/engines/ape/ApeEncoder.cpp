@@ -42,6 +42,18 @@ ApeEncoder::ApeEncoder(QIODevice& device, const AudioFormat& format, Compression
 
 ApeEncoder::~ApeEncoder() = default;
 
+bool ApeEncoder::aborted() const {
+    return m_abort.load() || (m_sharedAbort && m_sharedAbort->load());
+}
+
+void ApeEncoder::setSharedAbort(const std::atomic<bool>* flag) {
+    m_sharedAbort = flag;
+}
+
+void ApeEncoder::setFrameObserver(std::function<void(std::uint32_t)> observer) {
+    m_frameObserver = std::move(observer);
+}
+
 ApeResult ApeEncoder::fail(const ApeResult& result) {
     m_state = State::Failed;
     return result;
@@ -72,7 +84,7 @@ ApeResult ApeEncoder::start() {
                                QStringLiteral("the output must be a file open for reading and "
                                               "writing")));
     }
-    if (m_abort.load()) {
+    if (aborted()) {
         return fail(apeFailure(ApeError::Aborted));
     }
 
@@ -104,7 +116,7 @@ ApeResult ApeEncoder::writeBytes(const char* data, std::int64_t size) {
 }
 
 ApeResult ApeEncoder::flushFrame() {
-    if (m_abort.load()) {
+    if (aborted()) {
         return fail(apeFailure(ApeError::Aborted));
     }
     // m_coded holds the stream bytes not yet stored: fewer than four left
@@ -123,7 +135,11 @@ ApeResult ApeEncoder::flushFrame() {
     m_frameOffsets.push_back(static_cast<std::uint32_t>(frameStart));
     m_lastFrameBlocks = static_cast<std::uint32_t>(m_frameBlocks);
     m_frameBlocks = 0;
-    return storeWords(false);
+    ApeResult stored = storeWords(false);
+    if (stored && m_frameObserver) {
+        m_frameObserver(static_cast<std::uint32_t>(m_frameOffsets.size()));
+    }
+    return stored;
 }
 
 ApeResult ApeEncoder::storeWords(bool padLastWord) {
@@ -149,9 +165,9 @@ ApeResult ApeEncoder::storeWords(bool padLastWord) {
 
 ApeResult ApeEncoder::write(const std::int32_t* interleaved, std::int64_t blocks) {
     if (m_state != State::Open) {
-        return apeFailure(m_abort.load() ? ApeError::Aborted : ApeError::NotOpen);
+        return apeFailure(aborted() ? ApeError::Aborted : ApeError::NotOpen);
     }
-    if (m_abort.load()) {
+    if (aborted()) {
         return fail(apeFailure(ApeError::Aborted));
     }
     if (blocks < 0) {
@@ -194,7 +210,7 @@ ApeResult ApeEncoder::write(const std::int32_t* interleaved, std::int64_t blocks
 
 ApeResult ApeEncoder::writePcm(const char* data, std::int64_t bytes) {
     if (m_state != State::Open) {
-        return apeFailure(m_abort.load() ? ApeError::Aborted : ApeError::NotOpen);
+        return apeFailure(aborted() ? ApeError::Aborted : ApeError::NotOpen);
     }
     if (bytes < 0) {
         return fail(apeFailure(ApeError::BadSamples, QStringLiteral("negative length")));
@@ -254,7 +270,7 @@ ApeResult ApeEncoder::relocateFrames(std::int64_t from, std::int64_t to, std::in
     QByteArray chunk;
     std::int64_t done = 0;
     while (done < size) {
-        if (m_abort.load()) {
+        if (aborted()) {
             return fail(apeFailure(ApeError::Aborted));
         }
         const std::int64_t n = std::min(kMoveChunk, size - done);
@@ -294,9 +310,9 @@ QByteArray ApeEncoder::headBytes(const QByteArray& md5) const {
 
 ApeResult ApeEncoder::finish(const ApeTags& tags) {
     if (m_state != State::Open) {
-        return apeFailure(m_abort.load() ? ApeError::Aborted : ApeError::NotOpen);
+        return apeFailure(aborted() ? ApeError::Aborted : ApeError::NotOpen);
     }
-    if (m_abort.load()) {
+    if (aborted()) {
         return fail(apeFailure(ApeError::Aborted));
     }
     if (m_frameBlocks > 0) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,9 +51,17 @@ public:
 
     std::int64_t blocksWritten() const { return m_totalBlocks; }
 
+    // A second stop request to heed, owned by whoever drives the encoder and
+    // set from any thread; it acts like abort(). Set before start().
+    void setSharedAbort(const std::atomic<bool>* flag);
+    // Called on the encoding thread after each frame is stored, with the
+    // number of frames so far.
+    void setFrameObserver(std::function<void(std::uint32_t frames)> observer);
+
 private:
     enum class State { Idle, Open, Done, Failed };
 
+    bool aborted() const;
     ApeResult fail(const ApeResult& result);
     ApeResult flushFrame();
     ApeResult storeWords(bool padLastWord);
@@ -70,6 +79,8 @@ private:
 
     State m_state = State::Idle;
     std::atomic<bool> m_abort{false};
+    const std::atomic<bool>* m_sharedAbort = nullptr;
+    std::function<void(std::uint32_t)> m_frameObserver;
     std::int64_t m_origin = 0;          // where the file starts on the device
     std::uint32_t m_reservedFrames = 0; // seek table entries the head has room for
     std::vector<std::int32_t> m_frame;  // the frame being filled

@@ -1,13 +1,6 @@
 #include "engines/ape/ApeFileWriter.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace vantrel::ape {
 
@@ -21,10 +14,8 @@ ApeFileWriter::~ApeFileWriter() {
 
 void ApeFileWriter::discard() {
     m_encoder.reset();
-    if (m_file.isOpen()) {
-        m_file.close();
-        m_file.remove();
-    }
+    m_file.close();
+    m_output.reset();
 }
 
 ApeResult ApeFileWriter::check(ApeResult result) {
@@ -45,23 +36,24 @@ ApeResult ApeFileWriter::open() {
     if (target.fileName().isEmpty() || target.isDir()) {
         return apeFailure(ApeError::NotWritable, m_path);
     }
-    // A hidden name beside the target keeps the final rename on one file system.
-    for (int attempt = 0; attempt < 16 && !m_file.isOpen(); ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-        m_file.setFileName(target.absoluteDir().filePath(name));
-        if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-            if (m_file.error() != QFileDevice::OpenError || !target.absoluteDir().exists()) {
-                break;
-            }
-        }
+    // The encoder seeks back to complete the header, so it writes through a
+    // QFile opened on the temporary file.
+    m_output.emplace(m_path);
+    if (!m_output->create()) {
+        const QString reason = m_output->errorString();
+        m_output.reset();
+        return apeFailure(ApeError::NotWritable, QStringLiteral("%1 (%2)").arg(m_path, reason));
     }
-    if (!m_file.isOpen()) {
-        return apeFailure(ApeError::NotWritable,
-                          QStringLiteral("%1 (%2)").arg(m_path, m_file.errorString()));
+    m_output->file().close();
+    m_file.setFileName(m_output->temporaryPath());
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        const QString reason = m_file.errorString();
+        discard();
+        return apeFailure(ApeError::NotWritable, QStringLiteral("%1 (%2)").arg(m_path, reason));
     }
     m_encoder = std::make_unique<ApeEncoder>(m_file, m_format, m_level, m_expectedBlocks);
+    m_encoder->setSharedAbort(&m_stop);
+    m_encoder->setFrameObserver(m_frameObserver);
     return check(m_encoder->start());
 }
 
@@ -95,19 +87,17 @@ ApeResult ApeFileWriter::finish(const ApeTags& tags) {
     if (ApeResult r = check(m_encoder->finish(tags)); !r) {
         return r;
     }
-    if (!m_file.flush() || ::fsync(m_file.handle()) != 0) {
+    if (!m_file.flush()) {
         return check(apeFailure(ApeError::WriteFailed, m_file.errorString()));
     }
     m_file.close();
     m_encoder.reset();
-    // rename() replaces an existing file in one step.
-    const QByteArray from = QFile::encodeName(m_file.fileName());
-    const QByteArray to = QFile::encodeName(m_path);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        m_file.remove();
+    if (!m_output->commit()) {
+        const QString reason = m_output->errorString();
+        discard();
         return apeFailure(ApeError::WriteFailed, QStringLiteral("%1 (%2)").arg(m_path, reason));
     }
+    m_output.reset();
     return ApeResult::success();
 }
 

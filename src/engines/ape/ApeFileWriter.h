@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engines/ape/ApeEncoder.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel::ape {
 
@@ -29,6 +32,10 @@ public:
     // Thread-safe request to stop: the next call (or the one running, at its
     // next frame) returns Aborted and the temporary file is removed.
     void abort();
+    // Called on the writing thread after each frame; set before open().
+    void setFrameObserver(std::function<void(std::uint32_t frames)> observer) {
+        m_frameObserver = std::move(observer);
+    }
 
 private:
     ApeResult check(ApeResult result);
@@ -38,9 +45,11 @@ private:
     AudioFormat m_format;
     CompressionLevel m_level;
     std::int64_t m_expectedBlocks;
+    std::optional<platform::ReplacementFile> m_output;
     QFile m_file;
     std::unique_ptr<ApeEncoder> m_encoder;
     std::atomic<bool> m_stop{false};
+    std::function<void(std::uint32_t)> m_frameObserver;
 };
 
 } // namespace vantrel::ape

@@ -21,12 +21,12 @@ inline constexpr int kDriveUnavailable = 2; // the drive cannot be opened
 inline constexpr int kSourceFile = 3;       // a file to write cannot be read
 inline constexpr int kImageBuild = 4;       // the disc's file system cannot be built
 inline constexpr int kDiscTooSmall = 5;     // the files do not fit on the disc
-inline constexpr int kNoBlankDisc = 6;
-inline constexpr int kCancelled = 7;
-inline constexpr int kWriteFailed = 8;    // the drive or the image file refused the data
-inline constexpr int kImageFile = 9;      // the image file cannot be created or kept
-inline constexpr int kBusy = 10;          // a write is running already
-inline constexpr int kSourceChanged = 11; // a file changed while it was written
+inline constexpr int kNoBlankDisc = 6;      // no blank, writable disc in the drive
+inline constexpr int kCancelled = 7;        // the write was cancelled
+inline constexpr int kWriteFailed = 8;      // the drive or the image file refused the data
+inline constexpr int kImageFile = 9;        // the image file cannot be created or kept
+inline constexpr int kBusy = 10;            // a write is running already
+inline constexpr int kSourceChanged = 11;   // a file changed while it was written
 inline constexpr int kNothingToWrite = 12;
 } // namespace DiscWriterError
 

@@ -1,49 +1,15 @@
 #include "engines/discwriter/ImageFile.h"
 
+#include "platform/PosixFile.h"
+#include "platform/SafeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantrel::engines::discwriter {
-
-namespace {
-
-QString systemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// rename() that fails with EEXIST instead of replacing the target.
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-    if (::link(from.constData(), to.constData()) != 0) {
-        return errno;
-    }
-    ::unlink(from.constData());
-    return 0;
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 QString imageBaseName(const QString& volumeId) {
     QString base;
@@ -73,15 +39,13 @@ QString createImageTemporary(const QString& folder, QString* error) {
         const QString path = QDir(folder).filePath(
             QStringLiteral(".vantrel-image-%1.part")
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        platform::PosixFile file;
+        if (file.open(path, platform::PosixFile::Mode::CreateNew, 0666)) {
             return path;
         }
-        if (errno != EEXIST) {
+        if (file.lastErrno() != EEXIST) {
             *error = QStringLiteral("No image file can be created in %1: %2")
-                         .arg(folder, systemError(errno));
+                         .arg(folder, file.errorString());
             return {};
         }
     }
@@ -91,19 +55,18 @@ QString createImageTemporary(const QString& folder, QString* error) {
 
 QString publishImage(const QString& temporary, const QString& folder, const QString& base,
                      QString* error) {
-    const QByteArray from = QFile::encodeName(temporary);
     for (int n = 1; n < 10000; ++n) {
         const QString name =
             n == 1 ? base + QStringLiteral(".iso") : base + QStringLiteral(" (%1).iso").arg(n);
         const QString target = QDir(folder).filePath(name);
-        const int result = renameNoReplace(from, QFile::encodeName(target));
-        if (result == 0) {
-            syncFolder(folder);
+        QString reason;
+        int result = 0;
+        if (platform::RenameWithoutReplacing(temporary, target, &reason, &result)) {
+            platform::SyncFolder(folder);
             return target;
         }
         if (result != EEXIST) {
-            *error =
-                QStringLiteral("The image cannot be named %1: %2").arg(target, systemError(result));
+            *error = QStringLiteral("The image cannot be named %1: %2").arg(target, reason);
             return {};
         }
     }

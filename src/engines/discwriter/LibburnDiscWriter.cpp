@@ -1,6 +1,6 @@
 #include "engines/discwriter/LibburnDiscWriter.h"
 
-#include "engines/discwriter/BurnJob.h"
+#include "engines/discwriter/DiscWriteJob.h"
 #include "engines/discwriter/ImageWriterSettings.h"
 #include "engines/discwriter/MediaState.h"
 #include "engines/discwriter/OpticalDrives.h"
@@ -137,7 +137,7 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
     if (driveLetter.isNull() && !m_selectedEntry.isEmpty()) {
         driveLetter = m_selectedEntry.front();
     }
-    BurnRequest request;
+    DiscWriteRequest request;
     request.content.files = m_files;
     request.content.volumeId = VolumeID();
     request.content.systemId = SystemID();
@@ -167,7 +167,7 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
 
     m_job = std::make_unique<Job>();
     Job* const job = m_job.get();
-    BurnReport report;
+    DiscWriteReport report;
     report.started = [this] {
         reportLater([this] { emit BurnStarted(); });
     };
@@ -190,7 +190,7 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
         });
     };
     job->thread = std::thread([request = std::move(request), job, report = std::move(report)] {
-        runBurnJob(request, job->cancel, report);
+        runDiscWriteJob(request, job->cancel, report);
     });
 }
 

@@ -38,7 +38,7 @@ std::shared_ptr<AudioDecoder> AudioPlaybackEngine::openDecoder(const QString& fi
         if (reason.isEmpty()) {
             reason = QStringLiteral("The file \"%1\" cannot be played.").arg(fileName);
         }
-        emit Error(kErrorCannotLoad, reason);
+        emit Error(PlaybackError::kCannotLoad, reason);
         return nullptr;
     }
     return decoder;
@@ -75,7 +75,7 @@ void AudioPlaybackEngine::setVolume(long volume) {
 
 void AudioPlaybackEngine::Play() {
     if (m_fileName.isEmpty()) {
-        emit Error(kErrorNothingLoaded, QStringLiteral("No file is loaded for playing."));
+        emit Error(PlaybackError::kNothingLoaded, QStringLiteral("No file is loaded for playing."));
         return;
     }
     const long startPosition = m_startPosition;
@@ -89,7 +89,7 @@ void AudioPlaybackEngine::Play() {
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        emit Error(kErrorAudioOutput,
+        emit Error(PlaybackError::kAudioOutput,
                    QStringLiteral("No audio output is available; is a sound server running?"));
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "engines/playback/AudioPlaybackEngine.h"
 
+#include <utility>
+
 namespace vantrel::engines {
 
 namespace {
@@ -13,8 +15,8 @@ PlaybackEngineFactory& factorySlot() {
 
 } // namespace
 
-void setPlaybackEngineFactory(PlaybackEngineFactory factory) {
-    factorySlot() = std::move(factory);
+PlaybackEngineFactory setPlaybackEngineFactory(PlaybackEngineFactory factory) {
+    return std::exchange(factorySlot(), std::move(factory));
 }
 
 std::unique_ptr<PlaybackEngine> createPlaybackEngine() {

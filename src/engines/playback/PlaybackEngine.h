@@ -8,21 +8,21 @@
 
 namespace vantrel::engines {
 
+// The numbers `Error` carries.
+namespace PlaybackError {
+inline constexpr int kCannotLoad = 1;    // the file cannot be opened or holds no playable audio
+inline constexpr int kNothingLoaded = 2; // Play without a loaded file
+inline constexpr int kAudioOutput = 3;   // no audio output, or it refused the stream
+inline constexpr int kDecode = 4;        // the audio turned out damaged while playing
+inline constexpr int kSeek = 5;          // the position cannot be reached
+} // namespace PlaybackError
+
 // Plays one audio file at a time. Positions (`Length`, `position`,
 // `SetPosition`) are in milliseconds. Every event arrives on the thread that
 // owns the engine, between other events.
 class PlaybackEngine : public QObject {
     Q_OBJECT
 public:
-    // The numbers `Error` carries.
-    enum ErrorNumber {
-        kErrorCannotLoad = 1,    // the file cannot be opened or holds no playable audio
-        kErrorNothingLoaded = 2, // Play without a loaded file
-        kErrorAudioOutput = 3,   // no audio output, or it refused the stream
-        kErrorDecode = 4,        // the audio turned out damaged while playing
-        kErrorSeek = 5,          // the position cannot be reached
-    };
-
     explicit PlaybackEngine(QObject* parent = nullptr) : QObject(parent) {}
 
     // Opens a file for playing and stops what was playing. False (and an
@@ -68,9 +68,10 @@ signals:
 
 using PlaybackEngineFactory = std::function<std::unique_ptr<PlaybackEngine>()>;
 
-// Every window gets its engine here; tests hand in recording fakes. An empty
-// factory restores the real engine.
-void setPlaybackEngineFactory(PlaybackEngineFactory factory);
+// Every window gets its engine here; tests hand in recording fakes. Installs
+// a factory and returns the previous one; an empty factory brings back the
+// real engine.
+PlaybackEngineFactory setPlaybackEngineFactory(PlaybackEngineFactory factory);
 std::unique_ptr<PlaybackEngine> createPlaybackEngine();
 
 } // namespace vantrel::engines

@@ -49,12 +49,12 @@ void PlaybackWorker::start(quint64 generation, std::shared_ptr<AudioDecoder> dec
     const PcmFormat source = m_decoder->sourceFormat();
     if (!m_decoder->setOutputFormat(
             PcmFormat{0, std::min(source.channels, 2), SampleFormat::S16})) {
-        fail(PlaybackEngine::kErrorDecode,
+        fail(PlaybackError::kDecode,
              QStringLiteral("The audio cannot be converted for the audio output."));
         return;
     }
     if (startMs > 0 && !m_decoder->seek(startMs)) {
-        fail(PlaybackEngine::kErrorSeek, m_decoder->errorString());
+        fail(PlaybackError::kSeek, m_decoder->errorString());
         return;
     }
     m_baseMs = std::max<qint64>(startMs, 0);
@@ -74,7 +74,7 @@ void PlaybackWorker::seek(quint64 generation, qint64 positionMs) {
     }
     if (!m_decoder->seek(positionMs)) {
         // The decoder stays where it was; playback goes on from there.
-        emit failed(m_generation, PlaybackEngine::kErrorSeek, m_decoder->errorString(), false);
+        emit failed(m_generation, PlaybackError::kSeek, m_decoder->errorString(), false);
         m_decoder->clearError();
         return;
     }
@@ -121,7 +121,7 @@ bool PlaybackWorker::openSink() {
     m_sink->setVolume(m_volume);
     m_output = m_sink->start();
     if (!m_output || m_sink->error() != QAudio::NoError) {
-        fail(PlaybackEngine::kErrorAudioOutput,
+        fail(PlaybackError::kAudioOutput,
              QStringLiteral("The audio output \"%1\" cannot be opened; is a sound server running?")
                  .arg(m_device.description()));
         return false;
@@ -175,7 +175,7 @@ void PlaybackWorker::feed() {
     if (sinkError == QAudio::OpenError || sinkError == QAudio::FatalError ||
         sinkError == QAudio::IOError) {
         fail(
-            PlaybackEngine::kErrorAudioOutput,
+            PlaybackError::kAudioOutput,
             QStringLiteral("The audio output \"%1\" stopped working.").arg(m_device.description()));
         return;
     }
@@ -214,7 +214,7 @@ bool PlaybackWorker::writeDecoded(qint64 budget) {
             const qint64 got = m_decoder->read(m_pending.data(), chunk);
             if (got < 0) {
                 m_pending.clear();
-                fail(PlaybackEngine::kErrorDecode, m_decoder->errorString());
+                fail(PlaybackError::kDecode, m_decoder->errorString());
                 return false;
             }
             m_pending.resize(qsizetype(got));

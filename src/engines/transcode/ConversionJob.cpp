@@ -1,21 +1,14 @@
 #include "engines/transcode/ConversionJob.h"
 
 #include "engines/common/AudioDecoder.h"
-#include "engines/transcode/PosixFile.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "platform/SafeFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantrel::engines {
 
@@ -32,16 +25,16 @@ ConversionResult failed(int number, const QString& text) {
 int errorNumberOf(WriterFailure failure) {
     switch (failure) {
     case WriterFailure::Settings:
-        return TranscodeEngine::ErrorSettings;
+        return TranscodeError::kSettings;
     case WriterFailure::Create:
-        return TranscodeEngine::ErrorOutputCreate;
+        return TranscodeError::kOutputCreate;
     case WriterFailure::Write:
-        return TranscodeEngine::ErrorOutputWrite;
+        return TranscodeError::kOutputWrite;
     case WriterFailure::Encoder:
     case WriterFailure::None:
         break;
     }
-    return TranscodeEngine::ErrorEncoder;
+    return TranscodeError::kEncoder;
 }
 
 // The output is written under a hidden name in its own folder and renamed
@@ -49,90 +42,52 @@ int errorNumberOf(WriterFailure failure) {
 // a half-written file and never harms a file that was there.
 class TemporaryOutput {
 public:
-    ~TemporaryOutput() { discard(); }
-
     bool create(const QString& target, ConversionResult* error) {
         const QFileInfo info(target);
         const QString folder = info.absolutePath();
         const QFileInfo folderInfo(folder);
         if (!folderInfo.exists()) {
-            *error = failed(TranscodeEngine::ErrorOutputCreate,
+            *error = failed(TranscodeError::kOutputCreate,
                             QStringLiteral("The folder \"%1\" does not exist.").arg(folder));
             return false;
         }
         if (!folderInfo.isDir()) {
-            *error = failed(TranscodeEngine::ErrorOutputCreate,
+            *error = failed(TranscodeError::kOutputCreate,
                             QStringLiteral("\"%1\" is not a folder.").arg(folder));
             return false;
         }
         if (info.isDir()) {
-            *error = failed(TranscodeEngine::ErrorOutputCreate,
+            *error = failed(TranscodeError::kOutputCreate,
                             QStringLiteral("\"%1\" is a folder.").arg(info.absoluteFilePath()));
             return false;
         }
-        // 60 characters keep the name within 255 bytes even in UTF-8.
-        const QString base = QStringLiteral("/.") + info.fileName().left(60);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = folder + base +
-                                      QStringLiteral(".%1.part")
-                                          .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6,
-                                               16, QLatin1Char('0'));
-            const QByteArray name = QFile::encodeName(candidate);
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = candidate;
-                m_target = info.absoluteFilePath();
-                return true;
-            }
-            if (errno != EEXIST) {
-                *error = failed(TranscodeEngine::ErrorOutputCreate,
-                                QStringLiteral("Cannot write in the folder \"%1\": %2.")
-                                    .arg(folder, describeWriteErrno(errno)));
-                return false;
-            }
-        }
-        *error = failed(TranscodeEngine::ErrorOutputCreate,
-                        QStringLiteral("Cannot find a free temporary name in \"%1\".").arg(folder));
-        return false;
-    }
-
-    QString path() const { return m_path; }
-
-    bool commit(ConversionResult* error) {
-        const QByteArray from = QFile::encodeName(m_path);
-        const QByteArray to = QFile::encodeName(m_target);
-        struct stat existing {};
-        if (::stat(to.constData(), &existing) == 0) {
-            ::chmod(from.constData(), existing.st_mode & 07777);
-        }
-        if (::rename(from.constData(), to.constData()) != 0) {
-            *error = failed(
-                TranscodeEngine::ErrorOutputCreate,
-                QStringLiteral("Cannot save \"%1\": %2.").arg(m_target, describeWriteErrno(errno)));
+        m_file.emplace(info.absoluteFilePath());
+        if (!m_file->create()) {
+            *error = failed(TranscodeError::kOutputCreate,
+                            QStringLiteral("Cannot write in the folder \"%1\": %2.")
+                                .arg(folder, platform::describeWriteErrno(m_file->lastErrno())));
             return false;
         }
-        m_path.clear();
-        // Make the rename itself durable.
-        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        // The writers open the file by its name.
+        m_file->file().close();
+        return true;
+    }
+
+    QString path() const { return m_file->temporaryPath(); }
+
+    bool commit(ConversionResult* error) {
+        if (!m_file->commit()) {
+            *error = failed(
+                TranscodeError::kOutputCreate,
+                QStringLiteral("Cannot save \"%1\": %2.")
+                    .arg(m_file->target(), platform::describeWriteErrno(m_file->lastErrno())));
+            return false;
         }
         return true;
     }
 
-    void discard() {
-        if (!m_path.isEmpty()) {
-            QFile::remove(m_path);
-            m_path.clear();
-        }
-    }
-
 private:
-    QString m_path;
-    QString m_target;
+    std::optional<platform::ReplacementFile> m_file;
 };
 
 } // namespace
@@ -140,15 +95,14 @@ private:
 ConversionResult runConversion(const ConversionSettings& settings, const std::atomic<bool>& stop,
                                const std::function<void(int)>& progress) {
     if (settings.inputFile.isEmpty()) {
-        return failed(TranscodeEngine::ErrorInput, QStringLiteral("No input file was given."));
+        return failed(TranscodeError::kInput, QStringLiteral("No input file was given."));
     }
     if (settings.outputFile.isEmpty()) {
-        return failed(TranscodeEngine::ErrorOutputCreate,
-                      QStringLiteral("No output file was given."));
+        return failed(TranscodeError::kOutputCreate, QStringLiteral("No output file was given."));
     }
     AudioDecoder decoder;
     if (!decoder.open(settings.inputFile)) {
-        return failed(TranscodeEngine::ErrorInput, decoder.errorString());
+        return failed(TranscodeError::kInput, decoder.errorString());
     }
     ConversionResult result;
     std::unique_ptr<AudioOutputWriter> writer = makeOutputWriter(settings, &result);
@@ -157,7 +111,7 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
     }
     const PcmFormat format = writer->inputFormat(decoder.sourceFormat());
     if (!decoder.setOutputFormat(format)) {
-        return failed(TranscodeEngine::ErrorSettings,
+        return failed(TranscodeError::kSettings,
                       QStringLiteral("Cannot convert the audio to %1 Hz, %2 channels.")
                           .arg(format.sampleRate)
                           .arg(format.channels));
@@ -183,7 +137,7 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
         const qint64 got = decoder.read(block.data(), qint64(block.size()));
         if (got < 0) {
             writer->abort();
-            return failed(TranscodeEngine::ErrorDecode, decoder.errorString());
+            return failed(TranscodeError::kDecode, decoder.errorString());
         }
         if (got == 0) {
             break;

@@ -1,7 +1,7 @@
 #include "engines/transcode/FfmpegFileWriter.h"
 
 #include "engines/common/FfmpegSupport.h"
-#include "engines/transcode/PosixFile.h"
+#include "platform/PosixFile.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -40,7 +40,7 @@ using FifoPtr = std::unique_ptr<AVAudioFifo, FifoFreer>;
 // FFmpeg reports system errors as negated errno values.
 QString describeAvWriteError(int averror) {
     if (averror < 0 && averror > -4096) {
-        return describeWriteErrno(-averror);
+        return platform::describeWriteErrno(-averror);
     }
     return errorText(averror);
 }
@@ -332,8 +332,9 @@ bool FfmpegFileWriter::finish() {
     }
     int syncError = 0;
     if (!syncFile(d->path, &syncError)) {
-        return fail(WriterFailure::Write, QStringLiteral("Writing \"%1\" failed: %2.")
-                                              .arg(d->path, describeWriteErrno(syncError)));
+        return fail(WriterFailure::Write,
+                    QStringLiteral("Writing \"%1\" failed: %2.")
+                        .arg(d->path, platform::describeWriteErrno(syncError)));
     }
     d->output.reset();
     return true;

@@ -55,7 +55,7 @@ void FfmpegTranscodeEngine::Convert() {
             this,
             [this, generation] {
                 if (generation == m_generation) {
-                    emit ConvertError(ErrorBusy,
+                    emit ConvertError(TranscodeError::kBusy,
                                       QStringLiteral("A conversion is already running."));
                 }
             },

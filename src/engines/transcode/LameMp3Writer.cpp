@@ -80,9 +80,10 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
                         .arg(format.sampleRate)
                         .arg(format.channels));
     }
-    if (!m_file.create(path)) {
+    if (!m_file.open(path, platform::PosixFile::Mode::Truncate)) {
         return fail(WriterFailure::Create,
-                    QStringLiteral("Cannot create \"%1\": %2.").arg(path, m_file.errorString()));
+                    QStringLiteral("Cannot create \"%1\": %2.")
+                        .arg(path, platform::describeWriteErrno(m_file.lastErrno())));
     }
     const QByteArray id3v2 = buildId3v2Tag(tags);
     if (!m_file.write(id3v2.constData(), std::size_t(id3v2.size()))) {
@@ -94,7 +95,8 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
 
 bool LameMp3Writer::writeFailed() {
     return fail(WriterFailure::Write,
-                QStringLiteral("Writing \"%1\" failed: %2.").arg(m_path, m_file.errorString()));
+                QStringLiteral("Writing \"%1\" failed: %2.")
+                    .arg(m_path, platform::describeWriteErrno(m_file.lastErrno())));
 }
 
 bool LameMp3Writer::writeEncoded(int bytes) {
@@ -135,7 +137,8 @@ bool LameMp3Writer::finish() {
         return writeFailed();
     }
     const QByteArray id3v1 = m_tags.isEmpty() ? QByteArray() : buildId3v1Tag(m_tags);
-    if (!m_file.write(id3v1.constData(), std::size_t(id3v1.size())) || !m_file.syncAndClose()) {
+    if (!m_file.write(id3v1.constData(), std::size_t(id3v1.size())) || !m_file.sync() ||
+        !m_file.close()) {
         return writeFailed();
     }
     lame_close(m_lame);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engines/common/AudioOutputWriter.h"
-#include "engines/transcode/PosixFile.h"
+#include "platform/PosixFile.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ private:
 
     Mp3Settings m_settings;
     lame_global_struct* m_lame = nullptr;
-    PosixFile m_file;
+    platform::PosixFile m_file;
     QString m_path;
     PcmFormat m_format;
     AudioTags m_tags;

@@ -27,19 +27,19 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
     switch (s.outputFormat) {
     case TranscodeEngine::FormatWav: {
         if (s.wavBitsPerSample != 8 && s.wavBitsPerSample != 16) {
-            return refuse(failure, TranscodeEngine::ErrorSettings,
+            return refuse(failure, TranscodeError::kSettings,
                           QStringLiteral("WAV files can have 8 or 16 bits per sample, not %1.")
                               .arg(s.wavBitsPerSample));
         }
         if (s.wavChannels != 1 && s.wavChannels != 2) {
-            return refuse(failure, TranscodeEngine::ErrorSettings,
+            return refuse(failure, TranscodeError::kSettings,
                           QStringLiteral("WAV files can be mono (1) or stereo (2), not %1 "
                                          "channels.")
                               .arg(s.wavChannels));
         }
         if (s.wavSampleRate < 1000 || s.wavSampleRate > 192000) {
             return refuse(
-                failure, TranscodeEngine::ErrorSettings,
+                failure, TranscodeError::kSettings,
                 QStringLiteral("%1 Hz is not a usable sample rate.").arg(s.wavSampleRate));
         }
         FfmpegOutputSettings wav;
@@ -60,12 +60,12 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
     case TranscodeEngine::FormatWma: {
         const auto& codecs = wmaCodecs();
         if (s.wmaCodecIndex < 0 || std::size_t(s.wmaCodecIndex) >= codecs.size()) {
-            return refuse(failure, TranscodeEngine::ErrorSettings,
+            return refuse(failure, TranscodeError::kSettings,
                           QStringLiteral("There is no WMA codec number %1.").arg(s.wmaCodecIndex));
         }
         const WmaCodec& codec = codecs[std::size_t(s.wmaCodecIndex)];
         if (s.wmaFormatIndex < 0 || std::size_t(s.wmaFormatIndex) >= codec.formats.size()) {
-            return refuse(failure, TranscodeEngine::ErrorSettings,
+            return refuse(failure, TranscodeError::kSettings,
                           QStringLiteral("%1 has no format number %2.")
                               .arg(codec.displayName)
                               .arg(s.wmaFormatIndex));
@@ -85,7 +85,7 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
         ogg.codec = "libvorbis";
         if (s.oggMode == TranscodeEngine::OggModeNominalBitrate) {
             if (s.oggNominalBitrate < 8 || s.oggNominalBitrate > 500) {
-                return refuse(failure, TranscodeEngine::ErrorSettings,
+                return refuse(failure, TranscodeError::kSettings,
                               QStringLiteral("%1 kbit/s is not a usable OGG bitrate.")
                                   .arg(s.oggNominalBitrate));
             }
@@ -102,7 +102,7 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
     case TranscodeEngine::FormatApe:
         return std::make_unique<ApeOutputWriter>(s.apeLevel);
     default:
-        return refuse(failure, TranscodeEngine::ErrorSettings,
+        return refuse(failure, TranscodeError::kSettings,
                       QStringLiteral("Unknown output format %1 (1 WAV, 2 MP3, 3 WMA, 4 OGG, "
                                      "5 APE).")
                           .arg(s.outputFormat));

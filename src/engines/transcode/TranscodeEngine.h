@@ -9,6 +9,18 @@
 
 namespace vantrel::engines {
 
+// Numbers of ConvertError.
+namespace TranscodeError {
+inline constexpr int kBusy = 1;              // a conversion is already running
+inline constexpr int kInput = 2;             // the input cannot be read or holds no audio
+inline constexpr int kSettings = 3;          // the output settings cannot be written
+inline constexpr int kOutputCreate = 4;      // the output file cannot be created
+inline constexpr int kOutputWrite = 5;       // writing the output failed (disk full...)
+inline constexpr int kEncoder = 6;           // the encoder failed
+inline constexpr int kDecode = 7;            // the input's audio is damaged
+inline constexpr int kFormatUnavailable = 8; // this build cannot write the format
+} // namespace TranscodeError
+
 // Reads the length and tags of WAV, MP3, WMA, OGG and APE files and converts
 // one file at a time between them. Each window that needs it creates its own
 // instance through createTranscodeEngine().
@@ -50,18 +62,6 @@ public:
     // Values of OggMode: a quality (OggQuality) or an average bitrate
     // (OggNominalBitrate).
     enum OggModes { OggModeQuality = 1, OggModeNominalBitrate = 2 };
-    // Numbers of ConvertError.
-    enum ErrorNumber {
-        ErrorBusy = 1,              // a conversion is already running
-        ErrorInput = 2,             // the input cannot be read or holds no audio
-        ErrorSettings = 3,          // the output settings cannot be written
-        ErrorOutputCreate = 4,      // the output file cannot be created
-        ErrorOutputWrite = 5,       // writing the output failed (disk full...)
-        ErrorEncoder = 6,           // the encoder failed
-        ErrorDecode = 7,            // the input's audio is damaged
-        ErrorFormatUnavailable = 8, // this build cannot write the format
-    };
-
     explicit TranscodeEngine(QObject* parent = nullptr);
     ~TranscodeEngine() override;
 

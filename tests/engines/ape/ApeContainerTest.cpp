@@ -187,7 +187,9 @@ TEST(ApeContainer, AbortLeavesNoFileAndKeepsTheOldOne) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-// abort() from another thread ends a long write at the next frame.
+// abort() from another thread ends a running write at the next frame: the
+// stop comes while the third frame is being stored, wherever the machine's
+// speed puts that moment, and no fourth frame follows.
 TEST(ApeContainer, AbortFromAnotherThreadStopsARunningWrite) {
     vantrel::test::ScopedProgramHome home;
     const QString folder = home.scratch(QStringLiteral("thread"));
@@ -195,14 +197,17 @@ TEST(ApeContainer, AbortFromAnotherThreadStopsARunningWrite) {
     const std::int64_t blocks = 40 * 73728;
     const std::vector<std::int32_t> samples(static_cast<std::size_t>(blocks * 2), 5);
     ApeFileWriter writer(path, kCd, CompressionLevel::Normal);
-    ASSERT_TRUE(writer.open().ok());
-    std::thread stopper([&writer] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        writer.abort();
+    std::uint32_t framesSeen = 0;
+    writer.setFrameObserver([&writer, &framesSeen](std::uint32_t frames) {
+        framesSeen = frames;
+        if (frames == 3) {
+            std::thread([&writer] { writer.abort(); }).join();
+        }
     });
+    ASSERT_TRUE(writer.open().ok());
     const ApeResult r = writer.write(samples.data(), blocks);
-    stopper.join();
     EXPECT_EQ(r.error, ApeError::Aborted);
+    EXPECT_EQ(framesSeen, 3u);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

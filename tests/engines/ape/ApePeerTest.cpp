@@ -42,9 +42,8 @@ bool runPeer(const QStringList& args, QByteArray* log) {
 // accepts its MD5.
 TEST_P(ApePeer, PeerAndFfmpegAgreeWithOurFiles) {
     const PeerCase& c = GetParam();
-    if (!QFile::exists(kPeerJar)) {
-        GTEST_SKIP() << "libjmac-java is not installed";
-    }
+    VANTREL_REQUIRE(QFile::exists(kPeerJar),
+                    "libjmac-java is not installed (scripts/bootstrap.sh installs it)");
     vantrel::test::ScopedProgramHome home;
     const QDir dir(home.scratch());
     const AudioFormat format{44100, c.bits, c.channels};

@@ -91,10 +91,9 @@ class ImageFolderMountTest : public DiscWriterTest,
                              public ::testing::WithParamInterface<MountCase> {};
 
 TEST_P(ImageFolderMountTest, WriteFailsAndLeavesTheFolderEmpty) {
-    if (runProgram(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) !=
-        0) {
-        GTEST_SKIP() << "no private mount namespaces here";
-    }
+    VANTREL_REQUIRE(
+        runProgram(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0,
+        "no private mount namespaces here (unshare -rm)");
     const QString file = source(QStringLiteral("big.mp3"), randomBytes(2 * 1024 * 1024, 21));
     const QString script =
         QString::fromUtf8(GetParam().mount) +

@@ -20,6 +20,7 @@
 
 using vantrel::engines::AudioPlaybackEngine;
 using vantrel::engines::PlaybackEngine;
+namespace PlaybackError = vantrel::engines::PlaybackError;
 using namespace vantrel::test;
 
 namespace {
@@ -283,11 +284,11 @@ TEST_P(PlaybackBadFileTest, GivesErrorAndNeverPlays) {
     EXPECT_FALSE(events.errorTexts.front().isEmpty());
     EXPECT_EQ(events.finished, 0);
     if (!loaded) {
-        EXPECT_EQ(events.errors.front(), PlaybackEngine::kErrorCannotLoad);
+        EXPECT_EQ(events.errors.front(), PlaybackError::kCannotLoad);
         EXPECT_EQ(engine.Length(), 0);
         // Play on a file that did not load reports, and does not crash.
         engine.Play();
-        EXPECT_EQ(events.errors.back(), PlaybackEngine::kErrorNothingLoaded);
+        EXPECT_EQ(events.errors.back(), PlaybackError::kNothingLoaded);
     }
 }
 
@@ -320,7 +321,7 @@ TEST(PlaybackWithoutLoad, PlayReportsNothingLoaded) {
     Recorder events(engine);
     engine.Play();
     ASSERT_EQ(events.errors.size(), 1u);
-    EXPECT_EQ(events.errors.front(), PlaybackEngine::kErrorNothingLoaded);
+    EXPECT_EQ(events.errors.front(), PlaybackError::kNothingLoaded);
     EXPECT_FALSE(engine.isPlaying());
     engine.StopPlayback(); // harmless
     EXPECT_EQ(engine.Length(), 0);

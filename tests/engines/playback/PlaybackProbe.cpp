@@ -5,7 +5,7 @@
 //                                prints "playing" once the first position comes
 //   playback_probe sound FILE    plays through playSoundAsync, expects a beep
 #include "engines/playback/PlaybackEngine.h"
-#include "engines/playback/player/SoundPlayer.h"
+#include "player/SoundPlayer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +13,7 @@
 #include <cstdio>
 
 using vantrel::engines::PlaybackEngine;
+namespace PlaybackError = vantrel::engines::PlaybackError;
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         QObject::connect(engine.get(), &PlaybackEngine::Error, &app,
                          [](int number, const QString& text) {
                              std::printf("Error %d: %s\n", number, qPrintable(text));
-                             finish(number == PlaybackEngine::kErrorAudioOutput ? 0 : 1);
+                             finish(number == PlaybackError::kAudioOutput ? 0 : 1);
                          });
         QObject::connect(engine.get(), &PlaybackEngine::position, &app, [] {
             static bool once = false;

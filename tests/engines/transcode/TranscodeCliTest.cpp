@@ -108,9 +108,7 @@ CliRun inNamespace(const QString& mountPoint, const QString& script) {
 }
 
 TEST(TranscodeCliTest, ReadOnlyFolderIsRefusedCleanly) {
-    if (!namespacesWork()) {
-        GTEST_SKIP() << "user namespaces are not available here";
-    }
+    VANTREL_REQUIRE(namespacesWork(), "user namespaces are not available here (unshare -Urm)");
     QTemporaryDir dir;
     const QString input = makeTone(dir.filePath(QStringLiteral("in.wav")), 1.0);
     const QString mount = dir.filePath(QStringLiteral("ro"));
@@ -127,9 +125,7 @@ TEST(TranscodeCliTest, ReadOnlyFolderIsRefusedCleanly) {
 }
 
 TEST(TranscodeCliTest, FullDiskIsReportedAndLeavesNoPartFile) {
-    if (!namespacesWork()) {
-        GTEST_SKIP() << "user namespaces are not available here";
-    }
+    VANTREL_REQUIRE(namespacesWork(), "user namespaces are not available here (unshare -Urm)");
     QTemporaryDir dir;
     const QString input = makeTone(dir.filePath(QStringLiteral("in.wav")), 10.0);
     const QString mount = dir.filePath(QStringLiteral("small"));

@@ -14,6 +14,7 @@
 
 using vantrel::engines::createTranscodeEngine;
 using vantrel::engines::TranscodeEngine;
+namespace TranscodeError = vantrel::engines::TranscodeError;
 using namespace vantrel::test;
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(EngineTest, ASecondConvertWhileBusyIsRefused) {
     ASSERT_TRUE(events->waitForEnd(2));
     EXPECT_EQ(events->ends(),
               (QStringList{QStringLiteral("ConvertError"), QStringLiteral("ConvertDone")}));
-    EXPECT_EQ(events->errorNumber, TranscodeEngine::ErrorBusy);
+    EXPECT_EQ(events->errorNumber, TranscodeError::kBusy);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("a.mp3"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.mp3"))));
 }
@@ -194,18 +195,18 @@ TEST_F(EngineTest, ErrorsAreReportedAndNothingIsLeftOrHarmed) {
         int number;
         QString text;
     } const cases[] = {
-        {corrupt, existing, TranscodeEngine::FormatMp3, TranscodeEngine::ErrorInput,
+        {corrupt, existing, TranscodeEngine::FormatMp3, TranscodeError::kInput,
          QStringLiteral("not an audio file")},
         {dir.filePath(QStringLiteral("missing.wav")), existing, TranscodeEngine::FormatMp3,
-         TranscodeEngine::ErrorInput, QStringLiteral("does not exist")},
+         TranscodeError::kInput, QStringLiteral("does not exist")},
         {good, dir.filePath(QStringLiteral("nofolder/out.mp3")), TranscodeEngine::FormatMp3,
-         TranscodeEngine::ErrorOutputCreate, QStringLiteral("does not exist")},
+         TranscodeError::kOutputCreate, QStringLiteral("does not exist")},
         {good, aFile + QStringLiteral("/out.mp3"), TranscodeEngine::FormatMp3,
-         TranscodeEngine::ErrorOutputCreate, QStringLiteral("not a folder")},
-        {good, dir.path(), TranscodeEngine::FormatMp3, TranscodeEngine::ErrorOutputCreate,
+         TranscodeError::kOutputCreate, QStringLiteral("not a folder")},
+        {good, dir.path(), TranscodeEngine::FormatMp3, TranscodeError::kOutputCreate,
          QStringLiteral("is a folder")},
-        {good, existing, 9, TranscodeEngine::ErrorSettings, QStringLiteral("Unknown output")},
-        {good, QString(), TranscodeEngine::FormatMp3, TranscodeEngine::ErrorOutputCreate,
+        {good, existing, 9, TranscodeError::kSettings, QStringLiteral("Unknown output")},
+        {good, QString(), TranscodeEngine::FormatMp3, TranscodeError::kOutputCreate,
          QStringLiteral("No output file")},
     };
     const QStringList before = files();
@@ -276,7 +277,7 @@ TEST_F(EngineTest, BadSettingsAreErrors) {
         fresh->Convert();
         ASSERT_TRUE(freshEvents.waitForEnd());
         EXPECT_EQ(freshEvents.ends(), QStringList{QStringLiteral("ConvertError")});
-        EXPECT_EQ(freshEvents.errorNumber, TranscodeEngine::ErrorSettings)
+        EXPECT_EQ(freshEvents.errorNumber, TranscodeError::kSettings)
             << freshEvents.errorText.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
         ++count;

@@ -1,0 +1,129 @@
+#include "player/PlayerController.h"
+
+#include "engines/playback/PlaybackEngine.h"
+#include "tracks/Functions.h"
+
+#include <QAbstractSlider>
+
+#include <algorithm>
+#include <limits>
+
+namespace vantrel::player {
+
+namespace {
+
+int sliderValue(long value) {
+    return int(std::clamp<long>(value, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+PlayerController::PlayerController(engines::PlaybackEngine& engine, QObject* parent)
+    : QObject(parent), m_engine(&engine) {
+    connect(&engine, &engines::PlaybackEngine::position, this, &PlayerController::onPosition);
+    connect(&engine, &engines::PlaybackEngine::Time, this, &PlayerController::onTime);
+    // Errors change nothing in the panel: a file that cannot be played simply
+    // does not play.
+}
+
+void PlayerController::setMainControls(QAbstractSlider* sld, QLabel* lblPos) {
+    if (m_mainSlider) {
+        m_mainSlider->disconnect(this);
+    }
+    m_mainSlider = sld;
+    m_mainLabel = lblPos;
+    if (!sld) {
+        return;
+    }
+    connect(sld, &QAbstractSlider::sliderPressed, this, &PlayerController::onSliderPressed);
+    connect(sld, &QAbstractSlider::sliderReleased, this, &PlayerController::onSliderReleased);
+    connect(sld, &QAbstractSlider::actionTriggered, this, &PlayerController::onSliderAction);
+}
+
+void PlayerController::setBrowserControls(QAbstractSlider* slider, QLabel* label) {
+    m_browserSlider = slider;
+    m_browserLabel = label;
+}
+
+void PlayerController::setBrowserPlaybackFlag(FlagSource flag) {
+    m_browserPlayback = std::move(flag);
+}
+
+bool PlayerController::browserPlayback() const {
+    return m_browserPlayback && m_browserPlayback();
+}
+
+QAbstractSlider* PlayerController::routedSlider() const {
+    return browserPlayback() ? m_browserSlider.data() : m_mainSlider.data();
+}
+
+QLabel* PlayerController::routedLabel() const {
+    return browserPlayback() ? m_browserLabel.data() : m_mainLabel.data();
+}
+
+void PlayerController::PlayIt(const QString& sFileName) {
+    if (!m_engine || !m_engine->LoadFile(sFileName)) {
+        return;
+    }
+    m_engine->setVolume(100);
+    if (QAbstractSlider* slider = routedSlider()) {
+        slider->setRange(0, sliderValue(m_engine->Length()));
+    }
+    m_engine->Play();
+}
+
+void PlayerController::playButton(const QString& selectedLocation) {
+    if (selectedLocation.isEmpty()) {
+        return;
+    }
+    PlayIt(selectedLocation);
+}
+
+void PlayerController::stopButton() {
+    if (m_engine) {
+        m_engine->StopPlayback();
+    }
+    if (m_mainSlider) {
+        m_mainSlider->setValue(0);
+    }
+    if (m_mainLabel) {
+        m_mainLabel->setText(tracks::TimeText(0));
+    }
+}
+
+void PlayerController::onPosition(long value) {
+    if (QAbstractSlider* slider = routedSlider()) {
+        slider->setValue(sliderValue(value));
+    }
+}
+
+void PlayerController::onTime(int seconds) {
+    if (QLabel* label = routedLabel()) {
+        label->setText(tracks::TimeText(seconds));
+    }
+}
+
+void PlayerController::onSliderPressed() {
+    if (m_engine) {
+        m_engine->setPositionUpdates(false);
+    }
+}
+
+void PlayerController::onSliderReleased() {
+    if (m_engine && m_mainSlider) {
+        m_engine->SetPosition(m_mainSlider->value());
+    }
+}
+
+void PlayerController::onSliderAction(int action) {
+    // Dragging seeks once, on release; clicks on the groove, the keyboard and
+    // the wheel move the slider in one step and seek at once.
+    if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction ||
+        !m_engine || !m_mainSlider || m_mainSlider->isSliderDown()) {
+        return;
+    }
+    // The new position is set, the value not yet: read the position.
+    m_engine->SetPosition(m_mainSlider->sliderPosition());
+}
+
+} // namespace vantrel::player

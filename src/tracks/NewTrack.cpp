@@ -1,0 +1,70 @@
+#include "tracks/NewTrack.h"
+
+#include "engines/transcode/TranscodeEngine.h"
+#include "settings/ProgramOptions.h"
+#include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
+#include "tracks/frmStat.h"
+
+#include <QFileInfo>
+
+namespace vantrel::tracks {
+
+qint64 PlayTimeSeconds(qint64 milliseconds) {
+    qint64 seconds = milliseconds / 1000;
+    const qint64 rest = milliseconds % 1000;
+    if (rest > 500 || (rest == 500 && seconds % 2 != 0)) {
+        ++seconds;
+    }
+    return seconds;
+}
+
+int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint64 seconds,
+                   const engines::TranscodeEngine& info) {
+    const int row = tracks.AddRow();
+    const QString name = FileNamePart(path);
+    tracks.SetCell(row, TrackColumn::FileName, name);
+    tracks.SetDecodeMark(row, 0);
+    tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, bytes);
+    tracks.SetCell(row, TrackColumn::Size, SizeText(bytes));
+    tracks.SetCell(row, TrackColumn::TimeLength, TimeText(seconds));
+    tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);
+    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, info.TagAlbum);
+    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, info.TagArtist);
+    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, info.TagComment);
+    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, info.TagGenre);
+    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, info.TagYear);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, info.TagTitle);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, info.TagTrack);
+    const bool decode = name.right(3).toLower() != QLatin1String("mp3") ||
+                        settings::ProgramOptions.ConvertMp3AsWell;
+    tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
+    tracks.SetDecodeMark(row, decode ? 1 : 0);
+    tracks.SetCell(row, TrackColumn::Location, path);
+    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, path);
+    // The text every new row has carried from the start; nothing reads it.
+    tracks.SetCell(row, TrackColumn::COL_DESTINATION_AS_SOURCE, QStringLiteral("Flase"));
+    tracks.SetCell(row, TrackColumn::COL_FILE_AS_TRACK, false);
+    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SELECTED, false);
+    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SELECTED_PERFIX, QString());
+    tracks.SetCell(row, TrackColumn::COL_FORMAT, tracks::DefaultFormatText());
+    tracks.SetCell(row, TrackColumn::COL_TAG_FROM_SOURCE, GetTagsFromSource(path));
+    return row;
+}
+
+bool AddTrackQuietly(TracksModel& tracks, engines::TranscodeEngine& engine, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() < 1) {
+        return false;
+    }
+    const QString fullPath = file.absoluteFilePath();
+    engine.LoadFileInfo(fullPath);
+    const qint64 seconds = PlayTimeSeconds(engine.Duration());
+    if (seconds == 0) {
+        return false;
+    }
+    AppendNewTrack(tracks, fullPath, file.size(), seconds, engine);
+    return true;
+}
+
+} // namespace vantrel::tracks

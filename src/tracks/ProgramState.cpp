@@ -1,0 +1,10 @@
+#include "tracks/ProgramState.h"
+
+namespace vantrel::tracks {
+
+ProgramFlags& programFlags() {
+    static ProgramFlags flags;
+    return flags;
+}
+
+} // namespace vantrel::tracks

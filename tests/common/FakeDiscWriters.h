@@ -1,0 +1,82 @@
+#pragma once
+
+// Disc writers for what cannot run here: optical drives with fixed answers,
+// and a drive that records every call a window or job makes.
+#include "engines/discwriter/DiscWriterEngine.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vantrel::test {
+
+// A writer with a fixed set of drives, each with its own speeds; media are
+// always blank and writable, and nothing is ever written.
+class FixedDrives : public engines::DiscWriterEngine {
+public:
+    FixedDrives() = default;
+    FixedDrives(QStringList driveEntries, QHash<QChar, QList<int>> driveSpeeds)
+        : drives(std::move(driveEntries)), speeds(std::move(driveSpeeds)) {}
+
+    QStringList drives;
+    QHash<QChar, QList<int>> speeds;
+
+    void GetDrives(QStringList& out) override { out = drives; }
+    void GetSpeeds(QChar letter, QList<int>& out) override { out = speeds.value(letter); }
+    void SelectDrive(const QString&) override {}
+    void AddFile(const QString&) override {}
+    void RemoveFile(const QString&) override {}
+    bool IsMediaBlank(QChar) override { return true; }
+    bool IsMediaWritable(QChar) override { return true; }
+    qint64 GetCapacity(QChar) override { return 0; }
+    qint64 GetUsedSpace(QChar) override { return 0; }
+    void Burn(QChar, int) override {}
+    void Cancel() override {}
+    void Eject(QChar) override {}
+};
+
+// A writer drive that cannot exist here: media states and write outcomes an
+// image file cannot produce, and a record of every call the job makes.
+class RecordingWriter : public engines::DiscWriterEngine {
+    Q_OBJECT
+public:
+    enum class Outcome { Done, Error, ErrorThenDone, Hang };
+
+    QStringList drives{QStringLiteral("F: Recording writer")};
+    QList<int> speeds{1764, 7056};
+    // Answers of IsMediaBlank, taken in turn; the last one repeats.
+    QList<bool> blankAnswers{true};
+    qint64 capacity = 737280000;
+    qint64 used = 0;
+    Outcome outcome = Outcome::Done;
+    int errorNumber = 8;
+
+    QStringList files;
+    QStringList calls;
+    QString selected;
+    int burns = 0;
+    QChar burnLetter;
+    int burnSpeed = 0;
+    QStringList burnedFiles;
+    QString burnedIds; // volume|system|publisher|application|flag
+    QList<QChar> ejected;
+
+    void GetDrives(QStringList& out) override { out = drives; }
+    void GetSpeeds(QChar, QList<int>& out) override { out = speeds; }
+    void SelectDrive(const QString& entry) override { selected = entry; }
+    void AddFile(const QString& path) override;
+    void RemoveFile(const QString& path) override;
+    bool IsMediaBlank(QChar) override;
+    bool IsMediaWritable(QChar) override { return true; }
+    qint64 GetCapacity(QChar) override { return capacity; }
+    qint64 GetUsedSpace(QChar) override { return used; }
+    void Burn(QChar letter, int speed) override;
+    void Cancel() override;
+    void Eject(QChar letter) override { ejected.append(letter); }
+
+private:
+    bool m_running = false;
+};
+
+} // namespace vantrel::test

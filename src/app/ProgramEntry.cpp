@@ -5,6 +5,7 @@
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "tracks/ProgramMessage.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ int RunProgram(QApplication& application) {
     }
 
     platform::prepareIconTheme();
+    // A logout or a kill request closes every window the usual way, so the
+    // main window runs its shutdown and the notes are saved.
+    platform::EndProgramOnTerminationSignals();
     const bool hidden = StartsHidden(application.arguments().mid(1));
     frmMain window;
     if (!hidden) {

@@ -13,6 +13,7 @@
 #include "player/PlayerController.h"
 #include "settings/ProgramOptions.h"
 #include "settings/UserSettings.h"
+#include "tools/frmNotes.h"
 #include "tracks/Guarded.h"
 #include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
@@ -62,6 +63,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_tracks(new tracks::Tr
 
 frmMain::~frmMain() {
     ShutDown();
+    delete m_notes.data();
 }
 
 void frmMain::PlayIt(const QString& sFileName) {

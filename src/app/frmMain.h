@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QVector>
 
 #include <memory>
@@ -28,6 +29,9 @@ class DriveSpeedLists;
 }
 namespace vantrel::player {
 class PlayerController;
+}
+namespace vantrel::tools {
+class frmNotes;
 }
 
 namespace vantrel::app {
@@ -141,6 +145,14 @@ private:
     // Burn: the burn window over the tracks list, or the empty-list message
     // and the add command.
     void OpenBurner();
+    // The audio converter, its boxes filled from the selected track when
+    // asked; the MP3 tag editor.
+    void OpenConverter(bool fromSelectedTrack);
+    void OpenTagsEditor();
+    // Print List: the print window over a list that is not empty. Notes:
+    // the notes window, brought to the front when it is already open.
+    void OpenPrintList();
+    void OpenNotes();
 
     tracks::TracksModel* m_tracks;
     std::unique_ptr<engines::PlaybackEngine> m_playbackEngine;
@@ -149,6 +161,8 @@ private:
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
     bool m_shutDownDone = false;
+    // Outlives this window's closing; the program runs until it is closed.
+    QPointer<tools::frmNotes> m_notes;
 
     // Controls by the names the rest of the program knows them by.
     QToolBar* tlbrTop = nullptr;

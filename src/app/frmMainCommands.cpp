@@ -8,6 +8,8 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
+#include "tools/g_frmConverter.h"
+#include "tools/g_frmMP3TagsEditor.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
 
@@ -67,10 +69,17 @@ bool topCommandAvailable(int index) {
 }
 
 bool gridCommandAvailable(int index) {
-    return index == 0 || index == 1 || index == 3 || index == 12 || index == 13;
+    if (index == 5 || index == 6) {
+        return true;
+    }
+    return index == 0 || index == 1 || index == 3 || index == 8 || index == 10 || index == 12 ||
+           index == 13;
 }
 
 bool menuCommandAvailable(const QString& key) {
+    if (key == QLatin1String("mnuToolsConverter") || key == QLatin1String("mnuToolsMP3")) {
+        return true;
+    }
     static const QStringList available{
         QStringLiteral("Remove"),         QStringLiteral("RCRemove"),
         QStringLiteral("Exit"),           QStringLiteral("MoveUp"),
@@ -79,7 +88,8 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("About"),          QStringLiteral("AddAudio"),
         QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
         QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
-        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist")};
+        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist"),
+        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter")};
     return available.contains(key);
 }
 
@@ -343,6 +353,26 @@ void frmMain::OpenBurner() {
     burner.exec();
 }
 
+void frmMain::OpenConverter(bool fromSelectedTrack) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tools::g_frmConverter converter(this);
+    const int selected = m_tracks->SelectedRow();
+    if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
+        const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);
+        converter.SetSource(source);
+        converter.SetTarget(source + QLatin1Char('.') + converter.TargetFormat());
+    }
+    QApplication::restoreOverrideCursor();
+    converter.exec();
+}
+
+void frmMain::OpenTagsEditor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tools::g_frmMP3TagsEditor editor(this);
+    QApplication::restoreOverrideCursor();
+    editor.exec();
+}
+
 void frmMain::GridToolbarCommand(int index) {
     QAction* button = GridButton(index);
     if (!button || !button->isEnabled()) {
@@ -366,6 +396,18 @@ void frmMain::GridToolbarCommand(int index) {
         if (m_tracks->Rows() > 0) {
             frmFileRename::Run(*m_tracks, this);
         }
+        break;
+    case 5:
+        OpenConverter(true);
+        break;
+    case 6:
+        OpenTagsEditor();
+        break;
+    case 8:
+        OpenNotes();
+        break;
+    case 10:
+        OpenPrintList();
         break;
     case 12:
         SaveListCommand();
@@ -403,6 +445,14 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(12);
     } else if (key == QLatin1String("Opentrackslist")) {
         GridToolbarCommand(13);
+    } else if (key == QLatin1String("mnuToolsConverter")) {
+        OpenConverter(false);
+    } else if (key == QLatin1String("mnuToolsMP3")) {
+        GridToolbarCommand(6);
+    } else if (key == QLatin1String("mnuToolsNotes")) {
+        OpenNotes();
+    } else if (key == QLatin1String("mnuToolsPrinter")) {
+        GridToolbarCommand(10);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("HelpTopic")) {

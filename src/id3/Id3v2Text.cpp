@@ -188,15 +188,39 @@ QByteArray textFrameContent(const QString& text) {
     return QByteArray(1, '\1') + utf16WithBom(text) + QByteArray(2, '\0');
 }
 
-QByteArray commentFrameContent(const QString& text) {
+// The standard layout (language "eng", empty description, then the text), so
+// that other players and taggers find the comment or the lyrics where they
+// look for them. Frames written in the older layout, with the text in the
+// description slot or right after the encoding byte, still read through
+// frameValue().
+QByteArray describedTextContent(const QString& text) {
     if (fitsLatin1(text)) {
-        return QByteArray("\0nt\0", 4) + text.toLatin1() + QByteArray(1, '\0');
+        return QByteArray("\0eng\0", 5) + text.toLatin1() + QByteArray(1, '\0');
     }
-    return QByteArray("\1nt\0", 4) + utf16WithBom(text) + QByteArray(2, '\0');
+    return QByteArray("\1eng", 4) + utf16WithBom(QString()) + QByteArray(2, '\0') +
+           utf16WithBom(text) + QByteArray(2, '\0');
 }
 
-QByteArray plainEncodedContent(const QString& text) {
-    return textFrameContent(text);
+QByteArray commentFrameContent(const QString& text) {
+    return describedTextContent(text);
+}
+
+QByteArray lyricsFrameContent(const QString& text) {
+    return describedTextContent(text);
+}
+
+// Empty description, then the address, which the frame keeps in Latin-1:
+// characters beyond it are percent-encoded as UTF-8, as in any URI.
+QByteArray linkFrameContent(const QString& url) {
+    QByteArray address;
+    for (const QChar c : url) {
+        if (c.unicode() <= 0xFF) {
+            address += static_cast<char>(c.unicode());
+        } else {
+            address += QString(c).toUtf8().toPercentEncoding();
+        }
+    }
+    return QByteArray(2, '\0') + address + QByteArray(1, '\0');
 }
 
 QByteArray latin1Content(const QString& text) {

@@ -31,8 +31,9 @@ QString frameValue(const QByteArray& id, const QByteArray& content);
 // Content bytes the setters write. Text that fits in Latin-1 is written as
 // encoding 0 in the classic layout; other text as UTF-16 with byte-order mark.
 QByteArray textFrameContent(const QString& text);    // TIT2, TCON, ... : enc text term
-QByteArray commentFrameContent(const QString& text); // COMM: enc "nt" 00 text term
-QByteArray plainEncodedContent(const QString& text); // USLT, WXXX: enc text term
+QByteArray commentFrameContent(const QString& text); // COMM: enc "eng" 00 text term
+QByteArray lyricsFrameContent(const QString& text);  // USLT: enc "eng" 00 text term
+QByteArray linkFrameContent(const QString& url);     // WXXX: 00 00 url 00
 QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM, PCNT: text 00
 
 // Version 2.3 has no UTF-8 or UTF-16BE: frames read from a version 2.4 tag in

@@ -210,7 +210,7 @@ void cMP3ID3v2::setEncodedBy(const QString& value) {
 }
 void cMP3ID3v2::setLinkTo(const QString& value) {
     m_LinkTo = value;
-    replaceFrame("WXXX", plainEncodedContent(value));
+    replaceFrame("WXXX", linkFrameContent(value));
 }
 void cMP3ID3v2::setAudioURL(const QString& value) {
     m_AudioURL = value;
@@ -226,7 +226,7 @@ void cMP3ID3v2::setBuyURL(const QString& value) {
 }
 void cMP3ID3v2::setLyrics(const QString& value) {
     m_Lyrics = value;
-    replaceFrame("USLT", plainEncodedContent(value));
+    replaceFrame("USLT", lyricsFrameContent(value));
 }
 void cMP3ID3v2::setPlayCounter(const QString& value) {
     m_PlayCounter = value;

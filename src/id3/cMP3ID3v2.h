@@ -22,8 +22,10 @@ namespace vantrel::id3 {
 // (UTF-16 with byte-order mark):
 //   TIT2 TPE1 TALB TYER TRCK TCOM TOPE TCOP TENC   enc text term
 //   TCON                                           enc "(" Genre ")" OtherGenreName term
-//   COMM                                           enc "nt" 00 text term
-//   USLT WXXX                                      enc text term
+//   COMM USLT                                      enc "eng" 00 text term
+//   WXXX                                           00 00 Latin-1 URL 00
+// (Older files hold COMM as enc "nt" 00 text term, USLT and WXXX as enc text
+// term; they still read.)
 //   WOAF WOAR WCOM PCNT                            Latin-1 text 00
 //
 // The tag is written as "ID3" 03 00 00, a syncsafe size, the frames (ID, plain

@@ -332,7 +332,7 @@ TEST_F(MainWindowTest, FeaturesStillToComeAreDisabledNotFaked) {
     for (int index : {3, 6, 9}) {
         EXPECT_FALSE(window.TopButton(index)->isEnabled()) << index;
     }
-    for (const char* key : {"General", "mnuToolsConverter"}) {
+    for (const char* key : {"General"}) {
         EXPECT_FALSE(window.MenuItem(key)->isEnabled()) << key;
     }
     for (const char* key :

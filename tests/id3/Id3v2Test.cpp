@@ -96,8 +96,8 @@ TEST_F(Id3v2, SettersWriteTheirFrameLayouts) {
         written("TYER", z + "1999" + z) + written("TRCK", z + "3/9" + z) +
         written("TCOM", z + "Co" + z) + written("TOPE", z + "Or" + z) +
         written("TCOP", z + "Cp" + z) + written("TENC", z + "En" + z) +
-        written("TCON", z + "(17)Rock" + z) + written("COMM", z + "nt" + z + "Nice" + z) +
-        written("USLT", z + "La" + z) + written("WXXX", z + "http://l" + z) +
+        written("TCON", z + "(17)Rock" + z) + written("COMM", z + "eng" + z + "Nice" + z) +
+        written("USLT", z + "eng" + z + "La" + z) + written("WXXX", z + z + "http://l" + z) +
         written("WOAF", "http://a" + z) + written("WOAR", "http://r" + z) +
         written("WCOM", "http://b" + z) + written("PCNT", "12" + z) + written("TIT2", z + z);
     EXPECT_EQ(tag.TagImage(), QByteArray("ID3\x03\0\0\0\0\0\0", 10) + frames + QByteArray(4, 0));
@@ -134,7 +134,9 @@ TEST_F(Id3v2, TextOutsideLatin1IsWrittenAsUtf16WithByteOrderMark) {
     tag.setArtist(QStringLiteral("caf\u00e9")); // Latin-1 fits: encoding 0
     EXPECT_EQ(tag.FrameContent("TIT2", 1),
               QByteArray("\x01\xFF\xFES\0n\0o\0w\0 \0\x03\x26\0\0", 17));
-    EXPECT_EQ(tag.FrameContent("COMM", 1), QByteArray("\x01nt\0\xFF\xFE\xE9\0\x03\x26\0\0", 12));
+    EXPECT_EQ(tag.FrameContent("COMM", 1), QByteArray("\x01"
+                                                      "eng\xFF\xFE\0\0\xFF\xFE\xE9\0\x03\x26\0\0",
+                                                      16));
     EXPECT_EQ(tag.FrameContent("TPE1", 1), QByteArray("\0caf\xE9\0", 6));
     tag.Update();
     cMP3ID3v2 back;

@@ -56,6 +56,10 @@ for key, frame in tag.items():
                               "sha": hashlib.sha1(frame.data).hexdigest()}
     elif frame.FrameID == "PRIV":
         out["frames"]["PRIV:" + frame.owner] = frame.data.hex()
+    elif hasattr(frame, "url"):
+        out["frames"][key] = [frame.url]
+    elif isinstance(getattr(frame, "text", None), str):
+        out["frames"][key] = [frame.text]
     elif hasattr(frame, "text"):
         out["frames"][key] = [str(t) for t in frame.text]
 print(json.dumps(out))
@@ -214,4 +218,72 @@ TEST(MutagenInteropVersion22, ReadRewriteAndReadBack) {
     EXPECT_EQ(f["TALB"].toArray()[0].toString(), "Album");
     EXPECT_EQ(f["COMM::eng"].toArray()[0].toString(), "note");
     EXPECT_EQ(f["APIC:"], before["frames"].toObject()["APIC:"]);
+}
+
+// Other players and taggers look for the comment in the text of a COMM frame
+// with an empty description (the lyrics likewise in USLT, the link in WXXX's
+// URL); they must be there, whoever wrote them.
+TEST(MutagenComment, CommentsWeWriteAreReadAsTheCommentText) {
+    ScopedProgramHome home;
+    struct Case {
+        const char* name;
+        QString comment;
+        bool throughCli;
+    };
+    const Case cases[] = {
+        {"latin1", QStringLiteral("Nice one \u00e9"), false},
+        {"utf16", QStringLiteral("Snow \u2603"), false},
+        {"cli", QStringLiteral("From the terminal"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            encodeMp3(home.scratch() + QStringLiteral("/%1.mp3").arg(QLatin1String(c.name)));
+        if (c.throughCli) {
+            ASSERT_EQ(vantrel::test::runProgram(QStringLiteral(VANTREL_CLI),
+                                                {QStringLiteral("tags"), path,
+                                                 QStringLiteral("--v2"), QStringLiteral("--set"),
+                                                 QStringLiteral("comment=") + c.comment}),
+                      0);
+        } else {
+            cMP3ID3v2 tag;
+            tag.setMP3File(path);
+            tag.setComment(c.comment);
+            tag.setLyrics(c.comment + QStringLiteral("\nsecond line"));
+            tag.setLinkTo(QStringLiteral("http://example.org/\u00e9\u2603"));
+            tag.Update();
+        }
+        const QJsonObject frames = dump(path)["frames"].toObject();
+        EXPECT_EQ(frames["COMM::eng"].toArray().first().toString(), c.comment)
+            << QJsonDocument(frames).toJson().toStdString();
+        cMP3ID3v2 back;
+        back.setMP3File(path);
+        EXPECT_EQ(back.Comment(), c.comment);
+        if (!c.throughCli) {
+            const QString lyrics = c.comment + QStringLiteral("\nsecond line");
+            EXPECT_EQ(frames["USLT::eng"].toArray().first().toString(), lyrics);
+            EXPECT_EQ(back.Lyrics(), lyrics);
+            // An address holds Latin-1 only: the rest is percent-encoded.
+            const QString link = QStringLiteral("http://example.org/\u00e9%E2%98%83");
+            EXPECT_EQ(frames["WXXX:"].toArray().first().toString(), link);
+            EXPECT_EQ(back.LinkTo(), link);
+        }
+    }
+}
+
+// Files written before the standard layout carry the comment in the
+// description slot ("nt" as the language); they keep reading as before.
+TEST(MutagenComment, CommentsInTheOlderLayoutStillRead) {
+    ScopedProgramHome home;
+    const QString path = encodeMp3(home.scratch() + "/old.mp3");
+    const QByteArray audio = readFile(path);
+    const QByteArray frames = frame23("COMM", QByteArray("\0nt\0Old note\0", 13)) +
+                              frame23("USLT", QByteArray("\0old words\0", 11)) +
+                              frame23("WXXX", QByteArray("\0http://old\0", 12));
+    writeFile(path, tag(3, frames, 64) + audio);
+    cMP3ID3v2 t;
+    t.setMP3File(path);
+    EXPECT_EQ(t.Comment(), "Old note");
+    EXPECT_EQ(t.Lyrics(), "old words");
+    EXPECT_EQ(t.LinkTo(), "http://old");
 }

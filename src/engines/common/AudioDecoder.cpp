@@ -116,6 +116,17 @@ void fillInfo(const QString& path, AVFormatContext* input, int index, bool strea
     info.valid = true;
 }
 
+// The source's own integer width when it is wider than 16 bits (24-bit and
+// 32-bit PCM, FLAC, APE), so that a lossless output can keep every bit;
+// S16 for everything else.
+SampleFormat sourceSampleFormat(const AVCodecContext* codec, int frameFormat) {
+    const auto format = AVSampleFormat(frameFormat);
+    const bool wideInteger = format == AV_SAMPLE_FMT_S32 || format == AV_SAMPLE_FMT_S32P ||
+                             format == AV_SAMPLE_FMT_S64 || format == AV_SAMPLE_FMT_S64P;
+    const int bits = codec->bits_per_raw_sample > 0 ? codec->bits_per_raw_sample : 32;
+    return wideInteger && bits > 16 ? SampleFormat::S32 : SampleFormat::S16;
+}
+
 } // namespace
 
 struct AudioDecoder::Private {
@@ -430,12 +441,12 @@ bool AudioDecoder::open(const QString& path) {
         return false;
     }
     d->firstFramePending = true;
-    d->source =
-        PcmFormat{d->frame->sample_rate, d->frame->ch_layout.nb_channels, SampleFormat::S16};
+    d->source = PcmFormat{d->frame->sample_rate, d->frame->ch_layout.nb_channels,
+                          sourceSampleFormat(d->codec.get(), d->frame->format)};
     d->info.sampleRate = d->source.sampleRate;
     d->info.channels = d->source.channels;
-    d->output = d->source;
-    d->requested = d->source;
+    d->output = PcmFormat{d->source.sampleRate, d->source.channels, SampleFormat::S16};
+    d->requested = d->output;
     return true;
 }
 

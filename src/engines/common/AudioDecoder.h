@@ -45,7 +45,8 @@ public:
     bool isOpen() const;
 
     const AudioFileInfo& info() const;
-    // The source's own rate and channel count, taken from its first frame.
+    // The source's own rate and channel count, taken from its first frame, and
+    // its sample width: S32 for integer sources wider than 16 bits, else S16.
     PcmFormat sourceFormat() const;
 
     // Fields left at 0 keep the source's rate or channel count. Takes effect

@@ -71,6 +71,8 @@ AVSampleFormat toAvSampleFormat(SampleFormat format) {
         return AV_SAMPLE_FMT_S16;
     case SampleFormat::Float:
         return AV_SAMPLE_FMT_FLT;
+    case SampleFormat::S32:
+        return AV_SAMPLE_FMT_S32;
     }
     return AV_SAMPLE_FMT_S16;
 }

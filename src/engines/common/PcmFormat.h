@@ -4,8 +4,10 @@
 
 namespace vantrel::engines {
 
-// Interleaved sample layouts the decoder can deliver.
-enum class SampleFormat { U8, S16, Float };
+// Interleaved sample layouts the decoder can deliver. S32 carries sources
+// wider than 16 bits (24-bit samples sit in its upper three bytes, as FFmpeg
+// delivers them).
+enum class SampleFormat { U8, S16, Float, S32 };
 
 inline constexpr int bytesPerSample(SampleFormat format) {
     switch (format) {
@@ -14,6 +16,7 @@ inline constexpr int bytesPerSample(SampleFormat format) {
     case SampleFormat::S16:
         return 2;
     case SampleFormat::Float:
+    case SampleFormat::S32:
         return 4;
     }
     return 0;

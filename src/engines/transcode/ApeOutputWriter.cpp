@@ -3,6 +3,7 @@
 #include "engines/ape/ApeEncoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vantrel::engines {
 
@@ -32,8 +33,9 @@ PcmFormat ApeOutputWriter::inputFormat(const PcmFormat& source) const {
     PcmFormat format;
     format.sampleRate = source.sampleRate;
     format.channels = std::min(source.channels, 2);
+    // The source's own width: APE is lossless only when nothing is cut off.
     format.sampleFormat =
-        source.sampleFormat == SampleFormat::U8 ? SampleFormat::U8 : SampleFormat::S16;
+        source.sampleFormat == SampleFormat::Float ? SampleFormat::S16 : source.sampleFormat;
     return format;
 }
 
@@ -53,7 +55,11 @@ bool ApeOutputWriter::open(const QString& path, const PcmFormat& format, const A
     ape::AudioFormat apeFormat;
     apeFormat.sampleRate = format.sampleRate;
     apeFormat.channels = format.channels;
-    apeFormat.bitsPerSample = format.sampleFormat == SampleFormat::U8 ? 8 : 16;
+    m_channels = format.channels;
+    m_sampleFormat = format.sampleFormat;
+    apeFormat.bitsPerSample = format.sampleFormat == SampleFormat::U8    ? 8
+                              : format.sampleFormat == SampleFormat::S32 ? 24
+                                                                         : 16;
     m_tags = tags;
     m_encoder = std::make_unique<ape::ApeEncoder>(m_file, apeFormat,
                                                   static_cast<ape::CompressionLevel>(m_level));
@@ -62,7 +68,24 @@ bool ApeOutputWriter::open(const QString& path, const PcmFormat& format, const A
 }
 
 bool ApeOutputWriter::write(const char* data, qint64 bytes) {
+    if (m_sampleFormat == SampleFormat::S32) {
+        return writeWide(data, bytes);
+    }
     const ape::ApeResult written = m_encoder->writePcm(data, bytes);
+    return written ? true : fail(failureOf(written.error), written.message);
+}
+
+// 32-bit words whose upper 24 bits hold the sample (24-bit sources leave the
+// low byte 0); the widest the format holds is 24 bits.
+bool ApeOutputWriter::writeWide(const char* data, qint64 bytes) {
+    const qint64 count = bytes / qint64(sizeof(std::int32_t));
+    m_wide.resize(std::size_t(count));
+    std::memcpy(m_wide.data(), data, std::size_t(count) * sizeof(std::int32_t));
+    for (std::int32_t& sample : m_wide) {
+        sample >>= 8;
+    }
+    const int channels = m_channels;
+    const ape::ApeResult written = m_encoder->write(m_wide.data(), count / channels);
     return written ? true : fail(failureOf(written.error), written.message);
 }
 

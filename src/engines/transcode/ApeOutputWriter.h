@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vantrel::ape {
 class ApeEncoder;
@@ -13,8 +15,10 @@ class ApeEncoder;
 namespace vantrel::engines {
 
 // Monkey's Audio output through the project's own encoder. Lossless: the
-// encoder gets the samples exactly as decoded (8-bit sources stay 8-bit,
-// everything else arrives as 16-bit, at the source's rate, at most stereo).
+// encoder gets the samples exactly as decoded, at the source's rate, at most
+// stereo: 16-bit sources stay 16-bit, sources wider than 16 bits become
+// 24-bit files (a 32-bit source loses its lowest 8 bits: the format holds no
+// more), float sources are written as 16-bit.
 class ApeOutputWriter final : public AudioOutputWriter {
 public:
     // level: 0 "fast" ... 4 "too slow!"
@@ -28,7 +32,12 @@ public:
     void abort() override;
 
 private:
+    bool writeWide(const char* data, qint64 bytes);
+
     int m_level;
+    int m_channels = 0;
+    SampleFormat m_sampleFormat = SampleFormat::S16;
+    std::vector<std::int32_t> m_wide;
     QFile m_file;
     AudioTags m_tags;
     std::unique_ptr<ape::ApeEncoder> m_encoder;

@@ -207,3 +207,48 @@ TEST(AudioDecoderTest, DamagedMiddleIsSkippedNotFatal) {
 }
 
 } // namespace
+
+// Integer sources wider than 16 bits are offered at their width (S32), so a
+// lossless output can keep every bit; the output still starts as S16. S32
+// output gives exactly the samples ffmpeg itself decodes.
+TEST(DecoderSourceWidth, WideIntegerSourcesKeepTheirWidth) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QStringList codec;
+        SampleFormat width;
+    } const cases[] = {
+        {"s16.wav", {"-c:a", "pcm_s16le"}, SampleFormat::S16},
+        {"s24.wav", {"-c:a", "pcm_s24le"}, SampleFormat::S32},
+        {"s32.wav", {"-c:a", "pcm_s32le"}, SampleFormat::S32},
+        {"s24.flac", {"-c:a", "flac", "-sample_fmt", "s32"}, SampleFormat::S32},
+        {"f32.wav", {"-c:a", "pcm_f32le"}, SampleFormat::S16},
+        {"u8.wav", {"-c:a", "pcm_u8"}, SampleFormat::S16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(runFfmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.5:seed=3",
+                                          "-af", "atrim=end_sample=3001", "-ac", "2"} +
+                              c.codec + QStringList{path}));
+        AudioDecoder decoder;
+        ASSERT_TRUE(decoder.open(path)) << decoder.errorString().toStdString();
+        EXPECT_EQ(decoder.sourceFormat().sampleFormat, c.width);
+        EXPECT_EQ(decoder.outputFormat().sampleFormat, SampleFormat::S16);
+        if (c.width != SampleFormat::S32) {
+            continue;
+        }
+        ASSERT_TRUE(decoder.setOutputFormat(decoder.sourceFormat()));
+        QByteArray ours;
+        std::vector<char> buffer(1000 * 8);
+        qint64 got = 0;
+        while ((got = decoder.read(buffer.data(), qint64(buffer.size()))) > 0) {
+            ours.append(buffer.data(), got);
+        }
+        QByteArray theirs;
+        runProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "s32le", "-"},
+                   &theirs);
+        EXPECT_EQ(ours.size(), 3001 * 2 * 4);
+        EXPECT_TRUE(ours == theirs);
+    }
+}

@@ -377,6 +377,62 @@ TEST_F(OutputTest, ApeOutputDecodesToTheSourceSamplesWithTags) {
     }
 }
 
+// Sources wider than 16 bits stay lossless: 24-bit mono and stereo noise of
+// odd lengths (longer than one APE frame), from WAV and FLAC, decodes from
+// every level's APE file to exactly the source's samples.
+TEST_F(OutputTest, ApeOutputOfA24BitSourceKeepsEveryBit) {
+    const auto pcm32 = [](const QString& path) {
+        QByteArray out;
+        runProgram(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                    QStringLiteral("-f"), QStringLiteral("s32le"), QStringLiteral("-")},
+                   &out);
+        return out;
+    };
+    struct Source {
+        const char* name;
+        int channels;
+        int samples;
+        QStringList codec;
+    } const sources[] = {
+        {"mono.wav", 1, 80001, {"-c:a", "pcm_s24le"}},
+        {"stereo.wav", 2, 76543, {"-c:a", "pcm_s24le"}},
+        {"stereo.flac", 2, 4097, {"-c:a", "flac", "-sample_fmt", "s32"}},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const QString input = dir.filePath(QString::fromLatin1(source.name));
+        ASSERT_TRUE(
+            runFfmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=r=44100:a=0.9:c=pink:seed=5",
+                                  "-af", QStringLiteral("atrim=end_sample=%1").arg(source.samples),
+                                  "-ac", QString::number(source.channels)} +
+                      source.codec + QStringList{input}));
+        const ProbedAudio probedSource = ffprobe(input);
+        ASSERT_TRUE(probedSource.ok);
+        const QByteArray expected = pcm32(input);
+        ASSERT_EQ(expected.size(), qsizetype(source.samples) * source.channels * 4);
+        // Noise uses the low byte: a 16-bit path would lose it.
+        bool lowBitsUsed = false;
+        for (qsizetype i = 1; i < expected.size() && !lowBitsUsed; i += 4) {
+            lowBitsUsed = expected.at(i) != 0;
+        }
+        ASSERT_TRUE(lowBitsUsed);
+        for (int level = 0; level <= 4; ++level) {
+            events.reset();
+            engine = createTranscodeEngine();
+            events = std::make_unique<EngineEvents>(*engine);
+            const QString output = dir.filePath(
+                QStringLiteral("%1-%2.ape").arg(QLatin1String(source.name)).arg(level));
+            engine->ApeLevel = level;
+            convert(input, output, TranscodeEngine::FormatApe);
+            EXPECT_TRUE(pcm32(output) == expected) << "level " << level;
+            const ProbedAudio probed = ffprobe(output);
+            EXPECT_EQ(probed.channels, source.channels);
+            EXPECT_EQ(probed.sampleFormat, QStringLiteral("s32p")) << "level " << level;
+        }
+    }
+}
+
 // Every input format converts; the source's tags come along by default.
 TEST_F(OutputTest, EveryInputFormatConvertsWithItsTags) {
     const QString wav = tone();

@@ -1,0 +1,93 @@
+#include "tools/frmNotes.h"
+
+#include "platform/Icons.h"
+#include "tools/NotesFile.h"
+#include "tracks/Guarded.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantrel::tools {
+
+frmNotes::frmNotes(QWidget* parent)
+    : QWidget(parent, Qt::Window), Text1(new QPlainTextEdit(this)), m_saveTimer(new QTimer(this)),
+      m_path(NotesFilePath()) {
+    setObjectName(QStringLiteral("frmNotes"));
+    Text1->setObjectName(QStringLiteral("Text1"));
+    setWindowTitle(QStringLiteral("Notes"));
+    setWindowIcon(platform::themeIcon(QStringLiteral("accessories-text-editor")));
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Text1);
+    resize(480, 360);
+
+    tracks::guarded([this] { Text1->setPlainText(ReadNotesFile(m_path)); });
+
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kDefaultSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &frmNotes::SaveIfChanged);
+    connect(Text1, &QPlainTextEdit::textChanged, this, [this] {
+        m_unsaved = true;
+        m_saveTimer->start();
+    });
+    // The program ending without this window being closed: the event loop
+    // quitting (a termination signal, the power-off at the end of a burn),
+    // or the desktop session asking every program to save.
+    if (auto* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &frmNotes::SaveIfChanged);
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, &frmNotes::SaveIfChanged);
+    }
+}
+
+frmNotes::~frmNotes() {
+    tracks::guarded([this] { SaveIfChanged(); });
+}
+
+void frmNotes::SetSaveDelay(int milliseconds) {
+    m_saveTimer->setInterval(milliseconds);
+}
+
+bool frmNotes::SaveNotes() {
+    m_saveTimer->stop();
+    const bool ok = WriteNotesFile(m_path, Text1->toPlainText());
+    if (ok) {
+        m_unsaved = false;
+    }
+    emit notesSaved(ok);
+    return ok;
+}
+
+void frmNotes::SaveIfChanged() {
+    if (m_unsaved) {
+        SaveNotes();
+    }
+}
+
+void frmNotes::closeEvent(QCloseEvent* event) {
+    tracks::guarded([this] { SaveNotes(); });
+    event->accept();
+}
+
+void frmNotes::showEvent(QShowEvent* event) {
+    // Centred on the screen the first time it shows.
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace vantrel::tools

@@ -1,0 +1,280 @@
+#include "tools/frmPrintListToFile.h"
+
+#include "platform/FileDialogs.h"
+#include "platform/Icons.h"
+#include "platform/Identity.h"
+#include "platform/ProgramHome.h"
+#include "platform/SafeFile.h"
+#include "platform/ShellOpen.h"
+#include "settings/ProgramOptions.h"
+#include "settings/UserSettings.h"
+#include "tools/PrintListReport.h"
+#include "tracks/Functions.h"
+#include "tracks/Guarded.h"
+#include "tracks/OptionColor.h"
+#include "tracks/TracksModel.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vantrel::tools {
+
+namespace {
+
+const QString kSectionPrint = QStringLiteral("PrintToFile");
+const QString kSectionGeneral = QStringLiteral("General");
+const QString kKeyFolder = QStringLiteral("FileDirectory");
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString boxValue(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString frmPrintListToFile::SettingsApplication() {
+    return platform::kProductName;
+}
+
+frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintListHost host,
+                                       QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_tracks(tracks), m_host(std::move(host)), picTitle(new QFrame(this)),
+      lblTitle(new QLabel(picTitle)),
+      lblSubTitle(new QLabel(QStringLiteral("Send the tracks list to the printer by using the "
+                                            "default browser or notepad."),
+                             picTitle)),
+      txtFileName(new QLineEdit(this)), txtUnderDirectory(new QLineEdit(this)),
+      cmdSelectPath(new QPushButton(QStringLiteral("..."), this)),
+      chkPrintToHTML(new QCheckBox(QStringLiteral("Print to an html file"), this)),
+      chkPrintToFile(new QCheckBox(QStringLiteral("Print to a text file"), this)),
+      chkOpenResBrowser(
+          new QCheckBox(QStringLiteral("Open the results with the defaulr browser"), this)),
+      chkOpenResTextFile(
+          new QCheckBox(QStringLiteral("Open the results with the notpad.exe"), this)),
+      PrgPrint(new QProgressBar(this)), cmdPrint(new QPushButton(QStringLiteral("Print"), this)),
+      cmdExit(new QPushButton(QStringLiteral("Exit"), this)), m_balloon(new FileNameBalloon(this)) {
+    setObjectName(QStringLiteral("frmPrintListToFile"));
+    setWindowTitle(QStringLiteral("Print"));
+    setModal(true);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblSubTitle->setObjectName(QStringLiteral("lblSubTitle"));
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtUnderDirectory->setObjectName(QStringLiteral("txtUnderDirectory"));
+    cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
+    chkPrintToHTML->setObjectName(QStringLiteral("chkPrintToHTML"));
+    chkPrintToFile->setObjectName(QStringLiteral("chkPrintToFile"));
+    chkOpenResBrowser->setObjectName(QStringLiteral("chkOpenResBrowser"));
+    chkOpenResTextFile->setObjectName(QStringLiteral("chkOpenResTextFile"));
+    PrgPrint->setObjectName(QStringLiteral("PrgPrint"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    // Title bar: heading and the line under it.
+    auto* titleLayout = new QVBoxLayout(picTitle);
+    titleLayout->addWidget(lblTitle);
+    titleLayout->addWidget(lblSubTitle);
+    picTitle->setAutoFillBackground(true);
+    QFont titleFont = lblTitle->font();
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    auto* separator = new QFrame(this);
+    separator->setObjectName(QStringLiteral("linSeparator"));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setAutoFillBackground(true);
+    separator->setFixedHeight(2);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("File name:"), this), 0, 0);
+    fields->addWidget(txtFileName, 0, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Under the directory:"), this), 1, 0);
+    fields->addWidget(txtUnderDirectory, 1, 1);
+    fields->addWidget(cmdSelectPath, 1, 2);
+    fields->setColumnStretch(1, 1);
+    txtUnderDirectory->setReadOnly(true);
+    txtFileName->setMinimumWidth(300);
+    cmdSelectPath->setFixedWidth(32);
+
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(chkPrintToHTML, 0, 0);
+    boxes->addWidget(chkOpenResBrowser, 0, 1);
+    boxes->addWidget(chkPrintToFile, 1, 0);
+    boxes->addWidget(chkOpenResTextFile, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(picTitle);
+    layout->addWidget(separator);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 4, 10, 0);
+    body->addLayout(fields);
+    body->addLayout(boxes);
+    body->addWidget(PrgPrint);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    PrgPrint->setRange(0, 1);
+    PrgPrint->setValue(0);
+    PrgPrint->setTextVisible(false);
+    cmdPrint->setDefault(true);
+
+    // Load: icon, colours, heading, settings, file name.
+    setWindowIcon(platform::themeIcon(QStringLiteral("document-print")));
+    lblTitle->setText(platform::kProductTitle);
+    tracks::guarded([this] { PaintColours(); });
+    tracks::guarded([this] { LoadSettings(); });
+    txtFileName->setText(m_host.volumeId ? m_host.volumeId() : QString());
+
+    connect(cmdPrint, &QPushButton::clicked, this, &frmPrintListToFile::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdSelectPath, &QPushButton::clicked, this, &frmPrintListToFile::cmdSelectPath_Click);
+    adjustSize();
+}
+
+frmPrintListToFile::~frmPrintListToFile() {
+    // A window closed by its owner going away still keeps its choices.
+    if (!m_settingsSaved) {
+        tracks::guarded([this] { SaveSettings(); });
+    }
+}
+
+void frmPrintListToFile::PaintColours() {
+    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
+    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
+    QPalette title = picTitle->palette();
+    title.setColor(QPalette::Window, appColor);
+    picTitle->setPalette(title);
+    for (QLabel* label : {lblTitle, lblSubTitle}) {
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, fontColor);
+        label->setPalette(text);
+    }
+    if (auto* separator = findChild<QFrame*>(QStringLiteral("linSeparator"))) {
+        QPalette line = separator->palette();
+        line.setColor(QPalette::Window, appColor);
+        line.setColor(QPalette::WindowText, appColor);
+        separator->setPalette(line);
+    }
+}
+
+void frmPrintListToFile::LoadSettings() {
+    const QString application = SettingsApplication();
+    SetFolder(settings::GetSetting(application, kSectionPrint, kKeyFolder,
+                                   withSlash(platform::programHome())));
+    const auto ticked = [&application](const char* key, const char* defaultValue) {
+        return settings::GetSetting(application, kSectionGeneral, QString::fromLatin1(key),
+                                    QString::fromLatin1(defaultValue)) == QLatin1String("1");
+    };
+    chkPrintToHTML->setChecked(ticked("chkPrintToHTML", "1"));
+    chkPrintToFile->setChecked(ticked("chkPrintToFile", "0"));
+    chkOpenResBrowser->setChecked(ticked("chkOpenResBrowser", "1"));
+    chkOpenResTextFile->setChecked(ticked("chkOpenResTextFile", "0"));
+}
+
+void frmPrintListToFile::SaveSettings() {
+    const QString application = SettingsApplication();
+    settings::SaveSetting(application, kSectionPrint, kKeyFolder, txtUnderDirectory->text());
+    for (const QCheckBox* box :
+         {chkPrintToHTML, chkPrintToFile, chkOpenResBrowser, chkOpenResTextFile}) {
+        settings::SaveSetting(application, kSectionGeneral, box->objectName(), boxValue(box));
+    }
+    m_settingsSaved = true;
+}
+
+void frmPrintListToFile::SetFolder(const QString& folder) {
+    txtUnderDirectory->setText(withSlash(folder));
+}
+
+QString frmPrintListToFile::TextFilePath() const {
+    return txtUnderDirectory->text() + txtFileName->text() + QStringLiteral(".txt");
+}
+
+QString frmPrintListToFile::HtmlFilePath() const {
+    return txtUnderDirectory->text() + txtFileName->text() + QStringLiteral(".html");
+}
+
+void frmPrintListToFile::cmdSelectPath_Click() {
+    const QString folder = platform::BrowseForFolder(QStringLiteral("Select a temporary directory"),
+                                                     txtUnderDirectory->text(), this);
+    if (!folder.isEmpty()) {
+        SetFolder(folder);
+    }
+}
+
+void frmPrintListToFile::cmdPrint_Click() {
+    if (m_printing) {
+        return;
+    }
+    const QString name = txtFileName->text();
+    if (name.isEmpty() || !tracks::IsLegalFileName(name)) {
+        m_balloon->ShowAt(txtFileName, FileNameBalloon::Icon::Information, BalloonTitle(),
+                          BalloonText());
+        return;
+    }
+    m_printing = true;
+    cmdPrint->setEnabled(false);
+    cmdExit->setEnabled(false);
+    const ListReport report =
+        CollectListReport(m_tracks, m_host.volumeId ? m_host.volumeId() : QString(),
+                          m_host.totalTimeText ? m_host.totalTimeText() : QString());
+    PrgPrint->setRange(0, std::max(1, static_cast<int>(report.rows.size())));
+    // The bar follows the rows; the window stays live while a long list is
+    // built.
+    const RowDone rowDone = [this](int row) {
+        PrgPrint->setValue(row);
+        QCoreApplication::processEvents();
+    };
+    // A file that cannot be written or opened is passed over: the other
+    // file still gets its turn.
+    if (chkPrintToFile->isChecked()) {
+        const QString path = TextFilePath();
+        PrgPrint->setValue(0);
+        if (platform::ReplaceFileContents(path, BuildTextReport(report, rowDone)) &&
+            chkOpenResTextFile->isChecked()) {
+            platform::shellOpen(path);
+        }
+    }
+    if (chkPrintToHTML->isChecked()) {
+        const QString path = HtmlFilePath();
+        PrgPrint->setValue(0);
+        if (platform::ReplaceFileContents(path, BuildHtmlReport(report, rowDone)) &&
+            chkOpenResBrowser->isChecked()) {
+            platform::shellOpen(path);
+        }
+    }
+    cmdPrint->setEnabled(true);
+    cmdExit->setEnabled(true);
+    m_printing = false;
+}
+
+void frmPrintListToFile::done(int result) {
+    // Not while the files are being built: the loop above still uses the
+    // window.
+    if (m_printing) {
+        return;
+    }
+    tracks::guarded([this] { SaveSettings(); });
+    m_balloon->detach();
+    QDialog::done(result);
+}
+
+} // namespace vantrel::tools

@@ -1,0 +1,495 @@
+#include "tools/g_frmConverter.h"
+
+#include "engines/transcode/TranscodeEngine.h"
+#include "platform/FileDialogs.h"
+#include "platform/Icons.h"
+#include "platform/Identity.h"
+#include "settings/ProgramOptions.h"
+#include "tools/ConverterBalloonTip.h"
+#include "tracks/Functions.h"
+#include "tracks/OptionColor.h"
+#include "tracks/ProgramMessage.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace vantrel::tools {
+
+using engines::TranscodeEngine;
+
+namespace {
+
+const QString kBadPathTitle = QStringLiteral("Error");
+const QString kBadPathText = QStringLiteral("Enter a leagl file name.");
+
+QList<platform::FileFilter> audioFilter() {
+    return {{QStringLiteral("Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"),
+             QStringLiteral("*.wav; *.mp3; *.wma; *.ogg; *.ape")}};
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, const QStringList& entries,
+                    const QString& chosen) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->addItems(entries);
+    list->setCurrentIndex(std::max<qsizetype>(0, entries.indexOf(chosen)));
+    return list;
+}
+
+// A format panel: a column of label and list rows.
+QWidget* makePanel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    return panel;
+}
+
+void addRow(QWidget* panel, const QString& label, QWidget* field) {
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const int row = grid->rowCount();
+    if (!label.isEmpty()) {
+        grid->addWidget(new QLabel(label, panel), row, 0);
+    }
+    grid->addWidget(field, row, 1);
+}
+
+const QStringList kMp3Bitrates = {
+    QStringLiteral("32"),  QStringLiteral("40"),  QStringLiteral("48"),  QStringLiteral("56"),
+    QStringLiteral("64"),  QStringLiteral("80"),  QStringLiteral("96"),  QStringLiteral("112"),
+    QStringLiteral("128"), QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("224"),
+    QStringLiteral("256"), QStringLiteral("320")};
+
+} // namespace
+
+g_frmConverter::g_frmConverter(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_engine(engines::createTranscodeEngine()), m_balloon(nullptr), picTitle(new QFrame(this)),
+      lblTitle(new QLabel(QStringLiteral("Audio Converter"), picTitle)),
+      lblDescription(new QLabel(QStringLiteral("Convert MP3, WAV, WMA, OGG and APE audio files "
+                                               "from one format to another."),
+                                picTitle)),
+      txtSource(new QLineEdit(this)), cmdSource(new QPushButton(QStringLiteral("..."), this)),
+      txtDest(new QLineEdit(this)), cmdDest(new QPushButton(QStringLiteral("..."), this)),
+      cboConvertTo(nullptr), fraWAV(makePanel(this, "fraWAV")),
+      cboBitrateWAV(makeList(fraWAV, "cboBitrateWAV",
+                             {QStringLiteral("44100"), QStringLiteral("22050"),
+                              QStringLiteral("11025"), QStringLiteral("8000")},
+                             QStringLiteral("44100"))),
+      cboSamplesWAV(makeList(fraWAV, "cboSamplesWAV", {QStringLiteral("8"), QStringLiteral("16")},
+                             QStringLiteral("16"))),
+      cboChannelsWAV(makeList(fraWAV, "cboChannelsWAV",
+                              {QStringLiteral("Mono"), QStringLiteral("Stereo")},
+                              QStringLiteral("Stereo"))),
+      fraMP3(makePanel(this, "fraMP3")),
+      cboMP3Bit(makeList(fraMP3, "cboMP3Bit", kMp3Bitrates, QStringLiteral("128"))),
+      chkMP3VBR(new QCheckBox(QStringLiteral("VBR"), fraMP3)),
+      cboQualityMP3(
+          makeList(fraMP3, "cboQualityMP3",
+                   {QStringLiteral("very high"), QStringLiteral("pretty high"),
+                    QStringLiteral("high"), QStringLiteral("almost high"), QStringLiteral("middle"),
+                    QStringLiteral("less then middle"), QStringLiteral("almost low"),
+                    QStringLiteral("pretty low"), QStringLiteral("ground")},
+                   QStringLiteral("very high"))),
+      cboMP3VBRBit(makeList(fraMP3, "cboMP3VBRBit", kMp3Bitrates, QStringLiteral("128"))),
+      fraWMA(makePanel(this, "fraWMA")), cboWMACodecs(makeList(fraWMA, "cboWMACodecs", {}, {})),
+      cboWMAFormat(makeList(fraWMA, "cboWMAFormat", {}, {})), fraOGG(makePanel(this, "fraOGG")),
+      ptnQualityOGG(new QRadioButton(QStringLiteral("Quality:"), fraOGG)),
+      sldOGG(new QScrollBar(Qt::Horizontal, fraOGG)), lblOggQuality(new QLabel(fraOGG)),
+      optOggBit(new QRadioButton(QStringLiteral("Bitrate:"), fraOGG)),
+      cboOggBitNom(makeList(fraOGG, "cboOggBitNom",
+                            {QStringLiteral("32"), QStringLiteral("40"), QStringLiteral("48"),
+                             QStringLiteral("64"), QStringLiteral("80"), QStringLiteral("96"),
+                             QStringLiteral("128"), QStringLiteral("160"), QStringLiteral("196"),
+                             QStringLiteral("256"), QStringLiteral("350")},
+                            QStringLiteral("32"))),
+      fraAPE(makePanel(this, "fraAPE")),
+      cboAPELevel(
+          makeList(fraAPE, "cboAPELevel",
+                   {QStringLiteral("fast"), QStringLiteral("normal"), QStringLiteral("high"),
+                    QStringLiteral("extra high"), QStringLiteral("too slow!")},
+                   QStringLiteral("fast"))),
+      lblProgress(new QLabel(QStringLiteral("Progress"), this)), PrgCurrent(new QProgressBar(this)),
+      cmdConvert(new QPushButton(QStringLiteral("Convert"), this)),
+      cmdStop(new QPushButton(QStringLiteral("Stop"), this)),
+      cmdExit(new QPushButton(QStringLiteral("Exit"), this)) {
+    setObjectName(QStringLiteral("g_frmConverter"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Audio Converter"));
+    cboConvertTo = makeList(this, "cboConvertTo",
+                            {QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("WMA"),
+                             QStringLiteral("OGG"), QStringLiteral("APE")},
+                            QStringLiteral("WAV"));
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    txtSource->setObjectName(QStringLiteral("txtSource"));
+    cmdSource->setObjectName(QStringLiteral("cmdSource"));
+    txtDest->setObjectName(QStringLiteral("txtDest"));
+    cmdDest->setObjectName(QStringLiteral("cmdDest"));
+    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
+    ptnQualityOGG->setObjectName(QStringLiteral("ptnQualityOGG"));
+    sldOGG->setObjectName(QStringLiteral("sldOGG"));
+    optOggBit->setObjectName(QStringLiteral("optOggBit"));
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    PrgCurrent->setObjectName(QStringLiteral("PrgCurrent"));
+    cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    // Title bar in the program's colours.
+    picTitle->setAutoFillBackground(true);
+    auto* titleLayout = new QVBoxLayout(picTitle);
+    QFont heading = lblTitle->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.2);
+    lblTitle->setFont(heading);
+    titleLayout->addWidget(lblTitle);
+    titleLayout->addWidget(lblDescription);
+
+    // The panels' contents.
+    addRow(fraWAV, QStringLiteral("Bitrate:"), cboBitrateWAV);
+    addRow(fraWAV, QStringLiteral("Samples:"), cboSamplesWAV);
+    addRow(fraWAV, QStringLiteral("Channels:"), cboChannelsWAV);
+    addRow(fraMP3, QStringLiteral("Bitrate:"), cboMP3Bit);
+    addRow(fraMP3, QString(), chkMP3VBR);
+    addRow(fraMP3, QStringLiteral("VBR:"), cboQualityMP3);
+    addRow(fraMP3, QStringLiteral("Max VBR:"), cboMP3VBRBit);
+    chkMP3VBR->setChecked(true);
+    addRow(fraWMA, QStringLiteral("Codec:"), cboWMACodecs);
+    addRow(fraWMA, QStringLiteral("Format:"), cboWMAFormat);
+    // The quality runs on the engine's scale, 0 to 100 (a tenth of it is
+    // Vorbis' own 0 to 10); 50 is the engine's default.
+    sldOGG->setRange(0, 100);
+    sldOGG->setPageStep(10);
+    sldOGG->setValue(50);
+    lblOggQuality->setObjectName(QStringLiteral("lblOggQuality"));
+    lblOggQuality->setMinimumWidth(
+        lblOggQuality->fontMetrics().horizontalAdvance(QStringLiteral("100 ")));
+    auto* quality = new QWidget(fraOGG);
+    auto* qualityLayout = new QHBoxLayout(quality);
+    qualityLayout->setContentsMargins(0, 0, 0, 0);
+    qualityLayout->addWidget(sldOGG, 1);
+    qualityLayout->addWidget(lblOggQuality);
+    auto* oggGrid = static_cast<QGridLayout*>(fraOGG->layout());
+    oggGrid->addWidget(ptnQualityOGG, 0, 0);
+    oggGrid->addWidget(quality, 0, 1);
+    oggGrid->addWidget(optOggBit, 1, 0);
+    oggGrid->addWidget(cboOggBitNom, 1, 1);
+    ptnQualityOGG->setChecked(true);
+    addRow(fraAPE, QStringLiteral("Level:"), cboAPELevel);
+    for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        static_cast<QGridLayout*>(panel->layout())
+            ->setRowStretch(static_cast<QGridLayout*>(panel->layout())->rowCount(), 1);
+    }
+
+    auto* paths = new QGridLayout;
+    paths->addWidget(new QLabel(QStringLiteral("Source:"), this), 0, 0);
+    paths->addWidget(txtSource, 0, 1);
+    paths->addWidget(cmdSource, 0, 2);
+    paths->addWidget(new QLabel(QStringLiteral("Target:"), this), 1, 0);
+    paths->addWidget(txtDest, 1, 1);
+    paths->addWidget(cmdDest, 1, 2);
+    paths->addWidget(new QLabel(QStringLiteral("Format:"), this), 2, 0);
+    paths->addWidget(cboConvertTo, 2, 1, Qt::AlignLeft);
+    paths->setColumnStretch(1, 1);
+    txtSource->setMinimumWidth(360);
+    cmdSource->setFixedWidth(cmdSource->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
+                             24);
+    cmdDest->setFixedWidth(cmdSource->width());
+    cboConvertTo->setMinimumWidth(90);
+
+    auto* panels = new QVBoxLayout;
+    for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        panels->addWidget(panel);
+    }
+
+    PrgCurrent->setRange(0, 100);
+    PrgCurrent->setValue(0);
+    PrgCurrent->setTextVisible(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdConvert);
+    buttons->addWidget(cmdStop);
+    buttons->addWidget(cmdExit);
+    cmdConvert->setDefault(true);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 6, 10, 8);
+    body->addLayout(paths);
+    body->addLayout(panels);
+    body->addWidget(lblProgress);
+    body->addWidget(PrgCurrent);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picTitle);
+    layout->addLayout(body);
+
+    // Loading: icon, colours, balloon tips, lists, defaults (the format last).
+    setWindowIcon(platform::themeIcon(QStringLiteral("view-refresh")));
+    PaintColours();
+    m_balloon = new ConverterBalloonTip(this);
+
+    connect(m_engine.get(), &TranscodeEngine::Progress, this,
+            [this](int percent) { PrgCurrent->setValue(std::clamp(percent, 0, 100)); });
+    connect(m_engine.get(), &TranscodeEngine::ConvertDone, this, [this] {
+        SetProgressText(QStringLiteral("Done."), false);
+        cmdConvert->setEnabled(true);
+    });
+    connect(m_engine.get(), &TranscodeEngine::ConvertStopped, this, [this] {
+        SetProgressText(QStringLiteral("Stoped."), false);
+        cmdConvert->setEnabled(true);
+    });
+    connect(m_engine.get(), &TranscodeEngine::ConvertError, this,
+            [this](int number, const QString& description) {
+                SetProgressText(description + QStringLiteral(" (") + QString::number(number) +
+                                    QLatin1Char(')'),
+                                true);
+                cmdConvert->setEnabled(true);
+            });
+    connect(cboConvertTo, &QComboBox::activated, this, [this] { cboConvertTo_Click(); });
+    connect(cboWMACodecs, &QComboBox::activated, this, [this] { cboWMACodecs_Click(); });
+    connect(sldOGG, &QScrollBar::valueChanged, lblOggQuality,
+            [this](int value) { lblOggQuality->setText(QString::number(value)); });
+    connect(cmdSource, &QPushButton::clicked, this, [this] { cmdSource_Click(); });
+    connect(cmdDest, &QPushButton::clicked, this, [this] { cmdDest_Click(); });
+    connect(cmdConvert, &QPushButton::clicked, this, [this] { cmdConvert_Click(); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
+    lblOggQuality->setText(QString::number(sldOGG->value()));
+
+    FillLists();
+    cboConvertTo->setCurrentIndex(cboConvertTo->findText(QStringLiteral("MP3")));
+    cboConvertTo_Click();
+}
+
+g_frmConverter::~g_frmConverter() {
+    ShutdownEngine();
+}
+
+void g_frmConverter::SetSource(const QString& path) {
+    txtSource->setText(path);
+}
+
+void g_frmConverter::SetTarget(const QString& path) {
+    txtDest->setText(path);
+}
+
+QString g_frmConverter::Source() const {
+    return txtSource->text();
+}
+
+QString g_frmConverter::Target() const {
+    return txtDest->text();
+}
+
+QString g_frmConverter::TargetFormat() const {
+    return cboConvertTo->currentText();
+}
+
+void g_frmConverter::closeEvent(QCloseEvent* event) {
+    ShutdownEngine();
+    QDialog::closeEvent(event);
+}
+
+void g_frmConverter::reject() {
+    // Escape closes the window as the close box does.
+    ShutdownEngine();
+    QDialog::reject();
+}
+
+void g_frmConverter::ShutdownEngine() {
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    if (m_balloon) {
+        m_balloon->Detach();
+    }
+    m_engine->Stop();
+    m_engine->Shutdown();
+}
+
+void g_frmConverter::FillLists() {
+    // The codec list lets the window breathe between entries, as building it
+    // may take a moment per codec.
+    for (const QString& codec : m_engine->GetWmaCodecs()) {
+        cboWMACodecs->addItem(codec);
+        QCoreApplication::processEvents();
+    }
+    if (cboWMACodecs->count() > 0) {
+        cboWMACodecs->setCurrentIndex(0);
+        cboWMACodecs_Click();
+    }
+}
+
+void g_frmConverter::cboConvertTo_Click() {
+    const QString format = cboConvertTo->currentText();
+    const std::array<std::pair<QWidget*, const char*>, 5> panels{
+        {{fraWAV, "WAV"}, {fraMP3, "MP3"}, {fraWMA, "WMA"}, {fraOGG, "OGG"}, {fraAPE, "APE"}}};
+    for (const auto& [panel, name] : panels) {
+        panel->setVisible(format == QLatin1String(name));
+    }
+    // A target made from the source (source, ".", format) swaps its format
+    // name; any other target becomes as many of the source's first
+    // characters.
+    const qsizetype keep = txtDest->text().size() - 3;
+    if (keep >= 0) {
+        txtDest->setText(txtSource->text().left(keep) + QLatin1Char('.') + format);
+    }
+}
+
+void g_frmConverter::cboWMACodecs_Click() {
+    cboWMAFormat->clear();
+    const int codec = cboWMACodecs->currentIndex();
+    if (codec < 0) {
+        return;
+    }
+    cboWMAFormat->addItems(m_engine->GetWmaFormats(static_cast<short>(codec)));
+    if (cboWMAFormat->count() > 0) {
+        cboWMAFormat->setCurrentIndex(0);
+    }
+}
+
+void g_frmConverter::cmdSource_Click() {
+    const platform::FileDialogResult chosen =
+        platform::ShowOpenFilesDialog(this, true, QStringLiteral("Add audio file"), audioFilter());
+    if (chosen.Cancelled || chosen.Count < 1) {
+        return;
+    }
+    QString path = chosen.Names.value(0);
+    if (path.isEmpty()) {
+        path = chosen.Folder + chosen.Names.value(1);
+    }
+    txtSource->setText(path);
+    txtDest->setText(path + QLatin1Char('.') + cboConvertTo->currentText());
+}
+
+void g_frmConverter::cmdDest_Click() {
+    const platform::FileDialogResult chosen = platform::ShowSaveFileDialog(
+        this, QString(), true, QStringLiteral("Save to"), audioFilter());
+    if (chosen.Cancelled || chosen.Count < 1) {
+        return;
+    }
+    // The folder the user chose is kept: a bare name would land in whatever
+    // folder the program happens to run in.
+    txtDest->setText(chosen.Folder + chosen.Names.value(1) + QLatin1Char('.') +
+                     cboConvertTo->currentText());
+}
+
+void g_frmConverter::cmdConvert_Click() {
+    const QString source = txtSource->text();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        m_balloon->Show(txtSource, ConverterBalloonTip::Icon::Information, kBadPathTitle,
+                        kBadPathText);
+        return;
+    }
+    const QString target = txtDest->text();
+    if (target.isEmpty() || !tracks::IsLegalFileName(tracks::FileNamePart(target))) {
+        m_balloon->Show(txtDest, ConverterBalloonTip::Icon::Information, kBadPathTitle,
+                        kBadPathText);
+        return;
+    }
+    if (QFileInfo::exists(target) &&
+        tracks::AskProgramMessage(this, target + QStringLiteral(" already exists, replace it?"),
+                                  platform::MessageIcon::Information,
+                                  platform::MessageButtons::OkCancel) !=
+            platform::MessageAnswer::Ok) {
+        return;
+    }
+    ConvertFile();
+}
+
+void g_frmConverter::ConvertFile() {
+    m_engine->InputFile = txtSource->text();
+    ApplyFormatSettings();
+    cmdConvert->setEnabled(false);
+    PrgCurrent->setValue(0);
+    SetProgressText(QStringLiteral("Converting..."), false);
+    m_engine->OutputFile = txtDest->text();
+    m_engine->Convert();
+}
+
+void g_frmConverter::ApplyFormatSettings() {
+    const QString format = cboConvertTo->currentText();
+    TranscodeEngine& engine = *m_engine;
+    if (format == QLatin1String("WAV")) {
+        engine.OutputFormat = TranscodeEngine::FormatWav;
+        engine.WavSampleRate = cboBitrateWAV->currentText().toInt();
+        engine.WavBitsPerSample = static_cast<short>(cboSamplesWAV->currentText().toInt());
+        engine.WavChannels = static_cast<short>(cboChannelsWAV->currentIndex() + 1);
+    } else if (format == QLatin1String("MP3")) {
+        engine.OutputFormat = TranscodeEngine::FormatMp3;
+        engine.Mp3Bitrate = cboMP3Bit->currentText().toInt();
+        engine.Mp3MaxVbrBitrate = cboMP3VBRBit->currentText().toInt();
+        engine.Mp3Vbr = chkMP3VBR->isChecked();
+        engine.Mp3Quality = cboQualityMP3->currentIndex();
+    } else if (format == QLatin1String("WMA")) {
+        engine.OutputFormat = TranscodeEngine::FormatWma;
+        engine.WmaCodecIndex = cboWMACodecs->currentIndex();
+        engine.WmaFormatIndex = cboWMAFormat->currentIndex();
+    } else if (format == QLatin1String("OGG")) {
+        engine.OutputFormat = TranscodeEngine::FormatOgg;
+        if (optOggBit->isChecked()) {
+            engine.OggMode = TranscodeEngine::OggModeNominalBitrate;
+            engine.OggNominalBitrate = cboOggBitNom->currentText().toInt();
+        } else {
+            // Back to the quality mode: the engine keeps a bitrate chosen for an
+            // earlier conversion in this window.
+            engine.OggMode = TranscodeEngine::OggModeQuality;
+            engine.OggQuality = sldOGG->value();
+        }
+    } else if (format == QLatin1String("APE")) {
+        engine.OutputFormat = TranscodeEngine::FormatApe;
+        engine.ApeLevel = cboAPELevel->currentIndex();
+    }
+}
+
+void g_frmConverter::cmdStop_Click() {
+    m_engine->Stop();
+}
+
+void g_frmConverter::SetProgressText(const QString& text, bool bold) {
+    QFont font = lblProgress->font();
+    font.setBold(bold);
+    lblProgress->setFont(font);
+    lblProgress->setText(text);
+}
+
+void g_frmConverter::PaintColours() {
+    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
+    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
+    QPalette title = picTitle->palette();
+    title.setColor(QPalette::Window, appColor);
+    picTitle->setPalette(title);
+    for (QLabel* label : {lblTitle, lblDescription}) {
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, fontColor);
+        label->setPalette(text);
+    }
+    QPalette bar = PrgCurrent->palette();
+    bar.setColor(QPalette::Highlight, appColor);
+    PrgCurrent->setPalette(bar);
+}
+
+} // namespace vantrel::tools

@@ -1,0 +1,411 @@
+// The MP3 tag editor window on real MP3 files (made by the ffmpeg program),
+// with mutagen as the independent reader of what Apply wrote.
+#include "tools/g_frmMP3TagsEditor.h"
+
+#include "id3/cMP3ID3v1.h"
+#include "id3/cMP3ID3v2.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include "TestEnvironment.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using vantrel::id3::cMP3ID3v1;
+using vantrel::id3::cMP3ID3v2;
+using vantrel::platform::MessageAnswer;
+using vantrel::platform::MessageRequest;
+using vantrel::platform::ScopedMessageScript;
+using vantrel::tools::g_frmMP3TagsEditor;
+using namespace vantrel::test;
+
+namespace {
+
+// What mutagen reads: the ID3v2 frames (null without a tag) and the ID3v1
+// block (null without one), each as key -> list of texts.
+const char* const kDumpScript = R"PY(
+import sys, json
+from mutagen.id3 import ID3, ParseID3v1, ID3NoHeaderError
+def values(f):
+    if hasattr(f, "url"):
+        return [f.url]
+    t = getattr(f, "text", "")
+    return [str(x) for x in t] if isinstance(t, list) else [str(t)]
+path = sys.argv[1]
+out = {"v2": None, "v1": None}
+try:
+    out["v2"] = {k: values(f) for k, f in ID3(path, load_v1=False).items()}
+except ID3NoHeaderError:
+    pass
+data = open(path, "rb").read()
+if len(data) >= 128 and data[-128:-125] == b"TAG":
+    out["v1"] = {k: values(f) for k, f in ParseID3v1(data[-128:]).items()}
+print(json.dumps(out))
+)PY";
+
+QJsonObject mutagen(const QString& path) {
+    QByteArray out;
+    EXPECT_EQ(runProgram(debianPython(),
+                         {QStringLiteral("-c"), QString::fromLatin1(kDumpScript), path}, &out),
+              0);
+    return QJsonDocument::fromJson(out).object();
+}
+
+QString first(const QJsonObject& frames, const char* key) {
+    return frames[QLatin1String(key)].toArray().first().toString();
+}
+
+template <typename T> T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void choose(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    ASSERT_GE(index, 0);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+QStringList tabs(g_frmMP3TagsEditor& window) {
+    auto* strip = child<QTabBar>(window, "TabStrip");
+    QStringList names;
+    for (int i = 0; i < strip->count(); ++i) {
+        names << strip->tabText(i);
+    }
+    return names;
+}
+
+class TagsEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        messages = std::make_unique<ScopedMessageScript>([this](const MessageRequest& r) {
+            shown << r;
+            return MessageAnswer::Ok;
+        });
+    }
+
+    // An MP3 file without any tag.
+    QString mp3(const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_EQ(runProgram(QStringLiteral("ffmpeg"),
+                             {"-y", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-c:a",
+                              "libmp3lame", "-map_metadata", "-1", "-id3v2_version", "0", path}),
+                  0);
+        return path;
+    }
+
+    void type(g_frmMP3TagsEditor& window, const char* field, const QString& text) {
+        auto* edit = child<QLineEdit>(window, field);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    void apply(g_frmMP3TagsEditor& window) {
+        QTest::mouseClick(child<QPushButton>(window, "cmdApply"), Qt::LeftButton);
+    }
+
+    ScopedProgramHome home;
+    QTemporaryDir dir;
+    QList<MessageRequest> shown;
+    std::unique_ptr<ScopedMessageScript> messages;
+};
+
+} // namespace
+
+TEST_F(TagsEditorTest, OpensOnBothVersionsWithTheGenreList) {
+    g_frmMP3TagsEditor window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("MP3 Tags Editor"));
+    EXPECT_EQ(child<QComboBox>(window, "cboID3")->currentText(), QStringLiteral("ID3 v1+v2"));
+    EXPECT_EQ(tabs(window), (QStringList{"General", "Advanced", "Lyrics"}));
+    EXPECT_TRUE(child<QWidget>(window, "fraGeneral")->isVisible());
+    EXPECT_FALSE(child<QWidget>(window, "fraAdvanced")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(window, "cmdApply")->isEnabled());
+    auto* genres = child<QComboBox>(window, "cboGenre");
+    ASSERT_EQ(genres->count(), 148);
+    EXPECT_EQ(genres->itemText(0), QString());
+    EXPECT_EQ(genres->itemData(0).toInt(), 255);
+    EXPECT_EQ(genres->itemText(1), QStringLiteral("Blues"));
+    EXPECT_EQ(genres->itemData(1).toInt(), 0);
+    EXPECT_EQ(genres->itemText(124), QStringLiteral("Euro - House"));
+    EXPECT_EQ(genres->itemData(124).toInt(), 124);
+    EXPECT_EQ(genres->itemText(147), QStringLiteral("Synth Pop"));
+    EXPECT_EQ(genres->itemData(147).toInt(), 147);
+
+    auto* strip = child<QTabBar>(window, "TabStrip");
+    strip->setCurrentIndex(2);
+    EXPECT_TRUE(child<QWidget>(window, "fraLyrics")->isVisible());
+    EXPECT_FALSE(child<QWidget>(window, "fraGeneral")->isVisible());
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v1"));
+    EXPECT_EQ(tabs(window), QStringList{"General"});
+    EXPECT_TRUE(child<QWidget>(window, "fraGeneral")->isVisible());
+    EXPECT_TRUE(window.ID3v1On());
+    EXPECT_FALSE(window.ID3v2On());
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v2"));
+    EXPECT_EQ(tabs(window), (QStringList{"General", "Advanced", "Lyrics"}));
+    EXPECT_FALSE(window.ID3v1On());
+    EXPECT_TRUE(window.ID3v2On());
+}
+
+TEST_F(TagsEditorTest, TheFileDialogLoadsTheFileAndCancelChangesNothing) {
+    const QString path = mp3("a.mp3");
+    g_frmMP3TagsEditor window;
+    window.show();
+    vantrel::platform::FileDialogRequest seen;
+    {
+        vantrel::platform::ScopedFileDialogScript cancel(
+            [&](const vantrel::platform::FileDialogRequest& r) {
+                seen = r;
+                return QStringList();
+            });
+        QTest::mouseClick(child<QPushButton>(window, "cmdSelectFile"), Qt::LeftButton);
+    }
+    EXPECT_EQ(seen.title, QStringLiteral("Open MP3 audio file"));
+    ASSERT_EQ(seen.filters.size(), 1);
+    EXPECT_EQ(seen.filters[0].description, QStringLiteral("MP3 Files (*.mp3)"));
+    EXPECT_EQ(seen.filters[0].pattern, QStringLiteral("*.mp3"));
+    EXPECT_FALSE(child<QPushButton>(window, "cmdApply")->isEnabled());
+    vantrel::platform::ScopedFileDialogScript pick(
+        [&](const vantrel::platform::FileDialogRequest&) { return QStringList{path}; });
+    QTest::mouseClick(child<QPushButton>(window, "cmdSelectFile"), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>(window, "sSourceFile")->toPlainText(), path);
+    EXPECT_TRUE(child<QPushButton>(window, "cmdApply")->isEnabled());
+}
+
+// Every field written into both tags, the comment and the genre where other
+// programs read them, the frames in the editor's order; "Rock" settles on
+// "Classic Rock", the first name that contains it.
+TEST_F(TagsEditorTest, ApplyWritesBothTagsThatOtherProgramsRead) {
+    const QString path = mp3("a.mp3");
+    {
+        cMP3ID3v2 before; // a frame the editor does not touch stays first
+        before.setMP3File(path);
+        before.AddTag(QStringLiteral("TXXX"), QStringLiteral("mine"));
+        before.Update();
+    }
+    g_frmMP3TagsEditor window;
+    window.show();
+    window.OpenFile(path);
+    type(window, "txtArtist", QStringLiteral("The Artist"));
+    type(window, "txtTitle", QStringLiteral("The Title"));
+    type(window, "txtAlbum", QStringLiteral("The Album"));
+    type(window, "txtYear", QStringLiteral("1999"));
+    type(window, "txtTrackNum", QStringLiteral("3/9"));
+    type(window, "txtDescription", QStringLiteral("A fine comment"));
+    type(window, "txtOriginalArtist", QStringLiteral("Orig"));
+    type(window, "txtURL", QStringLiteral("http://example.org/x"));
+    type(window, "txtEncodedBy", QStringLiteral("Enc"));
+    type(window, "txtCopyright", QStringLiteral("(c) Me"));
+    child<QPlainTextEdit>(window, "txtLyric")->setPlainText(QStringLiteral("la la"));
+    auto* genre = child<QComboBox>(window, "cboGenre");
+    genre->setEditText(QStringLiteral("Rock"));
+    apply(window);
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Done."));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Vantrel 2.0"));
+    EXPECT_EQ(shown[0].icon, vantrel::platform::MessageIcon::Information);
+    EXPECT_EQ(genre->currentText(), QStringLiteral("Classic Rock"));
+    EXPECT_EQ(genre->currentData().toInt(), 1);
+
+    const QJsonObject read = mutagen(path);
+    const QJsonObject v2 = read["v2"].toObject();
+    EXPECT_EQ(first(v2, "TPE1"), "The Artist");
+    EXPECT_EQ(first(v2, "TIT2"), "The Title");
+    EXPECT_EQ(first(v2, "TALB"), "The Album");
+    EXPECT_EQ(first(v2, "TRCK"), "3/9");
+    EXPECT_EQ(first(v2, "COMM::eng"), "A fine comment");
+    EXPECT_EQ(first(v2, "TCON"), "Classic Rock"); // mutagen reads "(1)Classic Rock" so
+    EXPECT_EQ(first(v2, "TOPE"), "Orig");
+    EXPECT_EQ(first(v2, "TCOP"), "(c) Me");
+    EXPECT_EQ(first(v2, "TENC"), "Enc");
+    EXPECT_EQ(first(v2, "WXXX:"), "http://example.org/x");
+    EXPECT_EQ(first(v2, "USLT::eng"), "la la");
+    const QJsonObject v1 = read["v1"].toObject();
+    EXPECT_EQ(first(v1, "TPE1"), "The Artist");
+    EXPECT_EQ(first(v1, "TIT2"), "The Title");
+    EXPECT_EQ(first(v1, "TALB"), "The Album");
+    EXPECT_EQ(first(v1, "TDRC"), "1999");
+    EXPECT_EQ(first(v1, "COMM"), "A fine comment");
+    EXPECT_EQ(first(v1, "TCON"), "1");
+
+    cMP3ID3v2 after;
+    after.setMP3File(path);
+    EXPECT_EQ(after.FrameIds(), (QStringList{"TXXX", "TPE1", "TIT2", "TALB", "TYER", "COMM", "TCON",
+                                             "TRCK", "TOPE", "TCOP", "TENC", "WXXX", "USLT"}));
+    EXPECT_EQ(after.FrameContent("TCON", 1), QByteArray("\0(1)Classic Rock\0", 17));
+    EXPECT_EQ(after.LinkTo(), "http://example.org/x");
+    EXPECT_EQ(after.Lyrics(), "la la");
+
+    // Opening it again shows what was written.
+    g_frmMP3TagsEditor again;
+    again.OpenFile(path);
+    EXPECT_EQ(child<QLineEdit>(again, "txtDescription")->text(), "A fine comment");
+    EXPECT_EQ(child<QComboBox>(again, "cboGenre")->currentText(), "Classic Rock");
+    EXPECT_EQ(child<QLineEdit>(again, "txtTrackNum")->text(), "3/9");
+}
+
+TEST_F(TagsEditorTest, AGenreNoEntryContainsIsSavedAsNone) {
+    const QString path = mp3("a.mp3");
+    g_frmMP3TagsEditor window;
+    window.OpenFile(path);
+    child<QComboBox>(window, "cboGenre")->setEditText(QStringLiteral("rock")); // case counts
+    apply(window);
+    EXPECT_EQ(child<QComboBox>(window, "cboGenre")->currentText(), QString());
+    const QByteArray bytes = readFile(path);
+    EXPECT_EQ(static_cast<quint8>(bytes.at(bytes.size() - 1)), 255);
+    const QJsonObject read = mutagen(path);
+    EXPECT_EQ(first(read["v2"].toObject(), "TCON"), "Unknown"); // mutagen's name for (255)
+    cMP3ID3v2 v2;
+    v2.setMP3File(path);
+    EXPECT_EQ(v2.FrameContent("TCON", 1), QByteArray("\0(255)\0", 7));
+    EXPECT_FALSE(read["v1"].toObject().contains("TCON"));
+}
+
+TEST_F(TagsEditorTest, Id3v1OnlyNeverTouchesTheTrackOrAnId3v2Tag) {
+    const QString path = mp3("a.mp3");
+    {
+        cMP3ID3v1 v1;
+        v1.setMP3File(path);
+        v1.setTitle(QStringLiteral("Old"));
+        v1.setTrack(7);
+        v1.Update();
+    }
+    g_frmMP3TagsEditor window;
+    window.show();
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v1"));
+    window.OpenFile(path);
+    EXPECT_EQ(tabs(window), QStringList{"General"});
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "Old");
+    EXPECT_EQ(child<QLineEdit>(window, "txtTrackNum")->text(), QString());
+    type(window, "txtTrackNum", QStringLiteral("12"));
+    type(window, "txtTitle", QStringLiteral("New"));
+    apply(window);
+    const QJsonObject read = mutagen(path);
+    EXPECT_TRUE(read["v2"].isNull());
+    EXPECT_EQ(first(read["v1"].toObject(), "TIT2"), "New");
+    EXPECT_EQ(first(read["v1"].toObject(), "TRCK"), "7");
+}
+
+// With both versions an empty ID3v2 title shows the ID3v1 one, and Apply
+// writes it into both tags; a non-empty ID3v2 value wins.
+TEST_F(TagsEditorTest, BothVersionsTakeTheId3v1ValueWhereId3v2HasNone) {
+    const QString path = mp3("a.mp3");
+    {
+        cMP3ID3v1 v1;
+        v1.setMP3File(path);
+        v1.setTitle(QStringLiteral("V1 Title"));
+        v1.setArtist(QStringLiteral("V1 Artist"));
+        v1.setGenre(8);
+        v1.Update();
+        cMP3ID3v2 v2;
+        v2.setMP3File(path);
+        v2.setArtist(QStringLiteral("V2 Artist"));
+        v2.setTitle(QString());
+        v2.Update();
+    }
+    g_frmMP3TagsEditor window;
+    window.OpenFile(path);
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "V1 Title");
+    EXPECT_EQ(child<QLineEdit>(window, "txtArtist")->text(), "V2 Artist");
+    EXPECT_EQ(child<QComboBox>(window, "cboGenre")->currentText(), "Jazz");
+    apply(window);
+    const QJsonObject read = mutagen(path);
+    EXPECT_EQ(first(read["v2"].toObject(), "TIT2"), "V1 Title");
+    EXPECT_EQ(first(read["v1"].toObject(), "TIT2"), "V1 Title");
+    EXPECT_EQ(first(read["v1"].toObject(), "TPE1"), "V2 Artist");
+    EXPECT_EQ(first(read["v2"].toObject(), "TCON"), "Jazz");
+}
+
+TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndStillDone) {
+    QByteArray bytes(128, '\0');
+    bytes.replace(0, 3, "TAG");
+    const QString path = writeFile(dir.filePath(QStringLiteral("tiny.mp3")), bytes);
+    g_frmMP3TagsEditor window;
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v1"));
+    window.OpenFile(path);
+    type(window, "txtTitle", QStringLiteral("Title"));
+    apply(window);
+    EXPECT_EQ(readFile(path), bytes);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Done."));
+}
+
+TEST_F(TagsEditorTest, ChoosingAnotherVersionReloadsTheFile) {
+    const QString path = mp3("a.mp3");
+    {
+        cMP3ID3v1 v1;
+        v1.setMP3File(path);
+        v1.setTitle(QStringLiteral("V1 Title"));
+        v1.Update();
+        cMP3ID3v2 v2;
+        v2.setMP3File(path);
+        v2.setTitle(QStringLiteral("V2 Title"));
+        v2.setLyrics(QStringLiteral("words"));
+        v2.Update();
+    }
+    g_frmMP3TagsEditor window;
+    window.OpenFile(path);
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "V2 Title");
+    type(window, "txtTitle", QStringLiteral("Unsaved"));
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v1"));
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "V1 Title");
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtLyric")->toPlainText(), QString());
+    choose(child<QComboBox>(window, "cboID3"), QStringLiteral("ID3 v2"));
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "V2 Title");
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtLyric")->toPlainText(), "words");
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+// A failing write ends Apply with the error's description and number; the
+// ID3v2 part is not written after the ID3v1 part failed.
+TEST_F(TagsEditorTest, AFailingWriteShowsTheErrorAndWritesNothingMore) {
+    struct Case {
+        const char* name;
+        std::function<QString(const QString&)> breakFile;
+        QString ending;
+    };
+    const Case cases[] = {
+        {"file gone",
+         [](const QString& path) {
+             QFile::remove(path);
+             return path;
+         },
+         QStringLiteral("(2)")},
+        {"empty file",
+         [](const QString& path) {
+             writeFile(path, QByteArray());
+             return path;
+         },
+         QStringLiteral(" is not a valid MP3 file.(-2147217407)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        const QString path = mp3("a.mp3");
+        g_frmMP3TagsEditor window;
+        window.OpenFile(path);
+        type(window, "txtTitle", QStringLiteral("T"));
+        c.breakFile(path);
+        apply(window);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.endsWith(c.ending)) << shown[0].text;
+        EXPECT_EQ(shown[0].title, QStringLiteral("Vantrel 2.0"));
+        EXPECT_EQ(shown[0].icon, vantrel::platform::MessageIcon::Information);
+        EXPECT_FALSE(readFile(path).startsWith("ID3"));
+    }
+}

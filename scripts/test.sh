@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
-"$root/scripts/bootstrap.sh"
+"$root/scripts/bootstrap.sh" test
 "$root/scripts/build.sh" -DVANTREL_BUILD_TESTS=ON
 
 # Services the tests use, started here because a fresh machine runs none.

@@ -47,6 +47,7 @@ int printUsage(FILE* stream) {
             std::fprintf(stream, "  %s\n", command.usage);
         }
     }
+    std::fprintf(stream, "  --version                   print the product name and version\n");
     return stream == stderr ? 2 : 0;
 }
 
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
     if (name == QLatin1String("help") || name == QLatin1String("--help") ||
         name == QLatin1String("-h")) {
         return printUsage(stdout);
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("%s %s\n", qUtf8Printable(vantrel::platform::kProductName),
+                    qUtf8Printable(vantrel::platform::kFullVersion));
+        return 0;
     }
     for (const CliCommand& command : kCommands) {
         if (command.name && name == QLatin1String(command.name)) {

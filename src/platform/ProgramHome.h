@@ -14,9 +14,11 @@ QString programHome();
 QString programFile(const QString& relativePath);
 
 // A read-only resource: the copy in the program home when the user put one
-// there, else the installed copy, else the source tree's (for running from
-// the build folder; files generated at build time come from the build tree's
-// resources folder). Returns the program-home path when none exists.
+// there, else the installed copy (the share folder beside the executable's
+// folder, then the configured one), else, only for an executable running
+// from the build tree, the source tree's copy or the one generated into the
+// build tree's resources folder. Returns the program-home path when none
+// exists.
 QString resourceFile(const QString& relativePath);
 
 } // namespace vantrel::platform

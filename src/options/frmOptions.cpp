@@ -6,6 +6,7 @@
 #include "platform/ProgramHome.h"
 #include "player/SoundPlayer.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/OptionColor.h"
 #include "tracks/Translation.h"
@@ -375,6 +376,11 @@ void frmOptions::cmdBrowseTemp_Click() {
         return;
     }
     txtTempDIr->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
+    // A folder that already holds files is used but never emptied; say so
+    // now, once, rather than surprise the user later.
+    if (const QString notice = settings::chooseTempFolder(txtTempDIr->text()); !notice.isEmpty()) {
+        tracks::ShowInfoMessage(notice, false, this);
+    }
 }
 
 void frmOptions::cmdAddSound_Click() {

@@ -42,7 +42,7 @@ QString ReadNotesFile(const QString& path, bool* readable) {
         return {};
     }
     bool ok = false;
-    const QStringList lines = tracks::ReadListFileLines(path, &ok);
+    const QStringList lines = tracks::ReadTextFileLines(path, &ok);
     if (readable) {
         *readable = ok;
     }

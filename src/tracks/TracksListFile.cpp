@@ -126,6 +126,29 @@ ListFileContent ReadListFile(const QString& sPath) {
     return content;
 }
 
+QStringList ReadTextFileLines(const QString& path, bool* readable) {
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    const bool ok = opened && file.error() == QFileDevice::NoError;
+    if (readable) {
+        *readable = ok;
+    }
+    if (!ok) {
+        return {};
+    }
+    QStringList lines = decodeListText(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
 QStringList ReadListFileLines(const QString& sPath, bool* readable) {
     ListFileContent content = ReadListFile(sPath);
     if (readable) {

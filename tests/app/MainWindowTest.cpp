@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
@@ -458,6 +459,8 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndOpensLinks) {
 
 TEST_F(MainWindowTest, StartAndExitEmptyTheTempFolderWhenSet) {
     const QString temp = home.scratch("tmp") + "/";
+    // Chosen while empty, the folder is the program's own and may be emptied.
+    ASSERT_TRUE(vantrel::settings::chooseTempFolder(temp).isEmpty());
     setOption("General", "txtTempDIr", temp);
     setOption("General", "chkEraseTmpOnOpen", "1");
     setOption("General", "chkEraseTmpOnExit", "1");

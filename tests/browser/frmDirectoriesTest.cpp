@@ -165,7 +165,20 @@ TEST_F(BrowserWindow, AMissingFolderListsNothingButIsStillRemembered) {
 
 // Root ignores permissions: the listing runs again in a child process that
 // is an ordinary user in a user namespace, where the folder is really closed.
+// The child is this same test, told the folder through the environment.
 TEST_F(BrowserWindow, AFolderWithoutReadPermissionListsNothing) {
+    if (const QString locked = qEnvironmentVariable("VANTREL_LOCKED_FOLDER"); !locked.isEmpty()) {
+        ASSERT_FALSE(QDir(locked).isReadable()) << "the folder must really be closed here";
+        const auto window = open();
+        window->ListFolder(locked, true);
+        EXPECT_EQ(window->grid()->rowCount(), 0);
+        EXPECT_EQ(window->statusText()->text(), "0 " + tracks::TransLine(315));
+        EXPECT_EQ(window->cboDrv()->currentText(), locked);
+        EXPECT_EQ(browser::ReadPathHistory().value(0), locked);
+        EXPECT_FALSE(window->busy());
+        EXPECT_TRUE(window->progressBar()->isHidden());
+        return;
+    }
     const QStringList asUser{"--map-user=1000", "--map-group=1000"};
     VANTREL_REQUIRE(test::runProgram("unshare", asUser + QStringList{"true"}) == 0,
                     "no user namespaces here (unshare --map-user=1000)");
@@ -176,30 +189,15 @@ TEST_F(BrowserWindow, AFolderWithoutReadPermissionListsNothing) {
     QByteArray out;
     const int code = test::runProgram(
         "unshare",
-        asUser + QStringList{QCoreApplication::applicationFilePath(),
-                             "--gtest_also_run_disabled_tests",
-                             "--gtest_filter=BrowserWindow.DISABLED_LockedFolderChild"},
+        asUser +
+            QStringList{QCoreApplication::applicationFilePath(),
+                        "--gtest_filter=BrowserWindow.AFolderWithoutReadPermissionListsNothing"},
         &out);
     qunsetenv("VANTREL_LOCKED_FOLDER");
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-}
-
-// Run by the test above inside the namespace only.
-TEST_F(BrowserWindow, DISABLED_LockedFolderChild) {
-    const QString locked = qEnvironmentVariable("VANTREL_LOCKED_FOLDER");
-    ASSERT_FALSE(locked.isEmpty());
-    ASSERT_FALSE(QDir(locked).isReadable()) << "the folder must really be closed here";
-    const auto window = open();
-    window->ListFolder(locked, true);
-    EXPECT_EQ(window->grid()->rowCount(), 0);
-    EXPECT_EQ(window->statusText()->text(), "0 " + tracks::TransLine(315));
-    EXPECT_EQ(window->cboDrv()->currentText(), locked);
-    EXPECT_EQ(browser::ReadPathHistory().value(0), locked);
-    EXPECT_FALSE(window->busy());
-    EXPECT_TRUE(window->progressBar()->isHidden());
 }
 
 TEST_F(BrowserWindow, HistoryFileAfterSeventeenFoldersAndBackTwiceThenANewFolder) {

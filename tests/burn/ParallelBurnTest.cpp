@@ -70,11 +70,13 @@ protected:
         transcoder = std::make_unique<vantrel::engines::FfmpegTranscodeEngine>();
     }
     void TearDown() override {
-        if (job) {
+        // A test's writer may be gone by now: only a job still running (a
+        // failed test) is cancelled.
+        if (job && job->Running()) {
             job->Cancel();
             waitUntil([this] { return !job->Running(); }, 20000);
-            job.reset();
         }
+        job.reset();
         transcoder->Shutdown();
         vantrel::engines::setTranscodeEngineFactory(previousFactory);
     }

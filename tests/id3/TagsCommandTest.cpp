@@ -195,6 +195,6 @@ cmp -s "$original" "$dir/song.mp3" && echo unchanged
             << expected << "\n"
             << result.out.toStdString() << result.err.toStdString();
     }
-    EXPECT_TRUE(result.err.contains("No space left on device (28) [vantrel-cli.cMP3ID3v1]"))
+    EXPECT_TRUE(result.err.contains("song.mp3: No space left on device"))
         << result.err.toStdString();
 }

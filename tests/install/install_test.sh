@@ -118,7 +118,7 @@ done
 # keeps.
 for word in -st trans/eng.txt sound/notify.wav tracks_tmp Notes FastDirs PathHistory temp/ \
   Vantrel.reg 'SOFTWARE\Kelvara\Vantrel' DiscWriter ImageFolder ImageCapacity FilesDir VANTREL_HOME \
-  XDG_CONFIG_HOME .abp; do
+  XDG_CONFIG_HOME .abp ParallelJobs chkVerify Vantrel.reg.lock .vantrel-temp-folder; do
   grep -qF -- "$word" "$work/vantrel.txt" || fail "vantrel(1) does not mention $word"
 done
 

@@ -5,9 +5,11 @@
 
 #include "options/frmOptions.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
 #include "player/SoundPlayer.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/TempFolder.h"
 #include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
 
@@ -177,11 +179,23 @@ TEST_F(OptionsTest, TempFolderPickerAndOkAlwaysEndTheFolderInASlash) {
             asked.append(request);
             return answers.takeFirst();
         });
+    QStringList told;
+    vantrel::platform::ScopedMessageScript messages(
+        [&told](const vantrel::platform::MessageRequest& request) {
+            told.append(request.text);
+            return vantrel::platform::MessageAnswer::Ok;
+        });
     auto* browse = child<QPushButton>(window, "cmdBrowseTemp");
     browse->click(); // cancelled
     EXPECT_EQ(txtTempDIr->text(), QStringLiteral("/no/longer/there/"));
+    EXPECT_TRUE(told.isEmpty());
     browse->click();
     ASSERT_EQ(asked.size(), 2);
+    // A folder that already holds files is never emptied, and the user is
+    // told so once, when choosing it.
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.front(), vantrel::settings::chooseTempFolder(home.root() + '/'));
+    EXPECT_FALSE(told.front().isEmpty());
     EXPECT_EQ(asked[0].title, QStringLiteral("Select a temporary directory"));
     EXPECT_EQ(asked[0].initialFolder, QStringLiteral("/no/longer/there/"));
     EXPECT_EQ(txtTempDIr->text(), home.root() + '/');

@@ -67,7 +67,7 @@ frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintL
       chkOpenResTextFile(
           new QCheckBox(QStringLiteral("Open the results with the notpad.exe"), this)),
       PrgPrint(new QProgressBar(this)), cmdPrint(new QPushButton(QStringLiteral("Print"), this)),
-      cmdExit(new QPushButton(QStringLiteral("Exit"), this)), m_balloon(new FileNameBalloon(this)) {
+      cmdExit(new QPushButton(QStringLiteral("Exit"), this)), m_balloon(new BalloonTip(this)) {
     setObjectName(QStringLiteral("frmPrintListToFile"));
     setWindowTitle(QStringLiteral("Print"));
     setModal(true);
@@ -226,8 +226,7 @@ void frmPrintListToFile::cmdPrint_Click() {
     }
     const QString name = txtFileName->text();
     if (name.isEmpty() || !tracks::IsLegalFileName(name)) {
-        m_balloon->ShowAt(txtFileName, FileNameBalloon::Icon::Information, BalloonTitle(),
-                          BalloonText());
+        m_balloon->Show(txtFileName, BalloonTip::Icon::Information, BalloonTitle(), BalloonText());
         return;
     }
     m_printing = true;
@@ -273,7 +272,7 @@ void frmPrintListToFile::done(int result) {
         return;
     }
     tracks::guarded([this] { SaveSettings(); });
-    m_balloon->detach();
+    m_balloon->Detach();
     QDialog::done(result);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/FileNameBalloon.h"
+#include "tools/BalloonTip.h"
 
 #include <QDialog>
 
@@ -76,7 +76,7 @@ private:
     QProgressBar* PrgPrint;
     QPushButton* cmdPrint;
     QPushButton* cmdExit;
-    FileNameBalloon* m_balloon;
+    BalloonTip* m_balloon;
 };
 
 } // namespace vantrel::tools

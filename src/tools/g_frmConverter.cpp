@@ -5,7 +5,7 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
-#include "tools/ConverterBalloonTip.h"
+#include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
 #include "tracks/OptionColor.h"
 #include "tracks/ProgramMessage.h"
@@ -248,7 +248,7 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     // Loading: icon, colours, balloon tips, lists, defaults (the format last).
     setWindowIcon(platform::themeIcon(QStringLiteral("view-refresh")));
     PaintColours();
-    m_balloon = new ConverterBalloonTip(this);
+    m_balloon = new BalloonTip(this);
 
     connect(m_engine.get(), &TranscodeEngine::Progress, this,
             [this](int percent) { PrgCurrent->setValue(std::clamp(percent, 0, 100)); });
@@ -400,14 +400,12 @@ void g_frmConverter::cmdDest_Click() {
 void g_frmConverter::cmdConvert_Click() {
     const QString source = txtSource->text();
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
-        m_balloon->Show(txtSource, ConverterBalloonTip::Icon::Information, kBadPathTitle,
-                        kBadPathText);
+        m_balloon->Show(txtSource, BalloonTip::Icon::Information, kBadPathTitle, kBadPathText);
         return;
     }
     const QString target = txtDest->text();
     if (target.isEmpty() || !tracks::IsLegalFileName(tracks::FileNamePart(target))) {
-        m_balloon->Show(txtDest, ConverterBalloonTip::Icon::Information, kBadPathTitle,
-                        kBadPathText);
+        m_balloon->Show(txtDest, BalloonTip::Icon::Information, kBadPathTitle, kBadPathText);
         return;
     }
     if (QFileInfo::exists(target) &&

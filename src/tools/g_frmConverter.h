@@ -19,7 +19,7 @@ class TranscodeEngine;
 
 namespace vantrel::tools {
 
-class ConverterBalloonTip;
+class BalloonTip;
 
 // The audio converter: one file at a time between WAV, MP3, WMA, OGG and APE
 // through the window's own transcode engine, with the progress shown. It
@@ -41,7 +41,7 @@ public:
     QString TargetFormat() const;
 
     engines::TranscodeEngine& Engine() { return *m_engine; }
-    ConverterBalloonTip& BalloonTip() { return *m_balloon; }
+    BalloonTip& Balloon() { return *m_balloon; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,7 +62,7 @@ private:
     void ShutdownEngine();
 
     std::unique_ptr<engines::TranscodeEngine> m_engine;
-    ConverterBalloonTip* m_balloon;
+    BalloonTip* m_balloon;
     bool m_shutDown = false;
 
     QWidget* picTitle;

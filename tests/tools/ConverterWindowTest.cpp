@@ -6,7 +6,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
-#include "tools/ConverterBalloonTip.h"
+#include "tools/BalloonTip.h"
 
 #include "AudioFixtures.h"
 #include "TestEnvironment.h"
@@ -33,7 +33,7 @@ using vantrel::platform::MessageAnswer;
 using vantrel::platform::MessageRequest;
 using vantrel::platform::ScopedFileDialogScript;
 using vantrel::platform::ScopedMessageScript;
-using vantrel::tools::ConverterBalloonTip;
+using vantrel::tools::BalloonTip;
 using vantrel::tools::g_frmConverter;
 using namespace vantrel::test;
 
@@ -293,12 +293,12 @@ TEST_F(ConverterTest, BadPathsShowTheBalloonAndLeaveTheEngineAlone) {
         window.SetSource(QString(c.source).replace(QStringLiteral("SOURCE"), tone));
         window.SetTarget(QString(c.target).replace(QStringLiteral("DIR"), dir.path()));
         QTest::mouseClick(child<QPushButton>(window, "cmdConvert"), Qt::LeftButton);
-        ConverterBalloonTip& tip = window.BalloonTip();
+        BalloonTip& tip = window.Balloon();
         EXPECT_TRUE(tip.isVisible());
         EXPECT_EQ(tip.anchor(), child<QWidget>(window, c.anchor));
         EXPECT_EQ(tip.title(), QStringLiteral("Error"));
         EXPECT_EQ(tip.text(), kBadPath);
-        EXPECT_EQ(tip.icon(), ConverterBalloonTip::Icon::Information);
+        EXPECT_EQ(tip.icon(), BalloonTip::Icon::Information);
         EXPECT_TRUE(window.Engine().InputFile.isEmpty());
         EXPECT_EQ(child<QLabel>(window, "lblProgress")->text(), QStringLiteral("Progress"));
         EXPECT_TRUE(child<QPushButton>(window, "cmdConvert")->isEnabled());

@@ -8,7 +8,7 @@
 #include "platform/ProgramHome.h"
 #include "platform/ShellOpen.h"
 #include "settings/UserSettings.h"
-#include "tools/FileNameBalloon.h"
+#include "tools/BalloonTip.h"
 #include "tools/frmPrintListToFile.h"
 #include "tracks/TracksModel.h"
 
@@ -24,7 +24,7 @@
 
 #include <memory>
 
-using vantrel::tools::FileNameBalloon;
+using vantrel::tools::BalloonTip;
 using vantrel::tools::frmPrintListToFile;
 
 namespace {
@@ -150,11 +150,11 @@ TEST_F(PrintWindowTest, IllegalFileNamesShowTheBalloonAndWriteNothing) {
         SCOPED_TRACE(name);
         child<QLineEdit>(*window, "txtFileName")->setText(QString::fromLatin1(name));
         QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
-        auto* balloon = window->findChild<FileNameBalloon*>(QStringLiteral("balloonTip"));
+        auto* balloon = window->findChild<BalloonTip*>(QStringLiteral("balloonTip"));
         ASSERT_NE(balloon, nullptr);
         EXPECT_TRUE(balloon->isVisible());
-        EXPECT_EQ(balloon->box(), child<QLineEdit>(*window, "txtFileName"));
-        EXPECT_EQ(balloon->icon(), FileNameBalloon::Icon::Information);
+        EXPECT_EQ(balloon->anchor(), child<QLineEdit>(*window, "txtFileName"));
+        EXPECT_EQ(balloon->icon(), BalloonTip::Icon::Information);
         EXPECT_EQ(balloon->title(), QStringLiteral("Error"));
         EXPECT_EQ(balloon->text(), QStringLiteral("Enter a leagl file name."));
         // Typing in the box takes the balloon away.

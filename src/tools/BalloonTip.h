@@ -7,18 +7,18 @@ class QLabel;
 
 namespace vantrel::tools {
 
-// A balloon-style tip the converter shows under a text box that holds a bad
+// A balloon-style tip a window shows under a text box that holds a bad
 // path: an icon, a bold title and a text. It lives inside the window it is
 // attached to, goes away on the next click or key press in that window or
 // after a while, and is never a separate window (so nothing steals focus).
-class ConverterBalloonTip : public QFrame {
+class BalloonTip : public QFrame {
     Q_OBJECT
 public:
     enum class Icon { None = 0, Information = 1, Warning = 2, Error = 3 };
 
     // Attaches the tip to `window`; it stays hidden until Show().
-    explicit ConverterBalloonTip(QWidget* window);
-    ~ConverterBalloonTip() override;
+    explicit BalloonTip(QWidget* window);
+    ~BalloonTip() override;
 
     // Shows the tip under `anchor` (a child of the attached window).
     void Show(QWidget* anchor, Icon icon, const QString& title, const QString& text);

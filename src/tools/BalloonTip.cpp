@@ -1,4 +1,4 @@
-#include "tools/ConverterBalloonTip.h"
+#include "tools/BalloonTip.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,7 +16,7 @@ namespace {
 constexpr int kShowMs = 10000;
 } // namespace
 
-ConverterBalloonTip::ConverterBalloonTip(QWidget* window)
+BalloonTip::BalloonTip(QWidget* window)
     : QFrame(window), m_picture(new QLabel(this)), m_title(new QLabel(this)),
       m_text(new QLabel(this)) {
     setObjectName(QStringLiteral("balloonTip"));
@@ -40,12 +40,11 @@ ConverterBalloonTip::ConverterBalloonTip(QWidget* window)
     qApp->installEventFilter(this);
 }
 
-ConverterBalloonTip::~ConverterBalloonTip() {
+BalloonTip::~BalloonTip() {
     qApp->removeEventFilter(this);
 }
 
-void ConverterBalloonTip::Show(QWidget* anchor, Icon icon, const QString& title,
-                               const QString& text) {
+void BalloonTip::Show(QWidget* anchor, Icon icon, const QString& title, const QString& text) {
     if (!m_attached || !anchor) {
         return;
     }
@@ -75,7 +74,7 @@ void ConverterBalloonTip::Show(QWidget* anchor, Icon icon, const QString& title,
     m_timer = startTimer(kShowMs);
 }
 
-void ConverterBalloonTip::Hide() {
+void BalloonTip::Hide() {
     if (m_timer) {
         killTimer(m_timer);
         m_timer = 0;
@@ -83,21 +82,21 @@ void ConverterBalloonTip::Hide() {
     hide();
 }
 
-void ConverterBalloonTip::Detach() {
+void BalloonTip::Detach() {
     Hide();
     m_attached = false;
     qApp->removeEventFilter(this);
 }
 
-QString ConverterBalloonTip::title() const {
+QString BalloonTip::title() const {
     return isHidden() ? QString() : m_title->text();
 }
 
-QString ConverterBalloonTip::text() const {
+QString BalloonTip::text() const {
     return isHidden() ? QString() : m_text->text();
 }
 
-bool ConverterBalloonTip::eventFilter(QObject* watched, QEvent* event) {
+bool BalloonTip::eventFilter(QObject* watched, QEvent* event) {
     if (!isHidden() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -108,7 +107,7 @@ bool ConverterBalloonTip::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void ConverterBalloonTip::timerEvent(QTimerEvent* event) {
+void BalloonTip::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_timer) {
         Hide();
         return;

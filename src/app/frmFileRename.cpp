@@ -1,16 +1,13 @@
 #include "app/frmFileRename.h"
 
 #include "platform/Icons.h"
-#include "platform/SafeFile.h"
 #include "tracks/Functions.h"
+#include "tracks/TrackFileRename.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cerrno>
-#include <cstring>
 
 namespace vantrel::app {
 
@@ -45,20 +42,8 @@ frmFileRename::frmFileRename(tracks::TracksModel& tracks, QWidget* owner)
 bool frmFileRename::RenameSelected() {
     const int row = m_tracks.SelectedRow();
     const QString oldPath = m_tracks.CellText(row, tracks::TrackColumn::Location);
-    const QString name = txtFileName->text();
-    const QString newPath = tracks::FolderPart(oldPath) + name;
-    QString reason;
-    bool renamed = false;
-    if (oldPath.isEmpty() || name.contains(QLatin1Char('/'))) {
-        // A "/" would make the name a path into another folder.
-        reason = QString::fromLocal8Bit(std::strerror(EINVAL));
-    } else {
-        renamed = platform::RenameWithoutReplacing(oldPath, newPath, &reason);
-    }
-    if (!renamed) {
-        tracks::ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
-                                    QStringLiteral("\n\n") + reason + QLatin1Char('.'),
-                                false, this);
+    const QString newPath = tracks::RenameTrackFile(oldPath, txtFileName->text(), this);
+    if (newPath.isEmpty()) {
         return false;
     }
     m_tracks.SetCell(row, tracks::TrackColumn::Location, newPath);

@@ -9,7 +9,6 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
 #include "options/frmOptions.h"
-#include "platform/FileSystemServices.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "platform/ProgramHome.h"

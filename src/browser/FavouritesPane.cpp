@@ -173,25 +173,24 @@ void FavouritesPane::AddToFavNew() {
     dialog.exec();
 }
 
-void FavouritesPane::EditRemembered() {
-    frmAddToNaviBar dialog(*this, window());
+void FavouritesPane::fillWithRemembered(frmAddToNaviBar& dialog) const {
     dialog.txtName->setText(m_caption);
     dialog.txtDir->setPlainText(m_location);
     dialog.bEditMode = true;
     dialog.sSelectedPathName = m_caption;
     dialog.sSelectedPathPath = m_location;
     dialog.nSelectedLabelIndex = m_index;
+}
+
+void FavouritesPane::EditRemembered() {
+    frmAddToNaviBar dialog(*this, window());
+    fillWithRemembered(dialog);
     dialog.exec();
 }
 
 void FavouritesPane::DeleteRemembered() {
     frmAddToNaviBar dialog(*this, window());
-    dialog.txtName->setText(m_caption);
-    dialog.txtDir->setPlainText(m_location);
-    dialog.bEditMode = true;
-    dialog.sSelectedPathName = m_caption;
-    dialog.sSelectedPathPath = m_location;
-    dialog.nSelectedLabelIndex = m_index;
+    fillWithRemembered(dialog);
     dialog.DeleteExist();
 }
 

@@ -11,6 +11,8 @@ class QMenu;
 
 namespace vantrel::browser {
 
+class frmAddToNaviBar;
+
 // The browser's left pane: the favourites of the "FastDirs" file as links
 // under bold headings, and an add entry at the end. A click on a link asks
 // the browser to list its folder; the right button on an editable favourite
@@ -53,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fills the dialog with the remembered favourite, in edit mode.
+    void fillWithRemembered(frmAddToNaviBar& dialog) const;
     QLabel* addEntry(const QString& caption, const QString& location, bool title, bool fixed);
     void entryReleased(QLabel* entry, Qt::MouseButton button);
     void entryPressed(QLabel* entry, Qt::MouseButton button, const QPoint& at);

@@ -11,7 +11,7 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
 
 #include <QCheckBox>
@@ -195,25 +195,10 @@ frmBurner::~frmBurner() {
 }
 
 void frmBurner::PaintColours() {
-    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
-    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
-    QPalette title = picTitle->palette();
-    title.setColor(QPalette::Window, appColor);
-    picTitle->setPalette(title);
-    QPalette text = lblTitle->palette();
-    text.setColor(QPalette::WindowText, fontColor);
-    lblTitle->setPalette(text);
-    if (auto* separator = findChild<QFrame*>(QStringLiteral("linSeparator"))) {
-        QPalette line = separator->palette();
-        line.setColor(QPalette::Window, appColor);
-        line.setColor(QPalette::WindowText, appColor);
-        separator->setPalette(line);
-    }
-    for (QProgressBar* bar : {PrgCurrent, PrgTotal}) {
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Highlight, appColor);
-        bar->setPalette(palette);
-    }
+    tracks::PaintProgramColours({picTitle,
+                                 {lblTitle},
+                                 findChild<QFrame*>(QStringLiteral("linSeparator")),
+                                 {PrgCurrent, PrgTotal}});
 }
 
 void frmBurner::ShowStatus(const QString& text, bool bold) {

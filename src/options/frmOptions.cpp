@@ -8,6 +8,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
+#include "tracks/Mp3BitrateList.h"
 #include "tracks/OptionColor.h"
 #include "tracks/Translation.h"
 
@@ -53,16 +54,6 @@ QLabel* pageHeading(QWidget* page, const QString& text) {
     bold.setBold(true);
     heading->setFont(bold);
     return heading;
-}
-
-QComboBox* bitrateList(QWidget* page, const QString& name) {
-    auto* list = new QComboBox(page);
-    list->setObjectName(name);
-    for (const int rate : settings::mp3Bitrates()) {
-        list->addItem(QString::number(rate));
-    }
-    list->setCurrentIndex(-1);
-    return list;
 }
 
 QString colourName(quint32 bgr) {
@@ -260,8 +251,8 @@ QWidget* frmOptions::BuildEventsPage() {
 QWidget* frmOptions::BuildMp3Page() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("froToMP3"));
-    cboMP3Bit = bitrateList(page, QStringLiteral("cboMP3Bit"));
-    cboMP3VBRBit = bitrateList(page, QStringLiteral("cboMP3VBRBit"));
+    cboMP3Bit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3Bit"));
+    cboMP3VBRBit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3VBRBit"));
     cboQualityMP3 = new QComboBox(page);
     cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
     cboQualityMP3->addItems(settings::mp3QualityNames());

@@ -5,6 +5,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/Guarded.h"
+#include "tracks/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,15 +17,6 @@
 namespace vantrel::options {
 
 namespace {
-
-// Selects the entry that reads `rate`; a rate the list lacks leaves it as it
-// was (at the first load: no selection).
-void selectBitrate(QComboBox* list, int rate) {
-    const int at = list->findText(QString::number(rate), Qt::MatchExactly);
-    if (at >= 0) {
-        list->setCurrentIndex(at);
-    }
-}
 
 // Check boxes are stored as "1" or "0", the text the settings read back.
 QString flagText(const QCheckBox* box) {
@@ -66,13 +58,13 @@ void frmOptions::GetOptions() {
     tracks::guarded([&] { txtTempDIr->setText(options.TempDir); });
     tracks::guarded([&] { SetSoundPath(options.SoundFile); });
     tracks::guarded([&] { txtAppNotice->setPlainText(options.NoticeAppCommand); });
-    tracks::guarded([&] { selectBitrate(cboMP3Bit, options.DefaultMp3Bitrate); });
+    tracks::guarded([&] { tracks::SelectBitrate(cboMP3Bit, options.DefaultMp3Bitrate); });
     tracks::guarded([&] {
         if (options.DefaultMp3Quality >= 0 && options.DefaultMp3Quality < cboQualityMP3->count()) {
             cboQualityMP3->setCurrentIndex(options.DefaultMp3Quality);
         }
     });
-    tracks::guarded([&] { selectBitrate(cboMP3VBRBit, options.DefaultMp3MaxVbrBitrate); });
+    tracks::guarded([&] { tracks::SelectBitrate(cboMP3VBRBit, options.DefaultMp3MaxVbrBitrate); });
     tracks::guarded([&] {
         if (m_host.applyDisplayOptions) {
             m_host.applyDisplayOptions();

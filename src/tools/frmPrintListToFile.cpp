@@ -11,7 +11,7 @@
 #include "tools/PrintListReport.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
 
 #include <QCheckBox>
@@ -158,22 +158,10 @@ frmPrintListToFile::~frmPrintListToFile() {
 }
 
 void frmPrintListToFile::PaintColours() {
-    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
-    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
-    QPalette title = picTitle->palette();
-    title.setColor(QPalette::Window, appColor);
-    picTitle->setPalette(title);
-    for (QLabel* label : {lblTitle, lblSubTitle}) {
-        QPalette text = label->palette();
-        text.setColor(QPalette::WindowText, fontColor);
-        label->setPalette(text);
-    }
-    if (auto* separator = findChild<QFrame*>(QStringLiteral("linSeparator"))) {
-        QPalette line = separator->palette();
-        line.setColor(QPalette::Window, appColor);
-        line.setColor(QPalette::WindowText, appColor);
-        separator->setPalette(line);
-    }
+    tracks::PaintProgramColours({picTitle,
+                                 {lblTitle, lblSubTitle},
+                                 findChild<QFrame*>(QStringLiteral("linSeparator")),
+                                 {}});
 }
 
 void frmPrintListToFile::LoadSettings() {

@@ -7,7 +7,7 @@
 #include "settings/ProgramOptions.h"
 #include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
-#include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/ProgramMessage.h"
 
 #include <QCheckBox>
@@ -475,19 +475,7 @@ void g_frmConverter::SetProgressText(const QString& text, bool bold) {
 }
 
 void g_frmConverter::PaintColours() {
-    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
-    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
-    QPalette title = picTitle->palette();
-    title.setColor(QPalette::Window, appColor);
-    picTitle->setPalette(title);
-    for (QLabel* label : {lblTitle, lblDescription}) {
-        QPalette text = label->palette();
-        text.setColor(QPalette::WindowText, fontColor);
-        label->setPalette(text);
-    }
-    QPalette bar = PrgCurrent->palette();
-    bar.setColor(QPalette::Highlight, appColor);
-    PrgCurrent->setPalette(bar);
+    tracks::PaintProgramColours({picTitle, {lblTitle, lblDescription}, nullptr, {PrgCurrent}});
 }
 
 } // namespace vantrel::tools

@@ -6,7 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Icons.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/ProgramMessage.h"
 
 #include <QComboBox>
@@ -378,14 +378,7 @@ void g_frmMP3TagsEditor::cmdApply_Click() {
 }
 
 void g_frmMP3TagsEditor::PaintColours() {
-    const QColor appColor = tracks::OptionColor(settings::ProgramOptions.AppColor);
-    const QColor fontColor = tracks::OptionColor(settings::ProgramOptions.FontColor);
-    QPalette title = picTitle->palette();
-    title.setColor(QPalette::Window, appColor);
-    picTitle->setPalette(title);
-    QPalette text = lblTitle->palette();
-    text.setColor(QPalette::WindowText, fontColor);
-    lblTitle->setPalette(text);
+    tracks::PaintProgramColours({picTitle, {lblTitle}, nullptr, {}});
 }
 
 } // namespace vantrel::tools

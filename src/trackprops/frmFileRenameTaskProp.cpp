@@ -1,8 +1,8 @@
 #include "trackprops/frmFileRenameTaskProp.h"
 
 #include "platform/Icons.h"
-#include "platform/SafeFile.h"
 #include "tracks/Functions.h"
+#include "tracks/TrackFileRename.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cerrno>
-#include <cstring>
 
 namespace vantrel::trackprops {
 
@@ -49,20 +46,8 @@ frmFileRenameTaskProp::frmFileRenameTaskProp(QPlainTextEdit* TextBoxFileName, QW
 
 bool frmFileRenameTaskProp::cmdOK_Click() {
     const QString oldPath = m_source ? m_source->toPlainText() : QString();
-    const QString name = txtFileName->text();
-    const QString newPath = tracks::FolderPart(oldPath) + name;
-    QString reason;
-    bool renamed = false;
-    if (oldPath.isEmpty() || name.contains(QLatin1Char('/'))) {
-        // A "/" would make the name a path into another folder.
-        reason = QString::fromLocal8Bit(std::strerror(EINVAL));
-    } else {
-        renamed = platform::RenameWithoutReplacing(oldPath, newPath, &reason);
-    }
-    if (!renamed) {
-        tracks::ShowInfoMessage(QStringLiteral("Can't rename the file ") + oldPath +
-                                    QStringLiteral("\n\n") + reason + QLatin1Char('.'),
-                                false, this);
+    const QString newPath = tracks::RenameTrackFile(oldPath, txtFileName->text(), this);
+    if (newPath.isEmpty()) {
         return false;
     }
     m_source->setPlainText(newPath);

@@ -6,6 +6,7 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
+#include "tracks/Mp3BitrateList.h"
 #include "tracks/Translation.h"
 
 #include <QCheckBox>
@@ -33,28 +34,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
     created->setObjectName(name);
     created->setAutoDefault(false);
     return created;
-}
-
-QComboBox* bitrateList(QWidget* parent, const QString& name) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    for (const int rate : settings::mp3Bitrates()) {
-        list->addItem(QString::number(rate));
-    }
-    list->setCurrentIndex(-1);
-    return list;
-}
-
-// Selects the entry whose text is `rate`; a rate the list lacks leaves it as
-// it was.
-void selectBitrate(QComboBox* list, const std::optional<int>& rate) {
-    if (!rate) {
-        return;
-    }
-    const int at = list->findText(QString::number(*rate), Qt::MatchExactly);
-    if (at >= 0) {
-        list->setCurrentIndex(at);
-    }
 }
 
 } // namespace
@@ -152,8 +131,8 @@ void frmTaskProp::BuildMp3Page(QWidget* page) {
     QFont bold = lblFormat->font();
     bold.setBold(true);
     lblFormat->setFont(bold);
-    cboMP3Bit = bitrateList(page, QStringLiteral("cboMP3Bit"));
-    cboMP3VBRBit = bitrateList(page, QStringLiteral("cboMP3VBRBit"));
+    cboMP3Bit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3Bit"));
+    cboMP3VBRBit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3VBRBit"));
     cboQualityMP3 = new QComboBox(page);
     cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
     cboQualityMP3->addItems(settings::mp3QualityNames());
@@ -276,11 +255,15 @@ void frmTaskProp::SetMp3Format(const QString& formatText) {
     if (format.vbr) {
         chkMP3VBR->setChecked(*format.vbr);
     }
-    selectBitrate(cboMP3VBRBit, format.maxVbrBitrate);
+    if (format.maxVbrBitrate) {
+        tracks::SelectBitrate(cboMP3VBRBit, *format.maxVbrBitrate);
+    }
     if (format.quality && *format.quality >= 0 && *format.quality < cboQualityMP3->count()) {
         cboQualityMP3->setCurrentIndex(*format.quality);
     }
-    selectBitrate(cboMP3Bit, format.bitrate);
+    if (format.bitrate) {
+        tracks::SelectBitrate(cboMP3Bit, *format.bitrate);
+    }
 }
 
 QString frmTaskProp::GetFormat(const QString& targetFormat) const {

@@ -1,0 +1,42 @@
+#include "tracks/ProgramColours.h"
+
+#include "settings/ProgramOptions.h"
+#include "tracks/OptionColor.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace vantrel::tracks {
+
+namespace {
+
+void setColours(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,
+                const QColor& colour) {
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : roles) {
+        palette.setColor(role, colour);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void PaintProgramColours(const ProgramColourParts& parts) {
+    const QColor appColor = OptionColor(settings::ProgramOptions.AppColor);
+    const QColor fontColor = OptionColor(settings::ProgramOptions.FontColor);
+    if (parts.titleBar) {
+        setColours(parts.titleBar, {QPalette::Window}, appColor);
+    }
+    for (QLabel* text : parts.titleTexts) {
+        setColours(text, {QPalette::WindowText}, fontColor);
+    }
+    if (parts.separator) {
+        setColours(parts.separator, {QPalette::Window, QPalette::WindowText}, appColor);
+    }
+    for (QProgressBar* bar : parts.progressBars) {
+        setColours(bar, {QPalette::Highlight}, appColor);
+    }
+}
+
+} // namespace vantrel::tracks

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace vantrel::tracks {
+
+// The parts of a window that wear the program's own colours.
+struct ProgramColourParts {
+    QWidget* titleBar = nullptr;
+    QList<QLabel*> titleTexts;
+    QWidget* separator = nullptr;
+    QList<QProgressBar*> progressBars;
+};
+
+// Paints the title bar in the title colour of the options (AppColor) and its
+// texts in the title text colour (FontColor); the line under the bar and the
+// progress bars take the title colour too.
+void PaintProgramColours(const ProgramColourParts& parts);
+
+} // namespace vantrel::tracks

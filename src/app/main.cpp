@@ -1,8 +1,13 @@
 #include "app/ProgramEntry.h"
+#include "platform/ProcessEnd.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    return vantrel::app::RunProgram(application);
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        status = vantrel::app::RunProgram(application);
+    }
+    vantrel::platform::EndProcess(status);
 }

@@ -150,6 +150,9 @@ TEST_F(FolderFilesTest, ReadOnlySubFoldersAreEmptiedAndUndeletableFilesKeepTheir
         QDir().mkpath(sub + "/deeper");
         vantrel::test::writeFile(sub + "/a.mp3", "a");
         vantrel::test::writeFile(sub + "/deeper/b.mp3", "b");
+        if (!QFileInfo::exists(sub + "/deeper/b.mp3")) {
+            _exit(5);
+        }
         ::chmod(QFile::encodeName(sub + "/deeper").constData(), 0555);
         ::chmod(QFile::encodeName(sub).constData(), 0555);
         // Still refused before the deletion: the test is real.
@@ -173,7 +176,8 @@ TEST_F(FolderFilesTest, ReadOnlySubFoldersAreEmptiedAndUndeletableFilesKeepTheir
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: files left in read-only sub-folders, 2: folder modes not given back, "
-           "3: could not become a plain user, 4: the folder was not read-only";
+           "3: could not become a plain user, 4: the folder was not read-only, "
+           "5: the plain user cannot reach the folder";
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(stuck).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0444u);

@@ -5,6 +5,7 @@
 //                                prints "playing" once the first position comes
 //   playback_probe sound FILE    plays through playSoundAsync, expects a beep
 #include "engines/playback/PlaybackEngine.h"
+#include "platform/ProcessEnd.h"
 #include "player/SoundPlayer.h"
 
 #include <QApplication>
@@ -23,10 +24,7 @@ void finish(int code) {
         QCoreApplication::instance(), [code] { QApplication::exit(code); }, Qt::QueuedConnection);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int probe(QApplication& app) {
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: playback_probe engine|sound FILE\n");
@@ -71,4 +69,15 @@ int main(int argc, char** argv) {
         vantrel::player::playSoundAsync(file);
     }
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        status = probe(app);
+    }
+    vantrel::platform::EndProcess(status);
 }

@@ -3,8 +3,7 @@
 #include "app/LinkLabel.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
-#include "settings/ProgramOptions.h"
-#include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,16 +29,9 @@ frmAbout::frmAbout(QWidget* owner)
 
     auto* picTitle = new QWidget(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
-    picTitle->setAutoFillBackground(true);
-    QPalette colours = picTitle->palette();
-    colours.setColor(QPalette::Window, tracks::OptionColor(settings::ProgramOptions.AppColor));
-    colours.setColor(QPalette::WindowText, tracks::OptionColor(settings::ProgramOptions.FontColor));
-    picTitle->setPalette(colours);
     lblAppName->setObjectName(QStringLiteral("lblAppName"));
-    QFont big = lblAppName->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    lblAppName->setFont(big);
+    tracks::SetUpTitleBar(picTitle, lblAppName, 1.6);
+    tracks::PaintProgramColours({picTitle, {lblAppName}, nullptr, {}});
     auto* titleLayout = new QHBoxLayout(picTitle);
     titleLayout->setContentsMargins(12, 8, 12, 8);
     titleLayout->addWidget(lblAppName);

@@ -1,13 +1,12 @@
 #include "app/frmFileRename.h"
 
 #include "platform/Icons.h"
+#include "tracks/EntryDialog.h"
 #include "tracks/Functions.h"
 #include "tracks/TrackFileRename.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vantrel::app {
 
@@ -25,18 +24,8 @@ frmFileRename::frmFileRename(tracks::TracksModel& tracks, QWidget* owner)
     txtFileName->setMinimumWidth(320);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtFileName);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    // Enter in the text box presses the default button, OK.
+    tracks::LayOutEntryDialog(this, txtFileName, cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &frmFileRename::RenameSelected);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool frmFileRename::RenameSelected() {

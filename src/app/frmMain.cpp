@@ -20,6 +20,7 @@
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Guarded.h"
 #include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
 
@@ -339,15 +340,11 @@ void frmMain::BuildDriveBand() {
 void frmMain::BuildTitleBar() {
     picTitle = new QFrame(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
-    picTitle->setAutoFillBackground(true);
     picTitle->setFixedHeight(kTitleHeight);
     picTitle->setCursor(Qt::PointingHandCursor);
     lblTitle = new QLabel(burn::kDefaultVolumeId, picTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() + 1);
-    lblTitle->setFont(bold);
+    tracks::SetUpTitleBar(picTitle, lblTitle, 1.1);
     const QString tip = QStringLiteral("Click here to set the Volume ID");
     picTitle->setToolTip(tip);
     lblTitle->setToolTip(tip);

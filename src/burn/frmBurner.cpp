@@ -71,15 +71,8 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
     titleLayout->addWidget(lblTitle);
-    picTitle->setAutoFillBackground(true);
-    QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    auto* separator = new QFrame(this);
-    separator->setObjectName(QStringLiteral("linSeparator"));
-    separator->setFrameShape(QFrame::HLine);
-    separator->setAutoFillBackground(true);
-    separator->setFixedHeight(2);
+    tracks::SetUpTitleBar(picTitle, lblTitle);
+    QFrame* separator = tracks::MakeTitleSeparator(this);
 
     auto* choices = new QGridLayout;
     choices->addWidget(new QLabel(QStringLiteral("Volume ID:"), this), 0, 0);

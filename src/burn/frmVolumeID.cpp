@@ -1,11 +1,10 @@
 #include "burn/frmVolumeID.h"
 
 #include "burn/DiscVolumeId.h"
+#include "tracks/EntryDialog.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vantrel::burn {
 
@@ -21,20 +20,9 @@ frmVolumeID::frmVolumeID(QWidget* owner)
     LimitToDiscLabel(txtVolumeID);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtVolumeID);
-    layout->addLayout(buttons);
     txtVolumeID->setMinimumWidth(260);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    tracks::LayOutEntryDialog(this, txtVolumeID, cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString frmVolumeID::VolumeID() const {

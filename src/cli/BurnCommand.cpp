@@ -180,7 +180,8 @@ int runBurn(const QStringList& commandLine) {
                              text == QLatin1String("Verifying...")) {
                              progress.emplace(text);
                              lastPercent = 0;
-                         } else if (!text.startsWith(QLatin1String("Scan files to decode:"))) {
+                         } else if (!text.isEmpty() &&
+                                    !text.startsWith(QLatin1String("Scan files to decode:"))) {
                              std::fprintf(stderr, "%s\n", local(text).constData());
                          }
                      });

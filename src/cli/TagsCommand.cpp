@@ -175,28 +175,23 @@ QString v1Year(const QString& text) {
     return text;
 }
 
+// A field that goes into the tag as it was typed.
+template <typename Tag> Setter plain(Tag& tag, void (Tag::*set)(const QString&)) {
+    return [&tag, set](const QString& v) {
+        (tag.*set)(v);
+    };
+}
+
 QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
     return {
-        {QStringLiteral("title"),
-         [&](const QString& v) {
-             tag.setTitle(v);
-         }},
-        {QStringLiteral("artist"),
-         [&](const QString& v) {
-             tag.setArtist(v);
-         }},
-        {QStringLiteral("album"),
-         [&](const QString& v) {
-             tag.setAlbum(v);
-         }},
+        {QStringLiteral("title"), plain(tag, &cMP3ID3v1::setTitle)},
+        {QStringLiteral("artist"), plain(tag, &cMP3ID3v1::setArtist)},
+        {QStringLiteral("album"), plain(tag, &cMP3ID3v1::setAlbum)},
         {QStringLiteral("year"),
          [&](const QString& v) {
              tag.setYear(v1Year(v));
          }},
-        {QStringLiteral("comment"),
-         [&](const QString& v) {
-             tag.setComment(v);
-         }},
+        {QStringLiteral("comment"), plain(tag, &cMP3ID3v1::setComment)},
         {QStringLiteral("track"),
          [&](const QString& v) {
              tag.setTrack(v1Track(v));
@@ -210,30 +205,12 @@ QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
 
 QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
     return {
-        {QStringLiteral("title"),
-         [&](const QString& v) {
-             tag.setTitle(v);
-         }},
-        {QStringLiteral("artist"),
-         [&](const QString& v) {
-             tag.setArtist(v);
-         }},
-        {QStringLiteral("album"),
-         [&](const QString& v) {
-             tag.setAlbum(v);
-         }},
-        {QStringLiteral("year"),
-         [&](const QString& v) {
-             tag.setYear(v);
-         }},
-        {QStringLiteral("comment"),
-         [&](const QString& v) {
-             tag.setComment(v);
-         }},
-        {QStringLiteral("track"),
-         [&](const QString& v) {
-             tag.setTrack(v);
-         }},
+        {QStringLiteral("title"), plain(tag, &cMP3ID3v2::setTitle)},
+        {QStringLiteral("artist"), plain(tag, &cMP3ID3v2::setArtist)},
+        {QStringLiteral("album"), plain(tag, &cMP3ID3v2::setAlbum)},
+        {QStringLiteral("year"), plain(tag, &cMP3ID3v2::setYear)},
+        {QStringLiteral("comment"), plain(tag, &cMP3ID3v2::setComment)},
+        {QStringLiteral("track"), plain(tag, &cMP3ID3v2::setTrack)},
         {QStringLiteral("genre"),
          [&](const QString& v) {
              const quint8 code = genreCode(v);
@@ -242,50 +219,17 @@ QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
              v.toInt(&numeric);
              tag.setOtherGenreName(numeric ? cMP3ID3v2::GenreName(code) : v);
          }},
-        {QStringLiteral("othergenrename"),
-         [&](const QString& v) {
-             tag.setOtherGenreName(v);
-         }},
-        {QStringLiteral("composer"),
-         [&](const QString& v) {
-             tag.setComposer(v);
-         }},
-        {QStringLiteral("originalartist"),
-         [&](const QString& v) {
-             tag.setOriginalArtist(v);
-         }},
-        {QStringLiteral("copyright"),
-         [&](const QString& v) {
-             tag.setCopyright(v);
-         }},
-        {QStringLiteral("encodedby"),
-         [&](const QString& v) {
-             tag.setEncodedBy(v);
-         }},
-        {QStringLiteral("linkto"),
-         [&](const QString& v) {
-             tag.setLinkTo(v);
-         }},
-        {QStringLiteral("audiourl"),
-         [&](const QString& v) {
-             tag.setAudioURL(v);
-         }},
-        {QStringLiteral("artisturl"),
-         [&](const QString& v) {
-             tag.setArtistURL(v);
-         }},
-        {QStringLiteral("buyurl"),
-         [&](const QString& v) {
-             tag.setBuyURL(v);
-         }},
-        {QStringLiteral("lyrics"),
-         [&](const QString& v) {
-             tag.setLyrics(v);
-         }},
-        {QStringLiteral("playcounter"),
-         [&](const QString& v) {
-             tag.setPlayCounter(v);
-         }},
+        {QStringLiteral("othergenrename"), plain(tag, &cMP3ID3v2::setOtherGenreName)},
+        {QStringLiteral("composer"), plain(tag, &cMP3ID3v2::setComposer)},
+        {QStringLiteral("originalartist"), plain(tag, &cMP3ID3v2::setOriginalArtist)},
+        {QStringLiteral("copyright"), plain(tag, &cMP3ID3v2::setCopyright)},
+        {QStringLiteral("encodedby"), plain(tag, &cMP3ID3v2::setEncodedBy)},
+        {QStringLiteral("linkto"), plain(tag, &cMP3ID3v2::setLinkTo)},
+        {QStringLiteral("audiourl"), plain(tag, &cMP3ID3v2::setAudioURL)},
+        {QStringLiteral("artisturl"), plain(tag, &cMP3ID3v2::setArtistURL)},
+        {QStringLiteral("buyurl"), plain(tag, &cMP3ID3v2::setBuyURL)},
+        {QStringLiteral("lyrics"), plain(tag, &cMP3ID3v2::setLyrics)},
+        {QStringLiteral("playcounter"), plain(tag, &cMP3ID3v2::setPlayCounter)},
     };
 }
 
@@ -350,8 +294,8 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
 } // namespace
 
 const char* const kTagsUsage =
-    "tags [--v1|--v2|--both --set FIELD=VALUE ...] [--] FILE  show or write the ID3 tags of an "
-    "MP3 file";
+    "tags [--v1|--v2|--both --set FIELD=VALUE ...] [--] FILE\n"
+    "                              show or write the ID3 tags of an MP3 file";
 
 int runTags(const QStringList& arguments) {
     QString path;

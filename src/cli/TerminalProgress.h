@@ -4,7 +4,8 @@
 
 namespace vantrel::cli {
 
-// A one-line progress bar on standard error, redrawn in place.
+// Progress on standard error: on a terminal a one-line bar redrawn in place;
+// into a file or a pipe a line at every tenth, so a log stays readable.
 class TerminalProgress {
 public:
     explicit TerminalProgress(QString label);
@@ -14,6 +15,7 @@ public:
 
 private:
     QString m_label;
+    bool m_terminal;
     int m_last = -1;
 };
 

@@ -10,6 +10,7 @@
 #include "tracks/Functions.h"
 #include "tracks/Mp3BitrateList.h"
 #include "tracks/OptionColor.h"
+#include "tracks/ProgramColours.h"
 #include "tracks/Translation.h"
 
 #include <QCheckBox>
@@ -79,13 +80,10 @@ frmOptions::frmOptions(OptionsHost host, QWidget* owner)
 
     picTitle = new QFrame(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
-    picTitle->setAutoFillBackground(true);
     picTitle->setFixedHeight(28);
     lblTitle = new QLabel(picTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
+    tracks::SetUpTitleBar(picTitle, lblTitle);
     auto* titleRow = new QHBoxLayout(picTitle);
     titleRow->setContentsMargins(8, 0, 8, 0);
     titleRow->addWidget(lblTitle);

@@ -89,15 +89,8 @@ frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintL
     auto* titleLayout = new QVBoxLayout(picTitle);
     titleLayout->addWidget(lblTitle);
     titleLayout->addWidget(lblSubTitle);
-    picTitle->setAutoFillBackground(true);
-    QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    auto* separator = new QFrame(this);
-    separator->setObjectName(QStringLiteral("linSeparator"));
-    separator->setFrameShape(QFrame::HLine);
-    separator->setAutoFillBackground(true);
-    separator->setFixedHeight(2);
+    tracks::SetUpTitleBar(picTitle, lblTitle);
+    QFrame* separator = tracks::MakeTitleSeparator(this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("File name:"), this), 0, 0);

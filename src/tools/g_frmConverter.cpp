@@ -157,12 +157,8 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
 
     // Title bar in the program's colours.
-    picTitle->setAutoFillBackground(true);
+    tracks::SetUpTitleBar(picTitle, lblTitle, 1.2);
     auto* titleLayout = new QVBoxLayout(picTitle);
-    QFont heading = lblTitle->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.2);
-    lblTitle->setFont(heading);
     titleLayout->addWidget(lblTitle);
     titleLayout->addWidget(lblDescription);
 

@@ -94,12 +94,8 @@ g_frmMP3TagsEditor::g_frmMP3TagsEditor(QWidget* owner)
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
 
-    picTitle->setAutoFillBackground(true);
+    tracks::SetUpTitleBar(picTitle, lblTitle, 1.2);
     auto* titleLayout = new QHBoxLayout(picTitle);
-    QFont heading = lblTitle->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.2);
-    lblTitle->setFont(heading);
     titleLayout->addWidget(lblTitle);
 
     sSourceFile->setReadOnly(true);

@@ -1,15 +1,14 @@
 #include "trackprops/frmFileRenameTaskProp.h"
 
 #include "platform/Icons.h"
+#include "tracks/EntryDialog.h"
 #include "tracks/Functions.h"
 #include "tracks/TrackFileRename.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vantrel::trackprops {
 
@@ -29,19 +28,8 @@ frmFileRenameTaskProp::frmFileRenameTaskProp(QPlainTextEdit* TextBoxFileName, QW
     txtFileName->setMinimumWidth(320);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblPrompt);
-    layout->addWidget(txtFileName);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    // Enter in the name box presses the default button, OK.
+    tracks::LayOutEntryDialog(this, txtFileName, cmdOK, cmdCancel, lblPrompt);
     connect(cmdOK, &QPushButton::clicked, this, &frmFileRenameTaskProp::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool frmFileRenameTaskProp::cmdOK_Click() {

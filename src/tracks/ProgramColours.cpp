@@ -3,6 +3,7 @@
 #include "settings/ProgramOptions.h"
 #include "tracks/OptionColor.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -37,6 +38,25 @@ void PaintProgramColours(const ProgramColourParts& parts) {
     for (QProgressBar* bar : parts.progressBars) {
         setColours(bar, {QPalette::Highlight}, appColor);
     }
+}
+
+void SetUpTitleBar(QWidget* bar, QLabel* heading, qreal scale) {
+    bar->setAutoFillBackground(true);
+    QFont font = heading->font();
+    font.setBold(true);
+    if (scale != 1.0) {
+        font.setPointSizeF(font.pointSizeF() * scale);
+    }
+    heading->setFont(font);
+}
+
+QFrame* MakeTitleSeparator(QWidget* parent) {
+    auto* separator = new QFrame(parent);
+    separator->setObjectName(QStringLiteral("linSeparator"));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setAutoFillBackground(true);
+    separator->setFixedHeight(2);
+    return separator;
 }
 
 } // namespace vantrel::tracks

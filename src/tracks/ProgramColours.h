@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -20,5 +21,12 @@ struct ProgramColourParts {
 // texts in the title text colour (FontColor); the line under the bar and the
 // progress bars take the title colour too.
 void PaintProgramColours(const ProgramColourParts& parts);
+
+// Readies a window's title bar for those colours: the bar fills its
+// background and its heading is bold, `scale` times the usual size.
+void SetUpTitleBar(QWidget* bar, QLabel* heading, qreal scale = 1.0);
+
+// The thin line under a title bar ("linSeparator"), painted with it.
+QFrame* MakeTitleSeparator(QWidget* parent);
 
 } // namespace vantrel::tracks

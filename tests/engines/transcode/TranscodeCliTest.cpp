@@ -71,7 +71,11 @@ TEST(TranscodeCliTest, ConvertWithOptionsAndProgress) {
                    QStringLiteral("--wav-bits"), QStringLiteral("8"), QStringLiteral("--title"),
                    QStringLiteral("Given")});
     ASSERT_EQ(result.code, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("100%"));
+    // Into a pipe the progress comes as whole lines at the tenths, never as
+    // a bar redrawn with carriage returns.
+    EXPECT_TRUE(result.err.contains("out.wav 100%\n")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains('\r')) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(" 55%")) << result.err.toStdString();
     const ProbedAudio probed = ffprobe(output);
     EXPECT_EQ(probed.codecName, QStringLiteral("pcm_u8"));
     EXPECT_EQ(probed.sampleRate, 8000);

@@ -161,6 +161,11 @@ void frmMain::OpenListCommand() {
 }
 
 void frmMain::AutoSaveTracksList() {
+    // A command that ended the program (the power-off after a burn) must not
+    // bring back the list its clean exit deleted.
+    if (m_shutDownDone) {
+        return;
+    }
     if (m_tracks->Rows() > 0 && settings::ProgramOptions.AutoSaveTracksList) {
         SaveTask(autoSavePath());
     }

@@ -4,11 +4,21 @@
 
 #include "app/frmMain.h"
 #include "burn/frmBurner.h"
+#include "burn/frmTurnOff.h"
+#include "burn/mdlShutDown.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramHome.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+#include "tracks/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +27,21 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using vantrel::tracks::TrackColumn;
+
+void storeValue(const QString& subkey, const QString& name, const QString& value) {
+    vantrel::settings::RegistryRoutines key;
+    key.KeyRoot = vantrel::settings::applicationKeyRoot();
+    key.Subkey = subkey;
+    ASSERT_TRUE(key.SetRegistryValue(name, value, 1)) << name;
+}
+
+class RecordedPowerOff : public vantrel::burn::PowerOffService {
+public:
+    int calls = 0;
+    void PowerOff() override { ++calls; }
+};
 
 TEST(MainWindowBurn, EmptyListShowsTheMessage) {
     vantrel::test::ScopedProgramHome home;
@@ -74,6 +99,129 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
         EXPECT_EQ(window.VolumeID(), QStringLiteral("NEW"));
     }
     vantrel::engines::setDiscWriterEngineFactory({});
+}
+
+// The Delete key reaches the main window from every window, the burn window
+// too. While its job runs, the job knows the tracks by row number: a removed
+// row would pass its decoded file to the next track, which then never gets
+// decoded, and the removed track would still reach the disc.
+TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
+    vantrel::test::ScopedProgramHome home;
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString source = home.scratch(QStringLiteral("sources"));
+    QStringList paths;
+    for (const auto& [name, seconds] : {std::pair{"a.wav", 60}, {"b.wav", 60}, {"c.wav", 2}}) {
+        paths << vantrel::test::makeTone(source, QString::fromLatin1(name), seconds);
+        ASSERT_FALSE(paths.last().isEmpty()) << name;
+    }
+    vantrel::app::frmMain window;
+    window.show();
+    vantrel::tracks::TracksModel& tracks = window.Tracks();
+    for (const QString& path : paths) {
+        vantrel::test::addTrack(tracks, path, true);
+    }
+    // As after adding: the first track selected.
+    tracks.SetSelectedRow(1);
+
+    int rowsAfterDeleteWhileDecoding = -1;
+    int rowsAfterDeleteWhenDone = -1;
+    QString finalStatus;
+    QTimer watcher;
+    int step = 0;
+    QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+        auto* burner = qobject_cast<vantrel::burn::frmBurner*>(QApplication::activeModalWidget());
+        if (!burner) {
+            return;
+        }
+        auto* cmdBurn = burner->findChild<QPushButton*>(QStringLiteral("cmdBurn"));
+        auto* lblCurrent = burner->findChild<QLabel*>(QStringLiteral("lblCurrent"));
+        // A key released on a check box, not in a text box, as a user who
+        // clicked "Eject CD" and then pressed Delete.
+        auto* box = burner->findChild<QCheckBox*>(QStringLiteral("chkOpenDestFolder"));
+        const auto pressDelete = [&] {
+            QApplication::setActiveWindow(burner);
+            box->setFocus();
+            QTest::keyRelease(box, Qt::Key_Delete);
+        };
+        if (step == 0) {
+            auto* cboDrv = burner->findChild<QComboBox*>(QStringLiteral("cboDrv"));
+            cboDrv->setCurrentIndex(cboDrv->count() - 1);
+            QTest::mouseClick(cmdBurn, Qt::LeftButton);
+            step = 1;
+        } else if (step == 1 && lblCurrent->text().startsWith(QStringLiteral("Decoding - a.wav"))) {
+            pressDelete();
+            rowsAfterDeleteWhileDecoding = tracks.Rows();
+            step = 2;
+        } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
+            finalStatus = lblCurrent->text();
+            // With the job over the key removes the selected track again.
+            tracks.SetSelectedRow(3);
+            pressDelete();
+            rowsAfterDeleteWhenDone = tracks.Rows();
+            QTest::mouseClick(cmdBurn, Qt::LeftButton);
+            step = 3;
+        }
+    });
+    watcher.start(20);
+    window.TopToolbarCommand(7);
+    ASSERT_EQ(step, 3);
+    EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
+    EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
+    EXPECT_EQ(rowsAfterDeleteWhenDone, 2);
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+              (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
+                           QStringLiteral("c.wav.mp3")}));
+    for (int row = 1; row <= tracks.Rows(); ++row) {
+        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
+                  vantrel::settings::ProgramOptions.TempDir +
+                      QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
+                      QStringLiteral(".mp3"));
+    }
+}
+
+// The countdown's power-off closes the main window from inside the Burn
+// command; the auto-save that follows every top toolbar command must not
+// write back the list that the clean exit has just deleted.
+TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
+    vantrel::test::ScopedProgramHome home;
+    vantrel::settings::ensureApplicationKeys();
+    storeValue(QStringLiteral("General"), QStringLiteral("chkAutoSaveTraksList"),
+               QStringLiteral("1"));
+    storeValue(QStringLiteral("Events"), QStringLiteral("chkTurnOffComputer"), QStringLiteral("1"));
+    RecordedPowerOff power;
+    vantrel::burn::PowerOffService* const previous = vantrel::burn::setPowerOffService(&power);
+    vantrel::engines::setDiscWriterEngineFactory(
+        [] { return std::make_unique<vantrel::test::RecordingWriter>(); });
+    const QString mp3 = vantrel::test::writeFile(home.scratch() + QStringLiteral("/a.mp3"), "data");
+    const QString autoSaved = vantrel::platform::programFile(QStringLiteral("tracks_tmp"));
+    {
+        vantrel::app::frmMain window;
+        window.show();
+        vantrel::test::addTrack(window.Tracks(), mp3, false);
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* countdown = qobject_cast<vantrel::burn::frmTurnOff*>(modal)) {
+                QTest::mouseClick(
+                    countdown->findChild<QPushButton*>(QStringLiteral("cmdTurnOffNow")),
+                    Qt::LeftButton);
+            } else if (auto* burner = qobject_cast<vantrel::burn::frmBurner*>(modal)) {
+                auto* cmdBurn = burner->findChild<QPushButton*>(QStringLiteral("cmdBurn"));
+                if (cmdBurn->isEnabled() && cmdBurn->text() == QStringLiteral("Burn")) {
+                    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+                }
+            }
+        });
+        watcher.start(20);
+        window.TopToolbarCommand(7);
+        EXPECT_EQ(power.calls, 1);
+        EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
+        EXPECT_FALSE(QFileInfo::exists(autoSaved));
+    }
+    vantrel::burn::setPowerOffService(previous);
+    vantrel::engines::setDiscWriterEngineFactory({});
+    vantrel::tracks::programFlags() = vantrel::tracks::ProgramFlags{};
 }
 
 } // namespace

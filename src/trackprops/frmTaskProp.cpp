@@ -99,6 +99,7 @@ frmTaskProp::frmTaskProp(tracks::TracksModel& tracks, int slot, QWidget* owner)
     connect(&m_tracks, &QAbstractItemModel::modelReset, this, &frmTaskProp::CloseIfTrackGone);
     connect(&m_tracks, &QAbstractItemModel::layoutChanged, this, &frmTaskProp::CloseIfTrackGone);
     connect(&m_tracks, &QAbstractItemModel::rowsInserted, this, &frmTaskProp::UpdateStepButtons);
+    connect(&m_tracks, &QAbstractItemModel::dataChanged, this, &frmTaskProp::FollowTrackCells);
 }
 
 void frmTaskProp::BuildGeneralPage(QWidget* page) {
@@ -197,13 +198,7 @@ void frmTaskProp::LoadRow(int row) {
     tracks::guarded([&] { setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName)); });
     tracks::guarded(
         [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
-    tracks::guarded([&] {
-        // A value that is neither mark leaves the box as it was.
-        const QString info = m_tracks.CellText(row, TrackColumn::Info);
-        if (info == QLatin1String("1") || info == QLatin1String("0")) {
-            chkConvertThisFIle->setChecked(info == QLatin1String("1"));
-        }
-    });
+    tracks::guarded([&] { ShowDecodeFlag(m_tracks.CellText(row, TrackColumn::Info)); });
     tracks::guarded([&] { SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT)); });
     const std::pair<QLineEdit*, TrackColumn> tags[] = {
         {txtArtist, TrackColumn::COL_TAG_ARTIST}, {txtSong, TrackColumn::COL_TAG_TITLE},
@@ -243,6 +238,41 @@ void frmTaskProp::ApplyChanges() {
     }
 }
 
+void frmTaskProp::ShowDecodeFlag(const QString& info) {
+    m_shownInfo = info;
+    // A value that is neither mark leaves the box as it was.
+    if (info == QLatin1String("1") || info == QLatin1String("0")) {
+        chkConvertThisFIle->setChecked(info == QLatin1String("1"));
+    }
+}
+
+void frmTaskProp::FollowTrackCells(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    const int row = l_lGridRowNum();
+    if (row == 0 || row - 1 < topLeft.row() || row - 1 > bottomRight.row()) {
+        return;
+    }
+    const auto covers = [&](TrackColumn column) {
+        const int c = tracks::columnIndex(column);
+        return c >= topLeft.column() && c <= bottomRight.column();
+    };
+    // A burn job points a decoded track at its MP3 file and clears its flag:
+    // a window that kept the old path and tick would rename the source or
+    // mark the MP3 for decoding again. The box changes only when the row's
+    // flag really did, so an edit not yet applied survives other changes.
+    if (covers(TrackColumn::Location)) {
+        tracks::guarded(
+            [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+    }
+    if (covers(TrackColumn::Info)) {
+        tracks::guarded([&] {
+            const QString info = m_tracks.CellText(row, TrackColumn::Info);
+            if (info != m_shownInfo) {
+                ShowDecodeFlag(info);
+            }
+        });
+    }
+}
+
 void frmTaskProp::SetFormat(const QString& formatText) {
     SetMp3Format(formatText);
 }
@@ -277,11 +307,12 @@ QString frmTaskProp::GetFormat(const QString& targetFormat) const {
 }
 
 void frmTaskProp::cmdRename_Click() {
+    const QString before = lblSource->toPlainText();
     frmFileRenameTaskProp::Run(lblSource, this);
     // The list takes the new name at once, Apply or not; the caption keeps
-    // the name the window opened with.
+    // the name the window opened with. A cancelled rename changes nothing.
     const int row = l_lGridRowNum();
-    if (row == 0) {
+    if (row == 0 || lblSource->toPlainText() == before) {
         return;
     }
     const QString path = lblSource->toPlainText();

@@ -51,11 +51,17 @@ private:
     void Step(int offset);
     void UpdateStepButtons();
     void CloseIfTrackGone();
+    // Shows what others (the burn job) wrote into the track's source path
+    // and decode flag while the window was open.
+    void FollowTrackCells(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void ShowDecodeFlag(const QString& info);
 
     tracks::TracksModel& m_tracks;
     const int m_slot;
     QPersistentModelIndex m_track;
     bool m_following = false;
+    // The decode flag as the window last took it from the row.
+    QString m_shownInfo;
 
     QTabWidget* tabMain;
     QPlainTextEdit* lblSource = nullptr;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -142,6 +143,86 @@ TEST(TaskPropBurnTest, TheBurnJobUsesWhatThePropertiesWindowApplied) {
     EXPECT_NEAR(vantrel::test::probeDuration(encoded), 3.0, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(encoded, QStringLiteral("title")),
               QStringLiteral("Props title"));
+
+    vantrel::burn::setEndSoundPlayer(previousSound);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A properties window left open while the burn window decodes its track:
+// it then shows the decoded file and the cleared flag, so that neither a
+// cancelled rename nor OK puts the row back on its source with the flag
+// cleared (which writes the WAV itself to the disc) or marks the MP3 for
+// another encoding.
+TEST(TaskPropBurnTest, AWindowLeftOpenThroughABurnFollowsTheDecodedFile) {
+    vantrel::test::ScopedProgramHome home;
+    vantrel::settings::ProgramOptions = {};
+    vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
+    vantrel::tracks::programFlags().Closing = false;
+    const auto previousSound = vantrel::burn::setEndSoundPlayer([](const QString&) {});
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString wav =
+        vantrel::test::makeTone(home.scratch(QStringLiteral("sources")), "song.wav", 1);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::tracks::TracksModel tracks;
+    vantrel::test::addTrack(tracks, wav, true);
+    vantrel::test::addTrack(tracks, vantrel::test::makeTone(home.scratch(), "other.wav", 1), true);
+
+    vantrel::trackprops::TaskPropWindows windows(tracks, nullptr);
+    tracks.SetSelectedRow(1);
+    auto* window = windows.OpenForSelectedRow();
+    ASSERT_NE(window, nullptr);
+    auto* lblSource = window->findChild<QPlainTextEdit*>(QStringLiteral("lblSource"));
+    auto* chkDecode = window->findChild<QCheckBox*>(QStringLiteral("chkConvertThisFIle"));
+    // An edit not yet applied in the window of the other track.
+    tracks.SetSelectedRow(2);
+    auto* other = windows.OpenForSelectedRow();
+    ASSERT_NE(other, nullptr);
+    auto* otherDecode = other->findChild<QCheckBox*>(QStringLiteral("chkConvertThisFIle"));
+    otherDecode->setChecked(false);
+    // Changes of other cells (here: the list redrawn after bulk changes)
+    // leave that edit alone.
+    tracks.SetRedraw(false);
+    tracks.SetCell(2, TrackColumn::COL_TAG_ALBUM, QStringLiteral("Album"));
+    tracks.SetRedraw(true);
+    EXPECT_FALSE(otherDecode->isChecked());
+    other->reject();
+
+    vantrel::burn::BurnerHost host;
+    host.volumeId = [] {
+        return QStringLiteral("OPEN");
+    };
+    {
+        vantrel::burn::frmBurner burner(tracks, host);
+        burner.show();
+        auto* cboDrv = burner.findChild<QComboBox*>(QStringLiteral("cboDrv"));
+        cboDrv->setCurrentIndex(cboDrv->count() - 1);
+        auto* cmdBurn = burner.findChild<QPushButton*>(QStringLiteral("cmdBurn"));
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
+            << burner.findChild<QLabel*>(QStringLiteral("lblCurrent"))->text().toStdString();
+    }
+    const QString decoded = vantrel::settings::ProgramOptions.TempDir + "song.wav.mp3";
+    ASSERT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
+    EXPECT_EQ(lblSource->toPlainText(), decoded);
+    EXPECT_FALSE(chkDecode->isChecked());
+
+    // "Rename File", then Cancel in the rename dialog: the row stays as the
+    // burn left it.
+    vantrel::test::whenModal([](QWidget* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
+    EXPECT_TRUE(QFileInfo::exists(wav));
+
+    // OK keeps the decoded track as it is.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_EQ(tracks.DecodeMark(1), 0);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
 
     vantrel::burn::setEndSoundPlayer(previousSound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -239,6 +239,7 @@ void BurnJob::Start() {
     m_currentRow = 1;
     m_ending = Ending::None;
     m_writing = false;
+    m_cancelAsked = false;
     setTotal(m_totalValue, 2 * m_tracks.Rows());
     setState(BurnState::Decoding);
     ConvertTracks();
@@ -248,6 +249,11 @@ void BurnJob::Cancel() {
     // No further track starts; each running one reports how it ended.
     if (anyConverting() && m_ending == Ending::None) {
         m_ending = Ending::Cancelled;
+    }
+    // The drive's answers about its disc keep the window live: a Cancel then
+    // must stop the write that would follow them.
+    if (m_state == BurnState::Preparing) {
+        m_cancelAsked = true;
     }
     // Every engine and the writer, every time: whichever runs reports.
     for (const Conversion& conversion : m_conversions) {
@@ -490,6 +496,9 @@ void BurnJob::BurnTracks() {
 
     const QChar letter = driveLetter();
     MediaCheck media = checkMedia(letter);
+    if (stopIfCancelled()) {
+        return;
+    }
     while (!media.blankAndWritable) {
         if (!m_questions.InsertBlankDisc(letter)) {
             setStatus(QStringLiteral("Insert a blank CD to drive ") + letter + QLatin1Char(':'),
@@ -499,6 +508,9 @@ void BurnJob::BurnTracks() {
             return;
         }
         media = checkMedia(letter);
+        if (stopIfCancelled()) {
+            return;
+        }
     }
 
     // 64-bit throughout: a DVD holds more bytes than 32 bits can count.
@@ -536,6 +548,16 @@ BurnJob::MediaCheck BurnJob::checkMedia(QChar letter) {
         }
     });
     return media;
+}
+
+bool BurnJob::stopIfCancelled() {
+    if (!m_cancelAsked) {
+        return false;
+    }
+    m_cancelAsked = false;
+    setStatus(QStringLiteral("Canceled"), true);
+    abortWrite();
+    return true;
 }
 
 void BurnJob::abortWrite() {

@@ -143,6 +143,9 @@ private:
     void setCurrent(int percent);
     void setState(BurnState state);
     void abortWrite();
+    // Ends the preparing stage when Cancel came while the drive was asked
+    // about its disc; true when it did.
+    bool stopIfCancelled();
     // The drive's answers for one check, asked once each on a worker thread
     // (a drive without a ready disc may take seconds per question) while
     // this thread's event loop keeps the window painting.
@@ -198,6 +201,8 @@ private:
     // Engine events count only for what this job started (a busy
     // Conversion, or this flag for the writer).
     bool m_writing = false;
+    // Cancel pressed while the job was preparing the write.
+    bool m_cancelAsked = false;
     QString m_status;
     bool m_statusBold = false;
     int m_totalValue = 0;

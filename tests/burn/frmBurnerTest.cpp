@@ -424,6 +424,46 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
     }
 }
 
+// A real drive takes seconds to answer about its disc while the window
+// stays live: Cancel pressed then stops the job before anything is written.
+TEST_F(BurnerTest, CancelWhileTheDriveIsAskedAboutItsDiscStopsBeforeTheWrite) {
+    auto* slow = new vantrel::test::SlowMediaWriter;
+    slow->patienceMs = 400; // each question takes that long: nothing speeds it up
+    vantrel::engines::setDiscWriterEngineFactory(
+        [slow] { return std::unique_ptr<vantrel::engines::DiscWriterEngine>(slow); });
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    frmBurner burner(tracks, host);
+    burner.show();
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+    // The click comes from the event loop that runs while the drive answers.
+    QString statusAtCancel;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &burner, [&] {
+        if (slow->questions.load() > 0 && statusAtCancel.isEmpty()) {
+            statusAtCancel = lblCurrent->text();
+            QTest::mouseClick(child<QPushButton>(burner, "cmdCancel"), Qt::LeftButton);
+        }
+    });
+    watcher.start(20);
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 20000));
+    watcher.stop();
+    EXPECT_EQ(statusAtCancel, QStringLiteral("Preparing to Burn..."));
+    EXPECT_EQ(slow->burns, 0);
+    EXPECT_TRUE(slow->files.isEmpty());
+    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Canceled"));
+    EXPECT_TRUE(lblCurrent->font().bold());
+    EXPECT_TRUE(burner.isVisible());
+
+    // The next Burn writes.
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 20000))
+        << lblCurrent->text();
+    EXPECT_EQ(slow->burns, 1);
+}
+
 TEST_F(BurnerTest, DriveNotReadyAsksOnceAndTakesTheFilesOffTheList) {
     const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("x.mp3"), 1);
     vantrel::test::addTrack(tracks, mp3, false, kFormat);

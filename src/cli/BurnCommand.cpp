@@ -79,8 +79,10 @@ int runBurn(const QStringList& commandLine) {
     // --jobs belongs to this command alone; the rest is shared with write.
     QStringList arguments = commandLine;
     std::optional<int> jobs;
+    // Only an option before "--": what follows it are files.
+    const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
     const qsizetype jobsAt = arguments.indexOf(QStringLiteral("--jobs"));
-    if (jobsAt >= 0) {
+    if (jobsAt >= 0 && (optionsEnd < 0 || jobsAt < optionsEnd)) {
         bool ok = false;
         const int value = jobsAt + 1 < arguments.size() ? arguments[jobsAt + 1].toInt(&ok) : 0;
         if (!ok || value < 1 || value > burn::kMaxParallelJobs) {

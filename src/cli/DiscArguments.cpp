@@ -10,10 +10,16 @@ std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
     DiscArguments parsed;
     parsed.volumeId = defaultVolumeId;
     parsed.speed = engines::kMaximumWriteSpeed;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String("--drive") && hasValue) {
+        if (optionsEnded) {
+            parsed.inputs.append(argument);
+        } else if (argument == QLatin1String("--")) {
+            // A file whose name begins with "-" follows "--".
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--drive") && hasValue) {
             parsed.driveLetter = arguments[++i];
         } else if (argument == QLatin1String("--volume-id") && hasValue) {
             parsed.volumeId = arguments[++i];

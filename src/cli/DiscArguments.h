@@ -21,8 +21,9 @@ struct DiscArguments {
 };
 
 // Reads --drive LETTER, --volume-id ID, --speed KBS, the command's own
-// `switches` (such as "--yes") and the inputs. Nothing for bad usage: an
-// unknown option, a speed that is no positive number, or no drive.
+// `switches` (such as "--yes") and the inputs; everything after "--" is an
+// input. Nothing for bad usage: an unknown option, a speed that is no
+// positive number, or no drive.
 std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
                                                 const QStringList& switches,
                                                 const QString& defaultVolumeId);

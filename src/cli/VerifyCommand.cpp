@@ -38,6 +38,9 @@ int runVerify(const QStringList& arguments) {
         drive = arguments[1];
     } else if (arguments.size() == 1 && !arguments[0].startsWith(QLatin1String("--"))) {
         image = arguments[0];
+    } else if (arguments.size() == 2 && arguments[0] == QLatin1String("--")) {
+        // An image whose name begins with "-".
+        image = arguments[1];
     } else {
         return usage();
     }

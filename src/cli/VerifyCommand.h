@@ -5,7 +5,7 @@
 namespace vantrel::cli {
 
 inline constexpr const char* kVerifyUsage =
-    "verify IMAGE.iso | verify --drive LETTER\n"
+    "verify [--] IMAGE.iso | verify --drive LETTER\n"
     "                              check a disc against its recorded checksums";
 
 // Exit 0 when every file matches, 1 when one does not or the disc cannot be

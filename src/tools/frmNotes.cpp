@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -28,7 +29,13 @@ frmNotes::frmNotes(QWidget* parent)
     layout->addWidget(Text1);
     resize(480, 360);
 
-    tracks::guarded([this] { Text1->setPlainText(ReadNotesFile(m_path)); });
+    tracks::guarded([this] {
+        bool readable = true;
+        Text1->setPlainText(ReadNotesFile(m_path, &readable));
+        // A file that is there but cannot be read never showed in the box:
+        // writing the box over it would lose the notes it holds.
+        m_keepFile = !readable && QFileInfo::exists(m_path);
+    });
 
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kDefaultSaveDelayMs);
@@ -58,7 +65,7 @@ void frmNotes::SetSaveDelay(int milliseconds) {
 
 bool frmNotes::SaveNotes() {
     m_saveTimer->stop();
-    const bool ok = WriteNotesFile(m_path, Text1->toPlainText());
+    const bool ok = !m_keepFile && WriteNotesFile(m_path, Text1->toPlainText());
     if (ok) {
         m_unsaved = false;
     }

@@ -27,7 +27,8 @@ public:
     void SetSaveDelay(int milliseconds);
 
     // Writes the box into the notes file now; false when that failed (the
-    // old file is then still whole).
+    // old file is then still whole). A file that was there but could not be
+    // read when the window opened is never written over.
     bool SaveNotes();
     // True while the box holds changes the file does not.
     bool HasUnsavedChanges() const { return m_unsaved; }
@@ -47,6 +48,7 @@ private:
     QTimer* m_saveTimer;
     QString m_path;
     bool m_unsaved = false;
+    bool m_keepFile = false; // the notes file is there but could not be read
     bool m_placed = false;
 };
 

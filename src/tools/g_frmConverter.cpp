@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -375,7 +376,8 @@ void g_frmConverter::cmdSource_Click() {
     }
     QString path = chosen.Names.value(0);
     if (path.isEmpty()) {
-        path = chosen.Folder + chosen.Names.value(1);
+        // Several files were picked: the first one, in the dialog's folder.
+        path = QDir(chosen.Folder).filePath(chosen.Names.value(1));
     }
     txtSource->setText(path);
     txtDest->setText(path + QLatin1Char('.') + cboConvertTo->currentText());

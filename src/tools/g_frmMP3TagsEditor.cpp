@@ -10,6 +10,7 @@
 #include "tracks/ProgramMessage.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,7 +249,8 @@ void g_frmMP3TagsEditor::cmdSelectFile_Click() {
     }
     QString path = chosen.Names.value(0);
     if (path.isEmpty()) {
-        path = chosen.Folder + chosen.Names.value(1);
+        // Several files were picked: the first one, in the dialog's folder.
+        path = QDir(chosen.Folder).filePath(chosen.Names.value(1));
     }
     OpenFile(path);
 }
@@ -310,6 +312,12 @@ void g_frmMP3TagsEditor::LoadFile() {
             const QString genre = id3::cMP3ID3v2::GenreName(m_id3v2->Genre());
             if (!genre.isEmpty()) {
                 showGenre(genre);
+            } else if (const int named =
+                           cboGenre->findText(m_id3v2->OtherGenreName(), Qt::MatchFixedString);
+                       named > 0) {
+                // Most programs now name the genre only in words ("Electronic"):
+                // shown, it is written back instead of being dropped.
+                showGenre(cboGenre->itemText(named));
             }
         });
     }
@@ -317,8 +325,14 @@ void g_frmMP3TagsEditor::LoadFile() {
 
 void g_frmMP3TagsEditor::SettleGenre() {
     const QString typed = cboGenre->currentText();
+    const int chosen = cboGenre->currentIndex();
     int entry = 0;
-    if (!typed.isEmpty()) {
+    if (chosen > 0 && cboGenre->itemText(chosen) == typed) {
+        // A genre picked from the list or read from the file is the one
+        // meant: "Rock" must not turn into the "Classic Rock" above it. Only
+        // a typed text is looked up by what the names contain.
+        entry = chosen;
+    } else if (!typed.isEmpty()) {
         for (int i = 0; i < cboGenre->count(); ++i) {
             if (cboGenre->itemText(i).contains(typed, Qt::CaseSensitive)) {
                 entry = i;

@@ -5,8 +5,8 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
-#include <QFile>
 #include "settings/TempFolder.h"
+#include <QFile>
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +79,24 @@ TEST_F(BurnCommandTest, BurnsAListFileAndFilesToTheImageWriter) {
     EXPECT_NEAR(vantrel::test::probeDuration(decoded), 2.0, 0.1);
     // Tags are copied from the source by the stored default.
     EXPECT_EQ(vantrel::test::probeTag(decoded, QStringLiteral("title")), QStringLiteral("A title"));
+}
+
+// After "--" every argument is a file, one whose name begins with "-" or
+// looks like an option of the command.
+TEST_F(BurnCommandTest, EverythingAfterDoubleDashIsAFile) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    ASSERT_TRUE(QFile::copy(mp3File, sources + QStringLiteral("/-b.mp3")));
+    QProcess process;
+    process.setWorkingDirectory(sources);
+    process.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                         QStringLiteral("--volume-id"), QStringLiteral("DASH"),
+                         QStringLiteral("--"), QStringLiteral("-b.mp3"), QStringLiteral("--jobs")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("left out --jobs"))) << err.toStdString();
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/DASH.iso")),
+              QStringList{QStringLiteral("-b.mp3")});
 }
 
 TEST_F(BurnCommandTest, TooSmallDiscNeedsYes) {

@@ -367,6 +367,25 @@ TEST_F(ConverterTest, TheSourceDialogFillsBothBoxesAndCancelChangesNothing) {
     EXPECT_EQ(window.Target(), tone + QStringLiteral(".MP3"));
 }
 
+// Two files picked in the source dialog: the first one becomes the source,
+// in the dialog's folder, and converts.
+TEST_F(ConverterTest, TwoFilesPickedAsTheSourceTakeTheFirst) {
+    const QString second = makeTone(dir.filePath(QStringLiteral("second.wav")), 1.0);
+    ASSERT_FALSE(second.isEmpty());
+    g_frmConverter window;
+    window.show();
+    {
+        ScopedFileDialogScript pick([&](const vantrel::platform::FileDialogRequest&) {
+            return QStringList{tone, second};
+        });
+        QTest::mouseClick(child<QPushButton>(window, "cmdSource"), Qt::LeftButton);
+    }
+    EXPECT_EQ(window.Source(), tone);
+    EXPECT_EQ(window.Target(), tone + QStringLiteral(".MP3"));
+    EXPECT_EQ(convert(window), QStringLiteral("Done."));
+    EXPECT_EQ(ffprobe(window.Target()).codecName, QStringLiteral("mp3"));
+}
+
 // The save dialog's folder is kept, so the file lands where the user chose,
 // not in the folder the program runs in.
 TEST_F(ConverterTest, ATargetPickedInTheSaveDialogLandsInTheChosenFolder) {

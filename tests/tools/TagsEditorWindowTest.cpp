@@ -186,6 +186,28 @@ TEST_F(TagsEditorTest, TheFileDialogLoadsTheFileAndCancelChangesNothing) {
     EXPECT_TRUE(child<QPushButton>(window, "cmdApply")->isEnabled());
 }
 
+// Two files picked in the dialog: the first one is loaded, from the dialog's
+// folder.
+TEST_F(TagsEditorTest, TwoFilesPickedInTheDialogLoadTheFirst) {
+    const QString a = mp3("a.mp3");
+    const QString b = mp3("b.mp3");
+    {
+        cMP3ID3v2 v2;
+        v2.setMP3File(a);
+        v2.setTitle(QStringLiteral("First"));
+        v2.Update();
+    }
+    g_frmMP3TagsEditor window;
+    window.show();
+    vantrel::platform::ScopedFileDialogScript pick(
+        [&](const vantrel::platform::FileDialogRequest&) {
+            return QStringList{a, b};
+        });
+    QTest::mouseClick(child<QPushButton>(window, "cmdSelectFile"), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>(window, "sSourceFile")->toPlainText(), a);
+    EXPECT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "First");
+}
+
 // Every field written into both tags, the comment and the genre where other
 // programs read them, the frames in the editor's order; "Rock" settles on
 // "Classic Rock", the first name that contains it.
@@ -274,6 +296,71 @@ TEST_F(TagsEditorTest, AGenreNoEntryContainsIsSavedAsNone) {
     v2.setMP3File(path);
     EXPECT_EQ(v2.FrameContent("TCON", 1), QByteArray("\0(255)\0", 7));
     EXPECT_FALSE(read["v1"].toObject().contains("TCON"));
+}
+
+// A genre picked from the list or read from the file is the genre written
+// back: only a typed text settles on the first name that contains it.
+TEST_F(TagsEditorTest, AGenrePickedOrReadIsWrittenBackAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> prepare;
+        std::function<void(g_frmMP3TagsEditor&)> act;
+        int code;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Rock in both tags, applied untouched",
+         [](const QString& path) {
+             cMP3ID3v1 v1;
+             v1.setMP3File(path);
+             v1.setGenre(17);
+             v1.Update();
+             cMP3ID3v2 v2;
+             v2.setMP3File(path);
+             v2.setGenre(17);
+             v2.Update();
+         },
+         [](g_frmMP3TagsEditor&) {}, 17, "Rock"},
+        {"Rock picked from the list", [](const QString&) {},
+         [](g_frmMP3TagsEditor& w) {
+             choose(child<QComboBox>(w, "cboGenre"), QStringLiteral("Rock"));
+         },
+         17, "Rock"},
+        {"an ID3v2.4 genre in words only, another field edited",
+         [](const QString& path) {
+             ASSERT_EQ(runProgram(debianPython(),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("import sys\n"
+                                                  "from mutagen.id3 import ID3, TCON\n"
+                                                  "t = ID3()\n"
+                                                  "t.add(TCON(encoding=3, text=['electronic']))\n"
+                                                  "t.save(sys.argv[1])\n"),
+                                   path}),
+                       0);
+         },
+         [this](g_frmMP3TagsEditor& w) { type(w, "txtTitle", QStringLiteral("Edited")); }, 52,
+         "Electronic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = mp3("genre.mp3");
+        c.prepare(path);
+        g_frmMP3TagsEditor window;
+        window.show();
+        window.OpenFile(path);
+        c.act(window);
+        apply(window);
+        EXPECT_EQ(child<QComboBox>(window, "cboGenre")->currentText(), c.named);
+        cMP3ID3v1 v1;
+        v1.setMP3File(path);
+        EXPECT_EQ(v1.Genre(), c.code);
+        cMP3ID3v2 v2;
+        v2.setMP3File(path);
+        EXPECT_EQ(v2.Genre(), c.code);
+        EXPECT_EQ(v2.OtherGenreName(), c.named);
+        EXPECT_EQ(first(mutagen(path)["v2"].toObject(), "TCON"), c.named);
+        QFile::remove(path);
+    }
 }
 
 TEST_F(TagsEditorTest, Id3v1OnlyNeverTouchesTheTrackOrAnId3v2Tag) {

@@ -6,7 +6,9 @@
 #include "tools/NotesFile.h"
 #include "tools/frmNotes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -142,6 +144,49 @@ TEST_F(NotesTest, AFailedSaveKeepsTheOldFileAndTheText) {
     ASSERT_TRUE(QDir().rename(moved, home.home()));
     EXPECT_TRUE(notes.SaveNotes());
     EXPECT_EQ(vantrel::test::readFile(notesPath()), QByteArray("old new\r\n"));
+}
+
+// A notes file the window cannot read (here: no read permission, for a user
+// that is not root) is never written over with the box, which never showed
+// it: not on closing untouched, not after typing. Runs itself again as an
+// ordinary user in a user namespace, as root reads every file.
+TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+    if (const QString locked = qEnvironmentVariable("VANTREL_UNREADABLE_NOTES");
+        !locked.isEmpty()) {
+        qputenv("VANTREL_HOME", locked.toUtf8());
+        QFile probe(locked + QStringLiteral("/Notes"));
+        ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "the file must really be unreadable";
+        {
+            frmNotes notes;
+            notes.show();
+            EXPECT_EQ(box(notes)->toPlainText(), QString());
+            notes.close();
+        }
+        frmNotes notes;
+        notes.show();
+        QTest::keyClicks(box(notes), QStringLiteral("typed"));
+        EXPECT_FALSE(notes.SaveNotes());
+        EXPECT_TRUE(notes.HasUnsavedChanges());
+        notes.close();
+        return;
+    }
+    const QStringList asUser{"--map-user=1000", "--map-group=1000"};
+    VANTREL_REQUIRE(vantrel::test::runProgram("unshare", asUser + QStringList{"true"}) == 0,
+                    "no user namespaces here (unshare --map-user=1000)");
+    vantrel::test::writeFile(notesPath(), "precious\r\n");
+    ASSERT_TRUE(QFile::setPermissions(notesPath(), QFileDevice::Permissions()));
+    qputenv("VANTREL_UNREADABLE_NOTES", home.home().toUtf8());
+    QByteArray out;
+    const int code = vantrel::test::runProgram(
+        "unshare",
+        asUser + QStringList{QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=NotesTest.AFileThatCouldNotBeReadIsNeverWrittenOver"},
+        &out);
+    qunsetenv("VANTREL_UNREADABLE_NOTES");
+    QFile::setPermissions(notesPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(vantrel::test::readFile(notesPath()), QByteArray("precious\r\n"));
 }
 
 // A separate process holding the notes window, ended from outside.

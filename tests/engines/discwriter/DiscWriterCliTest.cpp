@@ -3,6 +3,7 @@
 #include "IsoReader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace vantrel::test {
@@ -18,8 +19,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QString& program, const QStringList& arguments) {
+CliRun runCli(const QString& program, const QStringList& arguments,
+              const QString& workingFolder = {}) {
     QProcess process;
+    process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     CliRun run;
     if (!process.waitForFinished(120000)) {
@@ -76,6 +79,28 @@ TEST_F(DiscWriterCliTest, WriteRefusesBadUsageAndUnknownDrives) {
                        QStringLiteral("--volume-id"), QStringLiteral("X"), file});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Names that begin with "-" follow "--", as the manual says: a track for
+// write and an image for verify.
+TEST_F(DiscWriterCliTest, NamesBeginningWithADashFollowDoubleDash) {
+    const QString track = source(QStringLiteral("-lead.mp3"), randomBytes(20000, 43));
+    source(QStringLiteral("--jobs"), randomBytes(3000, 44));
+    const CliRun write =
+        runCli(cli(),
+               {QStringLiteral("write"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                QStringLiteral("--volume-id"), QStringLiteral("-Dash"), QStringLiteral("--"),
+                QStringLiteral("-lead.mp3"), QStringLiteral("--jobs")},
+               QFileInfo(track).absolutePath());
+    ASSERT_EQ(write.exitCode, 0) << write.err.toStdString();
+    const QString image = QDir(m_images).filePath(QStringLiteral("-Dash.iso"));
+    EXPECT_EQ(IsoReader{image}.rockRidgeNames(), (QStringList{"--jobs", "-lead.mp3"}));
+
+    const CliRun verify =
+        runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--"), QStringLiteral("-Dash.iso")},
+               m_images);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+    EXPECT_TRUE(verify.out.contains(QStringLiteral("2 files match"))) << verify.out.toStdString();
 }
 
 TEST_F(DiscWriterCliTest, WriteVerifiesAndVerifyNamesTheFileWhoseByteChanged) {

@@ -366,8 +366,10 @@ void frmOptions::cmdBrowseTemp_Click() {
     }
     txtTempDIr->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
     // A folder that already holds files is used but never emptied; say so
-    // now, once, rather than surprise the user later.
-    if (const QString notice = settings::chooseTempFolder(txtTempDIr->text()); !notice.isEmpty()) {
+    // now, once, rather than surprise the user later. Only OK makes an empty
+    // folder the program's own.
+    if (const QString notice = settings::tempFolderChoiceNotice(txtTempDIr->text());
+        !notice.isEmpty()) {
         tracks::ShowInfoMessage(notice, false, this);
     }
 }
@@ -418,6 +420,10 @@ void frmOptions::cmdOK_Click() {
         temp += QLatin1Char('/');
     }
     txtTempDIr->setText(temp);
+    if (temp != settings::ProgramOptions.TempDir) {
+        // The user was told at the choice what a folder holding files means.
+        settings::chooseTempFolder(temp);
+    }
     SaveOptions();
     GetOptions();
     accept();

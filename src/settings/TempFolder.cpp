@@ -27,6 +27,21 @@ bool sameFolder(const QString& a, const QString& b) {
     return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
 }
 
+bool isEmptyFolder(const QString& folder) {
+    const QDir dir(folder);
+    return !folder.isEmpty() && dir.exists() &&
+           dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               .isEmpty();
+}
+
+QString holdsFilesNotice(const QString& folder) {
+    return QStringLiteral("The folder %1 already holds files, so the program will never empty "
+                          "it: decoded files are written there, but nothing in it is deleted at "
+                          "start or exit. To have the temp folder emptied, choose an empty "
+                          "folder.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace
 
 QString defaultTempFolder() {
@@ -48,18 +63,18 @@ QString chooseTempFolder(const QString& folder) {
     if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
         QDir().mkpath(folder);
     }
-    const QDir dir(folder);
-    const bool empty = dir.exists() && dir.entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot)
-                                           .isEmpty();
-    if (empty && writeMark(folder)) {
+    if (isEmptyFolder(folder) && writeMark(folder)) {
         return {};
     }
-    return QStringLiteral("The folder %1 already holds files, so the program will never empty "
-                          "it: decoded files are written there, but nothing in it is deleted at "
-                          "start or exit. To have the temp folder emptied, choose an empty "
-                          "folder.")
-        .arg(QDir::toNativeSeparators(folder));
+    return holdsFilesNotice(folder);
+}
+
+QString tempFolderChoiceNotice(const QString& folder) {
+    if (isOwnTempFolder(folder) || isEmptyFolder(folder) ||
+        (!folder.isEmpty() && !QFileInfo::exists(folder))) {
+        return {};
+    }
+    return holdsFilesNotice(folder);
 }
 
 QString tempFolderNotice(const QString& folder) {

@@ -18,12 +18,16 @@ QString defaultTempFolder();
 // True for the default temp folder and for a folder with the mark.
 bool isOwnTempFolder(const QString& folder);
 
-// To be called when the user picks `folder` as the temp folder: an empty
-// (or missing, then made) folder gets the mark and becomes the program's
-// own; the answer is then empty. For a folder that already holds files (or
-// cannot take the mark) the answer is the sentence to tell the user, once,
-// that it will never be emptied.
+// To be called when the user's choice of `folder` as the temp folder is
+// kept: an empty (or missing, then made) folder gets the mark and becomes
+// the program's own; the answer is then empty. For a folder that already
+// holds files (or cannot take the mark) the answer is the sentence to tell
+// the user, once, that it will never be emptied.
 QString chooseTempFolder(const QString& folder);
+// The same sentence for a folder only picked so far, writing nothing: a
+// choice that is then cancelled must leave no mark behind, or a folder the
+// user fills later would be taken for the program's own.
+QString tempFolderChoiceNotice(const QString& folder);
 // For a folder in use that is not the program's own, the sentence that says
 // it is never emptied (the terminal's burn prints it); empty otherwise.
 QString tempFolderNotice(const QString& folder);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +209,40 @@ TEST_F(OptionsTest, TempFolderPickerAndOkAlwaysEndTheFolderInASlash) {
     window.cmdOK_Click();
     EXPECT_EQ(stored("General", "txtTempDIr"), QVariant(home.home() + "/temp/"));
     EXPECT_EQ(txtTempDIr->text(), home.home() + "/temp/");
+}
+
+// Only a choice that is kept makes an empty folder the program's own: one
+// picked and then cancelled stays an ordinary folder, so whatever the user
+// later keeps in it is never taken for decoded files and emptied.
+TEST_F(OptionsTest, AnEmptyFolderBecomesTheProgramsOwnOnlyWhenOkKeepsIt) {
+    vantrel::settings::ensureApplicationKeys();
+    const QString picked = home.scratch(QStringLiteral("picked"));
+    const QString mark = picked + '/' + vantrel::settings::kTempFolderMark;
+    vantrel::platform::ScopedFolderScript folders(
+        [&picked](const vantrel::platform::FolderRequest&) { return picked; });
+    QStringList told;
+    vantrel::platform::ScopedMessageScript messages(
+        [&told](const vantrel::platform::MessageRequest& request) {
+            told.append(request.text);
+            return vantrel::platform::MessageAnswer::Ok;
+        });
+    {
+        frmOptions window(host);
+        child<QPushButton>(window, "cmdBrowseTemp")->click();
+        EXPECT_EQ(child<QLineEdit>(window, "txtTempDIr")->text(), picked + '/');
+        child<QPushButton>(window, "cmdCancel")->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    EXPECT_FALSE(vantrel::settings::isOwnTempFolder(picked));
+    {
+        frmOptions window(host);
+        child<QPushButton>(window, "cmdBrowseTemp")->click();
+        window.cmdOK_Click();
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(ProgramOptions.TempDir, picked + '/');
+    EXPECT_TRUE(QFileInfo(mark).isFile());
+    EXPECT_TRUE(vantrel::settings::isOwnTempFolder(picked));
 }
 
 TEST_F(OptionsTest, ABitrateOutsideTheListShowsNoneAndOkStoresAnEmptyText) {

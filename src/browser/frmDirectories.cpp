@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -665,6 +666,13 @@ void frmDirectories::ResizeForm() {
 }
 
 void frmDirectories::HideAndStop() {
+    // The wait for play times runs under whatever the user does next: left
+    // going, it would keep the window busy (its navigation refused) through
+    // the next showing, which starts inside it.
+    if (m_waiting) {
+        m_listAgain = true;
+        m_waiting->quit();
+    }
     hide();
     StopClick();
     tracks::programFlags().BrowserPlayback = false;
@@ -681,6 +689,22 @@ void frmDirectories::closeEvent(QCloseEvent* event) {
     }
     m_reader.Shutdown();
     QDialog::closeEvent(event);
+}
+
+void frmDirectories::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_listAgain) {
+        m_listAgain = false;
+        // Once the window is up, so the rows show while the times come in.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_busy) {
+                    ListFolder(PathText(), false);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void frmDirectories::reject() {

@@ -106,6 +106,14 @@ void frmAddToNaviBar::cmdOK_Click() {
         txtName->setFocus();
         return;
     }
+    // A line that starts with "T:" is read back as a heading: the favourite
+    // would turn into a title that can be neither clicked nor removed.
+    if (name.startsWith(QLatin1String("T:"))) {
+        tracks::ShowInfoMessage(QStringLiteral("A navigation name cannot start with \"T:\"."),
+                                false, this);
+        txtName->setFocus();
+        return;
+    }
     if (bEditMode) {
         UpdateFavourite(name, location);
     } else {

@@ -191,6 +191,8 @@ TEST_F(Favourites, DialogChecksItsTexts) {
         {"X", "", "Empty directory"},
         {"X#Y", "/x/", "A navigation name or location cannot contain \"#\"."},
         {"X", "/x#y/", "A navigation name or location cannot contain \"#\"."},
+        {"T:Rock", "/x/", "A navigation name cannot start with \"T:\"."},
+        {"  T:Rock", "/x/", "A navigation name cannot start with \"T:\"."},
     };
     for (const auto& c : refused) {
         frmAddToNaviBar dialog(*window->favourites(), window.get());

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -339,7 +340,11 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
         ListTopLevel(record);
         return;
     }
-    const QString path = WithTrailingSlash(pathIn);
+    // A typed path may be relative to the working folder or hold "." and
+    // ".." steps: the rows, the histories, Up and the tracks added from here
+    // carry the plain full path, which means the same folder from any
+    // working folder and whose parent is the folder above.
+    const QString path = WithTrailingSlash(QDir::cleanPath(QDir(pathIn).absolutePath()));
     const int n = CountEntries(path);
     if (n > kProgressFrom) {
         m_progress->show();

@@ -316,6 +316,41 @@ TEST_F(BrowserWindow, ClosedWhileTimesAreReadItWorksWhenOpenedAgain) {
     EXPECT_FALSE(window->busy());
 }
 
+// A path typed relative to the working folder or with "." and ".." steps
+// lists that folder under its plain full path: the path box, the history, Up
+// and the tracks added from it all use that path.
+TEST_F(BrowserWindow, TypedRelativeAndDottedPathsListUnderTheirFullPath) {
+    const QString base = folder("typed");
+    ASSERT_TRUE(makeMp3(base + "music/a.mp3", 1));
+    QDir().mkpath(base + "other");
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base));
+    const struct {
+        QString typed, listed, up;
+    } cases[] = {
+        {"music", base + "music/", base},
+        {"./music/", base + "music/", base},
+        {base + "other/../music", base + "music/", base},
+        {base + "music/..", base, home.root() + "/"},
+    };
+    const auto window = open();
+    for (const auto& c : cases) {
+        window->cboDrv()->setEditText(c.typed);
+        QTest::keyClick(window->cboDrv()->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(window->cboDrv()->currentText(), c.listed) << c.typed.toStdString();
+        EXPECT_EQ(browser::ReadPathHistory().value(0), c.listed) << c.typed.toStdString();
+        window->navigationButton(3)->trigger();
+        EXPECT_EQ(window->cboDrv()->currentText(), c.up) << c.typed.toStdString();
+    }
+    window->cboDrv()->setEditText("music");
+    window->MoveTo();
+    window->grid()->selectRow(rowOf(*window, "a.mp3"));
+    window->cmdAdd_Click();
+    QDir::setCurrent(oldCurrent);
+    ASSERT_EQ(model.Rows(), 1);
+    EXPECT_EQ(model.CellText(1, tracks::TrackColumn::Location), base + "music/a.mp3");
+}
+
 TEST_F(BrowserWindow, UpFromTheRootFolderAndAtTheTopLevelShowsTheTopLevel) {
     const auto window = open();
     window->cboDrv()->setEditText("/");

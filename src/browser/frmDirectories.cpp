@@ -358,6 +358,9 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
     m_comboGuard = true;
     RangeComboLast(path);
     FillCombInLast();
+    // Filling selects the history's first line, which is another folder when
+    // the history could not be rewritten: the box names the listed one.
+    SetPathText(path);
     m_comboGuard = false;
 
     QFileIconProvider icons;

@@ -164,6 +164,45 @@ TEST_F(BrowserWindow, AMissingFolderListsNothingButIsStillRemembered) {
     EXPECT_FALSE(window->busy());
 }
 
+// A path history that cannot be rewritten (its folder is read-only) changes
+// nothing but the history: the path box still names the listed folder, and
+// Up works from it. Root ignores permissions, so the checks run in a child
+// process that is an ordinary user in a user namespace.
+TEST_F(BrowserWindow, AHistoryThatCannotBeWrittenLeavesThePathBoxOnTheListedFolder) {
+    if (qEnvironmentVariableIsSet("VANTREL_READONLY_HISTORY")) {
+        const QString first = folder("first");
+        const QString base = folder("second");
+        QDir().mkpath(base + "inner");
+        const auto window = open();
+        window->ListFolder(first, true);
+        ASSERT_TRUE(
+            QFile::setPermissions(home.home(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        window->ListFolder(base + "inner", true);
+        QFile::setPermissions(home.home(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+        ASSERT_EQ(browser::ReadPathHistory().value(0), first) << "the write must really fail";
+        EXPECT_EQ(window->cboDrv()->currentText(), base + "inner/");
+        window->navigationButton(3)->trigger(); // Up
+        EXPECT_EQ(window->cboDrv()->currentText(), base);
+        EXPECT_EQ(names(*window), QStringList({"inner"}));
+        return;
+    }
+    const QStringList asUser{"--map-user=1000", "--map-group=1000"};
+    VANTREL_REQUIRE(test::runProgram("unshare", asUser + QStringList{"true"}) == 0,
+                    "no user namespaces here (unshare --map-user=1000)");
+    qputenv("VANTREL_READONLY_HISTORY", "1");
+    QByteArray out;
+    const int code = test::runProgram(
+        "unshare",
+        asUser + QStringList{QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=BrowserWindow."
+                             "AHistoryThatCannotBeWrittenLeavesThePathBoxOnTheListedFolder"},
+        &out);
+    qunsetenv("VANTREL_READONLY_HISTORY");
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
 // Root ignores permissions: the listing runs again in a child process that
 // is an ordinary user in a user namespace, where the folder is really closed.
 // The child is this same test, told the folder through the environment.

@@ -118,15 +118,21 @@ void PlayerController::onTime(int seconds) {
     }
 }
 
+bool PlayerController::movedSliderFollowsPlayback() const {
+    // The other window's slider does not show the playing file: moving it
+    // must not seek that file.
+    return movedSlider() == routedSlider();
+}
+
 void PlayerController::onSliderPressed() {
-    if (m_engine) {
+    if (m_engine && movedSliderFollowsPlayback()) {
         m_engine->setPositionUpdates(false);
     }
 }
 
 void PlayerController::onSliderReleased() {
     QAbstractSlider* slider = movedSlider();
-    if (m_engine && slider) {
+    if (m_engine && slider && movedSliderFollowsPlayback()) {
         m_engine->SetPosition(slider->value());
     }
 }
@@ -136,7 +142,7 @@ void PlayerController::onSliderAction(int action) {
     // the wheel move the slider in one step and seek at once.
     QAbstractSlider* slider = movedSlider();
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction ||
-        !m_engine || !slider || slider->isSliderDown()) {
+        !m_engine || !slider || slider->isSliderDown() || !movedSliderFollowsPlayback()) {
         return;
     }
     // The new position is set, the value not yet: read the position.

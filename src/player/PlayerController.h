@@ -50,6 +50,7 @@ private:
     QLabel* routedLabel() const;
     // The slider whose event is being handled.
     QAbstractSlider* movedSlider() const;
+    bool movedSliderFollowsPlayback() const;
     void onPosition(long value);
     void onTime(int seconds);
     void onSliderPressed();

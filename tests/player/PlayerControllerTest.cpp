@@ -178,6 +178,37 @@ TEST_F(PlayerControllerTest, ClickingTheGrooveOrAKeySeeksAtOnce) {
     EXPECT_EQ(engine.calls.size(), 2);
 }
 
+// Only the slider that shows the playing file seeks it: the browser's idle
+// slider does not move a file the main window plays, nor the other way round.
+TEST_F(PlayerControllerTest, OnlyTheSliderThatFollowsThePlaybackSeeks) {
+    const struct {
+        bool browserPlays;
+        bool moveBrowsers;
+        bool seeks;
+    } cases[] = {
+        {false, false, true},
+        {false, true, false},
+        {true, true, true},
+        {true, false, false},
+    };
+    for (const auto& c : cases) {
+        browserPlayback = c.browserPlays;
+        QSlider& slider = c.moveBrowsers ? browser.slider : main.slider;
+        slider.setRange(0, 187000);
+        slider.setValue(0);
+        engine.calls.clear();
+        slider.setSliderDown(true);
+        slider.setSliderPosition(90000);
+        slider.setSliderDown(false);
+        slider.triggerAction(QAbstractSlider::SliderToMaximum);
+        const QStringList seeks{QStringLiteral("PositionUpdates false"),
+                                QStringLiteral("SetPosition 90000"),
+                                QStringLiteral("SetPosition 187000")};
+        EXPECT_EQ(engine.calls, c.seeks ? seeks : QStringList())
+            << c.browserPlays << c.moveBrowsers;
+    }
+}
+
 TEST_F(PlayerControllerTest, TheBrowsersControlsMayGoAway) {
     auto slider = std::make_unique<QSlider>();
     auto label = std::make_unique<QLabel>();

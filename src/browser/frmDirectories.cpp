@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -674,13 +675,6 @@ void frmDirectories::ResizeForm() {
 }
 
 void frmDirectories::HideAndStop() {
-    // The wait for play times runs under whatever the user does next: left
-    // going, it would keep the window busy (its navigation refused) through
-    // the next showing, which starts inside it.
-    if (m_waiting) {
-        m_listAgain = true;
-        m_waiting->quit();
-    }
     hide();
     StopClick();
     tracks::programFlags().BrowserPlayback = false;
@@ -697,6 +691,17 @@ void frmDirectories::closeEvent(QCloseEvent* event) {
     }
     m_reader.Shutdown();
     QDialog::closeEvent(event);
+}
+
+void frmDirectories::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Closed, or hidden by Add: the wait for play times would run on under
+    // whatever the user does next and keep the window busy (its navigation
+    // refused) through the next showing, which starts inside that wait.
+    if (m_waiting && !event->spontaneous()) {
+        m_listAgain = true;
+        m_waiting->quit();
+    }
 }
 
 void frmDirectories::showEvent(QShowEvent* event) {

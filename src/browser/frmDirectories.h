@@ -105,6 +105,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,7 +155,7 @@ private:
     bool m_comboGuard = false;
     bool m_fastMode = false;
     bool m_showAgain = false;
-    // Closing cut a listing short: the next showing lists the folder again.
+    // Hiding cut a listing short: the next showing lists the folder again.
     bool m_listAgain = false;
     NavigationHistory m_history;
     QString m_sortTag;

@@ -277,7 +277,7 @@ TEST_F(BrowserWindow, HistoryFileAfterSeventeenFoldersAndBackTwiceThenANewFolder
 TEST_F(BrowserWindow, NavigationWaitsWhileABigFolderIsListed) {
     const QString big = folder("big");
     for (int i = 0; i < 30; ++i) {
-        ASSERT_TRUE(makeMp3(big + QStringLiteral("t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), 1));
+        ASSERT_TRUE(makeMp3(big + QStringLiteral("t%1.mp3").arg(i, 3, 10, QLatin1Char('0')), 1));
     }
     const QString first = folder("first");
     const auto window = open();
@@ -306,53 +306,63 @@ TEST_F(BrowserWindow, NavigationWaitsWhileABigFolderIsListed) {
     }
 }
 
-// Closing the window while the play times of a big folder are still being
-// read, then opening it again at once (the add command shows it modally):
-// the reopened window lists the folder in full and navigates.
-TEST_F(BrowserWindow, ClosedWhileTimesAreReadItWorksWhenOpenedAgain) {
+// Leaving the window while the play times of a big folder are still being
+// read (its close box, or Add, which hides it), then opening it again at once
+// from the main window: the reopened window lists the folder in full and
+// navigates.
+TEST_F(BrowserWindow, LeftWhileTimesAreReadItWorksWhenOpenedAgain) {
     const QString big = folder("big");
-    for (int i = 0; i < 40; ++i) {
-        ASSERT_TRUE(makeMp3(big + QStringLiteral("t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), 1));
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(makeMp3(big + QStringLiteral("t%1.mp3").arg(i, 3, 10, QLatin1Char('0')), 1));
     }
-    const auto window = open();
-    window->show();
-    auto allTimesIn = [&] {
-        const QList<Row> listed = rows(*window);
-        return listed.size() == 40 && std::all_of(listed.begin(), listed.end(), [](const Row& r) {
-                   return r.time == QLatin1String("0:00:01");
-               });
-    };
-    bool reopenedUsable = false;
-    bool reopenedDone = false;
-    QString afterUp;
-    bool once = false;
-    QObject::connect(window.get(), &frmDirectories::rowsListed, [&] {
-        if (std::exchange(once, true)) {
-            return;
-        }
-        // In the wait for the play times, as a click on the close box is.
-        QTimer::singleShot(0, [&] {
-            window->close();
+    for (const bool byAdd : {false, true}) {
+        SCOPED_TRACE(byAdd ? "left by Add" : "left by the close box");
+        const auto window = open();
+        window->show();
+        auto allTimesIn = [&] {
+            const QList<Row> listed = rows(*window);
+            return listed.size() == 300 &&
+                   std::all_of(listed.begin(), listed.end(),
+                               [](const Row& r) { return r.time == QLatin1String("0:00:01"); });
+        };
+        bool reopenedUsable = false;
+        bool reopenedDone = false;
+        QString afterUp;
+        bool once = false;
+        QObject::connect(window.get(), &frmDirectories::rowsListed, [&] {
+            if (std::exchange(once, true)) {
+                return;
+            }
+            // In the wait for the play times, as a click is.
             QTimer::singleShot(0, [&] {
-                QTimer::singleShot(0, [&] {
-                    reopenedUsable =
-                        QTest::qWaitFor([&] { return !window->busy() && allTimesIn(); }, 20000);
-                    window->navigationButton(3)->trigger(); // Up
-                    afterUp = window->cboDrv()->currentText();
+                if (byAdd) {
+                    window->grid()->selectRow(0);
+                    window->cmdAdd_Click();
+                } else {
                     window->close();
-                    reopenedDone = true;
+                }
+                QTimer::singleShot(0, [&] {
+                    QTimer::singleShot(0, [&] {
+                        reopenedUsable =
+                            QTest::qWaitFor([&] { return !window->busy() && allTimesIn(); }, 20000);
+                        window->navigationButton(3)->trigger(); // Up
+                        afterUp = window->cboDrv()->currentText();
+                        window->close();
+                        reopenedDone = true;
+                    });
+                    window->ShowModal();
                 });
-                window->ShowModal();
             });
         });
-    });
-    window->ListFolder(big, true);
-    // The user opens it again from the main window's event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reopenedDone; }, 40000));
+        window->ListFolder(big, true);
+        // The user opens it again from the main window's event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reopenedDone; }, 40000));
 
-    EXPECT_TRUE(reopenedUsable) << "the reopened window stayed busy or kept rows without times";
-    EXPECT_EQ(afterUp, home.root() + QLatin1Char('/'));
-    EXPECT_FALSE(window->busy());
+        EXPECT_TRUE(reopenedUsable) << "the reopened window stayed busy or kept rows without times";
+        EXPECT_EQ(afterUp, home.root() + QLatin1Char('/'));
+        EXPECT_FALSE(window->busy());
+        EXPECT_EQ(model.Rows(), byAdd ? 1 : 0);
+    }
 }
 
 // A path typed relative to the working folder or with "." and ".." steps

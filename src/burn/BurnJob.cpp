@@ -215,6 +215,9 @@ void BurnJob::setCurrent(int percent) {
 void BurnJob::setState(BurnState state) {
     if (state == BurnState::Idle || state == BurnState::Done) {
         m_decoded.release();
+        m_tempInUse.reset();
+    } else if (!m_tempInUse) {
+        m_tempInUse = std::make_unique<settings::TempFolderInUse>();
     }
     if (m_state != state) {
         m_state = state;

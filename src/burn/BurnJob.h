@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burn/DecodedFiles.h"
+#include "settings/TempFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -209,6 +210,8 @@ private:
     int m_totalMaximum = 100;
     // The rows' decoded files, reserved while the job runs.
     DecodedFiles m_decoded;
+    // Keeps the temp folder from being emptied while the job runs.
+    std::unique_ptr<settings::TempFolderInUse> m_tempInUse;
 };
 
 } // namespace vantrel::burn

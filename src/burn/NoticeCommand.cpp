@@ -1,5 +1,7 @@
 #include "burn/NoticeCommand.h"
 
+#include "platform/CommandLine.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ namespace vantrel::burn {
 bool RunNoticeCommand(const QString& commandLine) {
     // Split into program and arguments rather than handed to a shell: the
     // line runs exactly the program the user named.
-    QStringList arguments = QProcess::splitCommand(commandLine);
+    QStringList arguments = platform::SplitCommandLine(commandLine);
     if (arguments.isEmpty()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "options/CommandTest.h"
 
+#include "platform/CommandLine.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,7 +23,7 @@ CommandFailure failure(int number) {
 std::optional<CommandFailure> StartCommandLine(const QString& commandLine) {
     // Split into program and arguments rather than handed to a shell: the
     // line runs exactly the program the user named.
-    QStringList arguments = QProcess::splitCommand(commandLine);
+    QStringList arguments = platform::SplitCommandLine(commandLine);
     if (arguments.isEmpty()) {
         return failure(EINVAL);
     }

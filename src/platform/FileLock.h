@@ -11,13 +11,21 @@ namespace vantrel::platform {
 // processes lock two different files of the same name).
 class FileLock {
 public:
-    // Creates `lockPath` when missing and waits for the lock.
-    explicit FileLock(const QString& lockPath);
+    enum class Kind {
+        Exclusive,       // waits until no one else holds the lock
+        Shared,          // waits for an exclusive holder; shares with others
+        ExclusiveIfFree, // never waits: not locked when anyone holds it
+    };
+
+    // Creates `lockPath` when missing and takes the lock.
+    explicit FileLock(const QString& lockPath, Kind kind = Kind::Exclusive);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     bool locked() const { return m_fd >= 0; }
+    // True when the lock was not taken only because someone else holds it.
+    bool heldElsewhere() const;
     // The system's words for why the lock could not be taken.
     QString errorString() const;
 

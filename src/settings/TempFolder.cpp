@@ -27,6 +27,12 @@ bool sameFolder(const QString& a, const QString& b) {
     return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
 }
 
+// One lock for every temp folder, in the program home that the program and
+// the terminal commands share: a job holds it shared, emptying exclusive.
+QString inUseLockPath() {
+    return platform::programFile(QStringLiteral("temp.lock"));
+}
+
 bool isEmptyFolder(const QString& folder) {
     const QDir dir(folder);
     return !folder.isEmpty() && dir.exists() &&
@@ -91,6 +97,11 @@ bool eraseTempFolder(const QString& folder) {
     if (!isOwnTempFolder(folder)) {
         return false;
     }
+    // A home that cannot take the lock file has no job holding it either.
+    const platform::FileLock alone(inUseLockPath(), platform::FileLock::Kind::ExclusiveIfFree);
+    if (alone.heldElsewhere()) {
+        return false;
+    }
     const bool marked = QFileInfo(markPath(folder)).isFile();
     platform::DeleteFolderFiles(folder);
     if (marked) {
@@ -98,5 +109,7 @@ bool eraseTempFolder(const QString& folder) {
     }
     return true;
 }
+
+TempFolderInUse::TempFolderInUse() : m_lock(inUseLockPath(), platform::FileLock::Kind::Shared) {}
 
 } // namespace vantrel::settings

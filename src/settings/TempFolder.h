@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileLock.h"
+
 #include <QString>
 
 namespace vantrel::settings {
@@ -33,7 +35,19 @@ QString tempFolderChoiceNotice(const QString& folder);
 QString tempFolderNotice(const QString& folder);
 
 // Empties `folder` when it is the program's own (its mark stays); leaves any
-// other folder untouched and returns false for it.
+// other folder untouched and returns false for it. While a burn job of any
+// process (this program or the terminal's) uses the temp folder, nothing is
+// emptied either: its decoded files are still to be written.
 bool eraseTempFolder(const QString& folder);
+
+// Held by a burn job from its start to its end, so that the program starting
+// or ending meanwhile does not empty the temp folder under it.
+class TempFolderInUse {
+public:
+    TempFolderInUse();
+
+private:
+    platform::FileLock m_lock;
+};
 
 } // namespace vantrel::settings

@@ -137,6 +137,55 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     EXPECT_TRUE(errors.contains("main window hidden")) << errors;
 }
 
+// A runtime folder that cannot take the lock file (read-only here, full on
+// a real machine) is not a second copy: the program starts, and the guard
+// still refuses a second copy through the temp folder.
+TEST_F(ProgramTest, ARuntimeFolderWithoutRoomForTheLockStillStartsOneCopy) {
+    VANTREL_REQUIRE(vantrel::test::runProgram(QStringLiteral("unshare"),
+                                              {QStringLiteral("-rm"), QStringLiteral("true")}) == 0,
+                    "no private mount namespaces here (unshare -rm)");
+    const QString temp = home.scratch("tmp");
+    const auto inReadOnlyRuntime = [&](const QString& exitAfterMs) {
+        auto process = program({}, exitAfterMs);
+        QProcessEnvironment env = process->processEnvironment();
+        env.insert("TMPDIR", temp);
+        process->setProcessEnvironment(env);
+        process->setProgram(QStringLiteral("unshare"));
+        process->setArguments({"-rm", "sh", "-c",
+                               "mount -t tmpfs -o ro,mode=0700 tmpfs \"$XDG_RUNTIME_DIR\" || "
+                               "exit 10; exec \"$0\"",
+                               QStringLiteral(VANTREL_PROGRAM)});
+        return process;
+    };
+    auto first = inReadOnlyRuntime(QStringLiteral("600000"));
+    first->start();
+    ASSERT_TRUE(first->waitForStarted(60000));
+    first->setReadChannel(QProcess::StandardError);
+    QByteArray firstErrors;
+    QElapsedTimer waited;
+    waited.start();
+    while (!firstErrors.contains("vantrel: started") && first->state() == QProcess::Running &&
+           waited.elapsed() < 90000) {
+        first->waitForReadyRead(1000);
+        firstErrors += first->readAllStandardError();
+    }
+    EXPECT_TRUE(firstErrors.contains("main window shown")) << firstErrors.toStdString();
+    EXPECT_FALSE(firstErrors.contains("already runs")) << firstErrors.toStdString();
+
+    auto second = inReadOnlyRuntime(QStringLiteral("0"));
+    second->start();
+    ASSERT_TRUE(second->waitForFinished(90000));
+    const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
+    EXPECT_EQ(second->exitCode(), 1) << errors;
+    EXPECT_TRUE(errors.contains("Vantrel - 2.0 already runs.")) << errors;
+
+    first->terminate();
+    if (!first->waitForFinished(30000)) {
+        first->kill();
+        first->waitForFinished();
+    }
+}
+
 // A store that cannot be read is said once at start and comes through the
 // run unchanged, though every start writes the program's keys.
 TEST_F(ProgramTest, UnreadableSettingsAreSaidOnceAndKeptAsTheyAre) {

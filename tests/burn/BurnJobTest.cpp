@@ -6,6 +6,7 @@
 #include "burn/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
@@ -299,6 +300,30 @@ TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),
               QStringLiteral("Row title song.wav"));
+}
+
+// The program starting or ending with "erase temp files" on while a burn
+// writes (the terminal's, or another job) must leave the decoded files that
+// are still to reach the disc; once the job has ended, the folder is emptied.
+TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
+    const QString temp = vantrel::settings::defaultTempFolder();
+    vantrel::settings::ProgramOptions.TempDir = temp;
+    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("song.wav"), 1);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true);
+    writer.outcome = RecordingWriter::Outcome::Hang;
+    job->Start();
+    ASSERT_TRUE(
+        vantrel::test::waitUntil([&] { return job->State() == BurnState::Writing; }, 60000));
+    const QString mp3 = temp + QStringLiteral("song.wav.mp3");
+    ASSERT_TRUE(QFileInfo::exists(mp3));
+    EXPECT_FALSE(vantrel::settings::eraseTempFolder(temp));
+    EXPECT_TRUE(QFileInfo::exists(mp3));
+
+    job->Cancel();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }, 20000));
+    EXPECT_TRUE(vantrel::settings::eraseTempFolder(temp));
+    EXPECT_FALSE(QFileInfo::exists(mp3));
 }
 
 TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {

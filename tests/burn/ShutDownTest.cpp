@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -174,6 +175,33 @@ TEST(EndActions, NoticeCommandRunsTheProgramWithItsArguments) {
     EXPECT_FALSE(vantrel::burn::RunNoticeCommand(QStringLiteral("/no/such/program")));
 }
 
+// Paths with blanks as a Linux user quotes them reach the program whole.
+TEST(EndActions, NoticeCommandTakesSingleQuotesAndBackslashes) {
+    vantrel::test::ScopedProgramHome home;
+    const QString folder = home.scratch() + QStringLiteral("/My Sounds");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString line;
+        QString made;
+    } cases[] = {
+        {QStringLiteral("/usr/bin/touch '") + folder + QStringLiteral("/single quoted'"),
+         folder + QStringLiteral("/single quoted")},
+        {QStringLiteral("/usr/bin/touch ") + home.scratch() +
+             QStringLiteral("/My\\ Sounds/back\\ slashed"),
+         folder + QStringLiteral("/back slashed")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(vantrel::burn::RunNoticeCommand(c.line)) << c.line.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(c.made) && clock.elapsed() < 20000) {
+            QTest::qWait(50);
+        }
+        EXPECT_TRUE(QFileInfo::exists(c.made)) << c.line.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
 TEST(EndActions, EndSoundReturnsAtOnceForMissingAndRealFiles) {
     vantrel::test::ScopedProgramHome home;
     const QString wav = home.scratch() + QStringLiteral("/beep.wav");
@@ -188,7 +216,7 @@ TEST(EndActions, EndSoundReturnsAtOnceForMissingAndRealFiles) {
     QElapsedTimer clock;
     clock.start();
     vantrel::burn::PlayEndSound(home.scratch() + QStringLiteral("/missing.wav"));
-    EXPECT_EQ(beeps, 1); // a missing file beeps at once
+    EXPECT_EQ(beeps, 1);              // a missing file beeps at once
     vantrel::burn::PlayEndSound(wav); // plays in the background, or beeps without a server
     EXPECT_LT(clock.elapsed(), 5000);
     // Whatever the sound service says arrives later and must not crash.

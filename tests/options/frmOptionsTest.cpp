@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -282,10 +283,15 @@ TEST_F(OptionsTest, NoticeCommandTestShowsTheSystemsReasonAndKeepsTheWindowOpen)
     frmOptions window(host);
     auto* lblAppRes = child<QLabel>(window, "lblAppRes");
     auto* txtAppNotice = child<QPlainTextEdit>(window, "txtAppNotice");
+    // A program in a folder with a blank, quoted as in a shell.
+    const QString spaced = home.root() + "/my bin/ok";
+    ASSERT_TRUE(QDir().mkpath(home.root() + "/my bin"));
+    ASSERT_TRUE(QFile::copy("/bin/true", spaced));
     const std::pair<QString, QString> cases[] = {
         {home.root() + "/no-such-program --flag", "No such file or directory (2)"},
         {"no-such-program-anywhere", "No such file or directory (2)"},
         {home.root(), "Permission denied (13)"},
+        {"'" + spaced + "' 'an argument'", "Permission denied (13)"}, // started: label kept
         {"", "Invalid argument (22)"},
         {"true", "Invalid argument (22)"}}; // a success leaves the label as it was
     bool stayedOpen = true;

@@ -53,6 +53,33 @@ protected:
         return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     }
 
+    // Starts a copy that stays up and returns its error output up to the
+    // line saying it started (or whatever it said before it ended).
+    static QByteArray startAndWait(QProcess& process) {
+        process.start();
+        if (!process.waitForStarted(60000)) {
+            return {};
+        }
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray errors;
+        QElapsedTimer waited;
+        waited.start();
+        while (!errors.contains("vantrel: started") && process.state() == QProcess::Running &&
+               waited.elapsed() < 90000) {
+            process.waitForReadyRead(1000);
+            errors += process.readAllStandardError();
+        }
+        return errors;
+    }
+
+    static void end(QProcess& process) {
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
     vantrel::test::ScopedProgramHome home;
 };
 
@@ -107,17 +134,7 @@ TEST_F(ProgramTest, HiddenStartStillRunsStartUpAndShutdown) {
 
 TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     auto first = program({}, QStringLiteral("600000"));
-    first->start();
-    ASSERT_TRUE(first->waitForStarted(60000));
-    first->setReadChannel(QProcess::StandardError);
-    QByteArray firstErrors;
-    QElapsedTimer waited;
-    waited.start();
-    while (!firstErrors.contains("vantrel: started") && first->state() == QProcess::Running &&
-           waited.elapsed() < 90000) {
-        first->waitForReadyRead(1000);
-        firstErrors += first->readAllStandardError();
-    }
+    const QByteArray firstErrors = startAndWait(*first);
     ASSERT_TRUE(firstErrors.contains("main window shown")) << firstErrors.toStdString();
 
     QString errors;
@@ -127,11 +144,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     EXPECT_FALSE(errors.contains("vantrel: started")) << errors;
     EXPECT_EQ(first->state(), QProcess::Running);
 
-    first->terminate();
-    if (!first->waitForFinished(30000)) {
-        first->kill();
-        first->waitForFinished();
-    }
+    end(*first);
     // With the first copy gone, a new one starts.
     EXPECT_EQ(run({"-st"}, &errors), 0) << errors;
     EXPECT_TRUE(errors.contains("main window hidden")) << errors;
@@ -158,17 +171,7 @@ TEST_F(ProgramTest, ARuntimeFolderWithoutRoomForTheLockStillStartsOneCopy) {
         return process;
     };
     auto first = inReadOnlyRuntime(QStringLiteral("600000"));
-    first->start();
-    ASSERT_TRUE(first->waitForStarted(60000));
-    first->setReadChannel(QProcess::StandardError);
-    QByteArray firstErrors;
-    QElapsedTimer waited;
-    waited.start();
-    while (!firstErrors.contains("vantrel: started") && first->state() == QProcess::Running &&
-           waited.elapsed() < 90000) {
-        first->waitForReadyRead(1000);
-        firstErrors += first->readAllStandardError();
-    }
+    const QByteArray firstErrors = startAndWait(*first);
     EXPECT_TRUE(firstErrors.contains("main window shown")) << firstErrors.toStdString();
     EXPECT_FALSE(firstErrors.contains("already runs")) << firstErrors.toStdString();
 
@@ -179,11 +182,7 @@ TEST_F(ProgramTest, ARuntimeFolderWithoutRoomForTheLockStillStartsOneCopy) {
     EXPECT_EQ(second->exitCode(), 1) << errors;
     EXPECT_TRUE(errors.contains("Vantrel - 2.0 already runs.")) << errors;
 
-    first->terminate();
-    if (!first->waitForFinished(30000)) {
-        first->kill();
-        first->waitForFinished();
-    }
+    end(*first);
 }
 
 // A store that cannot be read is said once at start and comes through the

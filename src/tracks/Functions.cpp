@@ -85,8 +85,18 @@ platform::MessageAnswer ShowInfoMessage(const QString& prompt, bool ask, QWidget
     if (!parent) {
         parent = QApplication::activeWindow();
     }
-    return AskProgramMessage(parent, prompt, platform::MessageIcon::Information,
-                             ask ? platform::MessageButtons::YesNo : platform::MessageButtons::Ok);
+    // A question shows the question mark, a statement the information sign.
+    return AskProgramMessage(
+        parent, prompt, ask ? platform::MessageIcon::Question : platform::MessageIcon::Information,
+        ask ? platform::MessageButtons::YesNo : platform::MessageButtons::Ok);
+}
+
+QString CountText(qint64 count, const QString& plural) {
+    QString word = plural;
+    if (count == 1 && word.endsWith(QLatin1Char('s'))) {
+        word.chop(1);
+    }
+    return QString::number(count) + QLatin1Char(' ') + word;
 }
 
 } // namespace vantrel::tracks

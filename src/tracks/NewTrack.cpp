@@ -4,6 +4,7 @@
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
+#include "tracks/Mp3SourceTags.h"
 #include "tracks/frmStat.h"
 
 #include <QFile>
@@ -30,18 +31,22 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::Size, SizeText(bytes));
     tracks.SetCell(row, TrackColumn::TimeLength, TimeText(seconds));
     tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, info.TagAlbum);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, info.TagArtist);
-    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, info.TagComment);
-    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, info.TagGenre);
-    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, info.TagYear);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, info.TagTitle);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, info.TagTrack);
+    const bool holdsMp3 = info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3");
+    // MP3 tags as the program's own ID3 classes read them; other formats'
+    // as the decoder found them.
+    const std::optional<Mp3SourceTags> id3 =
+        holdsMp3 ? ReadMp3SourceTags(path) : std::optional<Mp3SourceTags>();
+    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, id3 ? id3->album : info.TagAlbum);
+    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, id3 ? id3->artist : info.TagArtist);
+    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, id3 ? id3->comment : info.TagComment);
+    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, id3 ? id3->genre : info.TagGenre);
+    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, id3 ? id3->year : info.TagYear);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, id3 ? id3->title : info.TagTitle);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, id3 ? id3->track : info.TagTrack);
     // A file named ".mp3" that holds WAV or other audio would be written to
     // an MP3 CD as it is and play nowhere: what the decoder found decides.
     // An engine that names no codec leaves the name to decide.
     const bool namedMp3 = name.right(3).toLower() == QLatin1String("mp3");
-    const bool holdsMp3 = info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3");
     const bool decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "platform/SafeFile.h"
 #include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
+#include "tracks/TrackSettingsFile.h"
 #include "tracks/frmStat.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,10 @@ QString decodeListText(const QByteArray& bytes) {
 }
 
 bool askAboutMissing(QWidget* owner, const QString& path) {
-    return AskProgramMessage(owner,
-                             QStringLiteral("The file '") + path + QStringLiteral("' not exists."),
-                             platform::MessageIcon::Information, platform::MessageButtons::OkCancel,
-                             platform::kVersionedTitle) != platform::MessageAnswer::Cancel;
+    return AskProgramMessage(
+               owner, QStringLiteral("The file '") + path + QStringLiteral("' does not exist."),
+               platform::MessageIcon::Information, platform::MessageButtons::OkCancel,
+               platform::kVersionedTitle) != platform::MessageAnswer::Cancel;
 }
 
 // Every line the program writes is a full path; a file without one such
@@ -55,43 +56,34 @@ void refuseAsNoList(QWidget* owner, const QString& path) {
 } // namespace
 
 bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress) {
-    // Every readable track first, then one safe replace of the file.
+    // Every track first, then one safe replace of the file. A track whose
+    // file is missing right now (an unplugged stick) is written too: saving
+    // never changes the list, and the file may well come back.
     QByteArray content;
-    const int startCount = tracks.Rows();
+    const int count = tracks.Rows();
     if (progress) {
-        progress->setRange(0, std::max(startCount, 1));
+        progress->setRange(0, std::max(count, 1));
         progress->setValue(0);
         progress->show();
     }
-    int removed = 0;
-    int written = 0;
-    for (int i = 1; i <= startCount; ++i) {
-        QCoreApplication::processEvents();
-        const int current = i - removed;
-        if (current > tracks.Rows()) {
-            break;
-        }
-        const QString path = tracks.CellText(current, TrackColumn::COL_FILE_AS_SOURCE);
-        if (platform::FileExists(path)) {
+    for (int row = 1; row <= count; ++row) {
+        const QString path = tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE);
+        if (!path.isEmpty()) {
             content += path.toUtf8() + "\r\n";
-            ++written;
-            if (progress) {
-                progress->setValue(written);
-            }
-        } else {
-            tracks.RemoveRow(current);
-            ++removed;
+        }
+        if (progress) {
+            progress->setValue(row);
         }
     }
-    const bool saved = platform::ReplaceFileContents(sPath, content);
+    // The list first: a companion that did not follow is then one that
+    // disagrees with it, which the next opening ignores.
+    const bool saved =
+        platform::ReplaceFileContents(sPath, content) && WriteTrackSettings(tracks, sPath);
     if (progress) {
         progress->setValue(0);
         progress->hide();
     }
-    if (removed > 0) {
-        // The status bar must not go on counting the dropped tracks.
-        tracks.TotalTracksTimes();
-    }
+    tracks.RefreshMissingFiles();
     return saved;
 }
 
@@ -157,14 +149,14 @@ QStringList ReadListFileLines(const QString& sPath, bool* readable) {
     return std::move(content.lines);
 }
 
-void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
+bool OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
     const ListFileContent content = ReadListFile(sPath);
     if (!content.readable) {
-        return;
+        return false;
     }
     if (!content.isList) {
         refuseAsNoList(owner, sPath);
-        return;
+        return false;
     }
     tracks.Clear();
     tracks.TotalTracksTimes();
@@ -178,10 +170,14 @@ void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
         }
     }
     if (kept.isEmpty()) {
-        return;
+        return true;
     }
-    frmStat adding(owner);
-    adding.AddToDataBurnList(kept, tracks, owner);
+    {
+        frmStat adding(owner);
+        adding.AddToDataBurnList(kept, tracks, owner);
+    }
+    ApplyTrackSettingsFile(tracks, sPath, content.lines);
+    return true;
 }
 
 } // namespace vantrel::tracks

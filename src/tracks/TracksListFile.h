@@ -10,12 +10,15 @@ class QWidget;
 
 // Tracks list files (".abp", and the auto-saved "tracks_tmp"): one source
 // path per line, every line ending in CR-LF, UTF-8. Readers also take LF
-// ends, and a file that is not valid UTF-8 is read as Latin-1.
+// ends, and a file that is not valid UTF-8 is read as Latin-1. Each track's
+// own settings go into a companion file beside the list (TrackSettingsFile.h).
 namespace vantrel::tracks {
 
-// Writes every row's source path whose file still exists, in list order;
-// rows whose file is gone (or is hidden, or no plain file) are removed from
-// the list. The file is replaced atomically: a failure leaves the old one.
+// Writes every row's source path in list order, also of a track whose file
+// is missing at the moment; the list itself never changes (its missing
+// tracks are marked, see TracksModel::RefreshMissingFiles). The file is
+// replaced atomically: a failure leaves the old one. The companion with the
+// tracks' settings is written after it.
 // `progress`, when given, counts the rows written and is hidden at the end.
 // Returns false when the file could not be written.
 bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress = nullptr);
@@ -44,8 +47,10 @@ QStringList ReadListFileLines(const QString& sPath, bool* readable = nullptr);
 // Replaces the list by the tracks of the file: clears the list, asks about
 // each line whose file does not exist (OK goes on, Cancel stops reading),
 // and adds the rest through the adding window owned by `owner`. Empty lines
-// are skipped wherever they are. A file that cannot be opened leaves the
+// are skipped wherever they are. The tracks then take their settings from
+// the companion, when it agrees with the list. A file that cannot be opened leaves the
 // list as it was; one that is no tracks list as well, after one message.
-void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
+// Returns false in those two cases.
+bool OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
 
 } // namespace vantrel::tracks

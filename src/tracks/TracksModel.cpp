@@ -1,6 +1,10 @@
 #include "tracks/TracksModel.h"
 
+#include "tracks/Functions.h"
 #include "tracks/Translation.h"
+
+#include <QColor>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
@@ -247,11 +251,12 @@ qint64 TracksModel::TotalTracksTimes() {
 }
 
 QString TracksModel::TracksPanelText() const {
-    return QString::number(Rows()) + QStringLiteral(" Tracks");
+    return CountText(Rows(), QStringLiteral("Tracks"));
 }
 
 QString TracksModel::TimePanelText() const {
-    return QString::number(m_totalSeconds / 60) + QLatin1Char(' ') + TransLine(230);
+    // To the nearest minute: 5:55 is nearer 6 minutes than 5.
+    return CountText((m_totalSeconds + 30) / 60, TransLine(230));
 }
 
 void TracksModel::SortByHeader(TrackColumn clicked) {
@@ -289,7 +294,13 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         }
         return {};
+    case Qt::ForegroundRole:
+        return track.missing ? QVariant(QColor(0x80, 0x80, 0x80)) : QVariant();
     case Qt::ToolTipRole:
+        if (track.missing) {
+            return MissingFileText(
+                track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+        }
         if (column == TrackColumn::FileName || column == TrackColumn::Location) {
             return track.cells.at(columnIndex(TrackColumn::Location));
         }
@@ -342,6 +353,31 @@ void TracksModel::sort(int column, Qt::SortOrder order) {
     }
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TracksModel::RefreshMissingFiles() {
+    int missing = 0;
+    for (int i = 0; i < Rows(); ++i) {
+        Track& track = m_rows[i];
+        const QFileInfo source(
+            track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+        const bool gone = !source.isFile();
+        missing += gone ? 1 : 0;
+        if (gone != track.missing) {
+            track.missing = gone;
+            emit dataChanged(index(i, 0), index(i, kTrackColumnCount - 1),
+                             {Qt::ForegroundRole, Qt::ToolTipRole});
+        }
+    }
+    return missing;
+}
+
+bool TracksModel::IsMissing(int row) const {
+    return validRow(row) && m_rows.at(row - 1).missing;
+}
+
+QString TracksModel::MissingFileText(const QString& path) {
+    return QStringLiteral("The file is missing: ") + path;
 }
 
 } // namespace vantrel::tracks

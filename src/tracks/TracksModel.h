@@ -87,6 +87,14 @@ public:
     void SortByHeader(TrackColumn clicked);
     bool NextSortAscending() const { return m_sortAscending; }
 
+    // Looks again whether each row's source file is there; a row whose
+    // file is gone (an unplugged stick) stays in the list and is shown
+    // greyed, with a tooltip naming the file. Returns the missing count.
+    int RefreshMissingFiles();
+    bool IsMissing(int row) const;
+    // The tooltip of a missing track.
+    static QString MissingFileText(const QString& path);
+
     // QAbstractItemModel
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -103,6 +111,7 @@ private:
     struct Track {
         std::array<QVariant, kTrackColumnCount> cells;
         int decodeMark = 0;
+        bool missing = false;
     };
 
     bool validRow(int row) const { return row >= 1 && row <= Rows(); }

@@ -17,7 +17,7 @@ frmFileRename::frmFileRename(tracks::TracksModel& tracks, QWidget* owner)
       cmdOK(new QPushButton(QStringLiteral("OK"), this)),
       cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("frmFileRename"));
-    setWindowTitle(QStringLiteral("Rename FIle"));
+    setWindowTitle(QStringLiteral("Rename File"));
     setWindowIcon(platform::themeIcon(QStringLiteral("edit-rename")));
     setModal(true);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));

@@ -22,6 +22,7 @@
 #include "tracks/OptionColor.h"
 #include "tracks/ProgramColours.h"
 #include "tracks/ProgramState.h"
+#include "tracks/TrackSettingsFile.h"
 #include "tracks/Translation.h"
 
 #include <QApplication>
@@ -104,7 +105,13 @@ void frmMain::StartUp() {
     });
     // 5. The tracks grid; 6. the status bar; 7. toolbars, menus and bands.
     tracks::guarded([this] { BuildGrid(); });
-    tracks::guarded([this] { BuildStatusBar(); });
+    tracks::guarded([this] {
+        BuildStatusBar();
+        if (m_player) {
+            connect(m_player, &player::PlayerController::playFailed, this,
+                    [this](const QString& text) { m_panels.value(2)->setText(text); });
+        }
+    });
     tracks::guarded([this] { BuildMenus(); });
     tracks::guarded([this] { BuildTopToolbar(); });
     tracks::guarded([this] { BuildDriveBand(); });
@@ -200,11 +207,20 @@ void frmMain::ShutDown() {
         }
     });
     // 7. A clean exit leaves no auto-saved list behind.
-    tracks::guarded([] { QFile::remove(tracksAutoSavePath()); });
+    tracks::guarded([] {
+        QFile::remove(tracksAutoSavePath());
+        tracks::RemoveTrackSettings(tracksAutoSavePath());
+    });
     emit shutDownFinished();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // The user's own close (the title bar's button) asks as Exit does; a
+    // close the program makes (a logout, the power-off) cannot wait.
+    if (event->spontaneous() && !m_shutDownDone && !ConfirmCloseWithUnsavedList()) {
+        event->ignore();
+        return;
+    }
     ShutDown();
     event->accept();
 }
@@ -244,7 +260,7 @@ void frmMain::BuildGrid() {
             [this](const QPoint& at) { ShowGridMenu(cGrid1->viewport()->mapToGlobal(at)); });
     connect(cGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_tracks->Rows() > 0) {
-            TopToolbarCommand(3);
+            Action(MainCommand::Properties)->trigger();
         }
     });
     connect(cGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -319,20 +335,30 @@ void frmMain::BuildDriveBand() {
     tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
     tlbrDrive->setMovable(false);
     tlbrDrive->setFloatable(false);
-    auto* caption = new QLabel(QStringLiteral("Drive:"), tlbrDrive);
+    // One band widget that stretches with the window: the drive list takes
+    // the room, so neither list can end up behind the toolbar's overflow
+    // arrow or stay at a width the window had before.
+    auto* band = new QWidget(tlbrDrive);
+    band->setObjectName(QStringLiteral("picDriveBand"));
+    band->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->setSpacing(3);
+    auto* caption = new QLabel(QStringLiteral("Drive:"), band);
     caption->setObjectName(QStringLiteral("lblDrive"));
-    caption->setContentsMargins(4, 0, 6, 0);
-    tlbrDrive->addWidget(caption);
-    cboDrv = new QComboBox(tlbrDrive);
+    caption->setContentsMargins(4, 0, 3, 0);
+    cboDrv = new QComboBox(band);
     cboDrv->setObjectName(QStringLiteral("cboDrv"));
-    cboSpeed = new QComboBox(tlbrDrive);
+    cboDrv->setMinimumWidth(kNarrowestDriveList);
+    cboDrv->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cboDrv->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboSpeed = new QComboBox(band);
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     cboSpeed->setFixedWidth(kSpeedListWidth);
-    tlbrDrive->addWidget(cboDrv);
-    auto* gap = new QWidget(tlbrDrive);
-    gap->setFixedWidth(3);
-    tlbrDrive->addWidget(gap);
-    tlbrDrive->addWidget(cboSpeed);
+    row->addWidget(caption);
+    row->addWidget(cboDrv, 1);
+    row->addWidget(cboSpeed);
+    tlbrDrive->addWidget(band);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, tlbrDrive);
 }
@@ -434,7 +460,6 @@ void frmMain::SetMinimumWindowSize() {
     // speed lists keep their narrowest widths, and the grid keeps its header
     // and a few rows between the title bar and the player.
     constexpr int kRowsAlwaysShown = 3;
-    cboDrv->setFixedWidth(kNarrowestDriveList);
     for (QToolBar* bar : {tlbrTop, tlbrDrive, tlbrGrid, tlbrPlayButtons}) {
         bar->setMinimumWidth(bar->sizeHint().width());
     }
@@ -531,7 +556,7 @@ void frmMain::SetOnTopMode(bool on) {
             SetOpaque(this);
         }
     }
-    if (QAction* button = TopButton(0)) {
+    if (QAction* button = Action(MainCommand::OnTop)) {
         button->setChecked(on);
     }
 }
@@ -567,20 +592,8 @@ bool frmMain::IsBusy() const {
     return (pointer && pointer->shape() == Qt::WaitCursor) || cursor().shape() == Qt::WaitCursor;
 }
 
-void frmMain::LayoutDriveBand() {
-    if (!cboDrv || !cboSpeed) {
-        return;
-    }
-    const int label = tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))
-                          ? tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))->width()
-                          : 0;
-    cboDrv->setFixedWidth(
-        std::max(kNarrowestDriveList, width() - cboSpeed->width() - twips(900) - label));
-}
-
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    LayoutDriveBand();
     UpdateEmptyMessage();
 }
 

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 class QAction;
+class QIcon;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -48,6 +50,35 @@ namespace vantrel::app {
 
 class KeyboardHook;
 
+// The main window's commands.
+enum class MainCommand {
+    OnTop,
+    Add,
+    Properties,
+    Remove,
+    Events,
+    Burn,
+    Options,
+    Tools,
+    MoveUp,
+    MoveDown,
+    RenameFile,
+    ConvertTrack, // the converter, filled from the selected track
+    Converter,
+    TagsEditor,
+    Notes,
+    Print,
+    SaveList,
+    OpenList,
+    Exit,
+    SetVolumeId,
+    HelpTopics,
+    Support,
+    About,
+    Mp3Format,
+    View,
+};
+
 // The main window: the tracks list in the middle, menus, the top toolbar and
 // the drive band above it, the volume ID title bar, and the player panel,
 // grid toolbar and status bar below.
@@ -84,13 +115,15 @@ public:
     void SetOnTopMode(bool on);
     bool OnTopMode() const;
 
-    // Commands by toolbar index (separators count) and by menu key.
-    void TopToolbarCommand(int index);
-    void GridToolbarCommand(int index);
-    void MenuClick(const QString& key);
-    // The keyboard hook's report: "Delete" removes the selected tracks.
+    // The window's command: one action shared by the menu, the toolbar and
+    // the context menu that show it.
+    QAction* Action(MainCommand command) const;
+    // The keyboard hook's report: "Delete" removes the selected tracks when the
+    // tracks list has the focus.
     void EventKeyBoardHook(const QString& key);
 
+    // The action at a toolbar position (separators count) or behind a menu
+    // entry's name ("AddAudio", "RCAdd", "Exit", ...).
     QAction* TopButton(int index) const;
     QAction* GridButton(int index) const;
     QAction* MenuItem(const QString& key) const;
@@ -109,8 +142,14 @@ public:
 
     // Writes the list to a list file (rows whose file has gone are dropped),
     // with the status bar's progress bar; reads one back into the list.
-    void SaveTask(const QString& sPath);
-    void OpenTask(const QString& sPath);
+    bool SaveTask(const QString& sPath);
+    // False when the file was no list to open (the list stays as it was).
+    bool OpenTask(const QString& sPath);
+    // True when the list holds tracks or settings that the last list file
+    // the user saved or opened does not.
+    bool HasUnsavedList() const;
+    // The question Exit asks about such a list.
+    static QString UnsavedListText();
     // Files dropped on the grid or the empty-list panel: those that pass the
     // supported-file test are added while the window is hidden.
     void AddDroppedFiles(const QStringList& paths);
@@ -149,14 +188,22 @@ private:
     void BuildMenus();
     void BuildCentralLayout();
     void SetMinimumWindowSize();
-    QAction* addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image);
+    void BuildActions();
+    QAction* makeAction(MainCommand command, const QString& name, const QString& text,
+                        const QIcon& picture);
+    void addMenuItem(QMenu* menu, const QString& key, MainCommand command);
     void addMenuSeparator(QMenu* menu);
-    void LayoutDriveBand();
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
     void AddThroughDialog();
-    void SaveListCommand();
+    // Save Tracks List; false when nothing was saved (no tracks, the dialog
+    // cancelled, the file not written).
+    bool SaveListCommand();
     void OpenListCommand();
+    // Before the user closes the program: a list with unsaved changes asks
+    // Save / Discard / Cancel; false when the window must stay.
+    bool ConfirmCloseWithUnsavedList();
+    void RememberSavedList();
     void AutoSaveTracksList();
     bool HandleDropEvent(QEvent* event);
     // Burn: the burn window over the tracks list, or the empty-list message
@@ -188,6 +235,9 @@ private:
     // The burn window while it is open (its job numbers the rows it works on).
     QPointer<burn::frmBurner> m_burner;
     bool m_shutDownDone = false;
+    // What the list file holds for the list as last saved or opened by the
+    // user (the settings companion's bytes cover sources and settings).
+    QByteArray m_savedList;
     trackprops::TaskPropWindows* m_taskProps = nullptr;
     options::frmOptions* m_options = nullptr;
     // Outlives this window's closing; the program runs until it is closed.
@@ -212,6 +262,7 @@ private:
     QVector<QLabel*> m_panels;
     QProgressBar* cProgressBar1 = nullptr;
 
+    std::map<MainCommand, QAction*> m_actions;
     QVector<QAction*> m_topButtons;
     QVector<QAction*> m_gridButtons;
     QHash<QString, QAction*> m_menuItems;

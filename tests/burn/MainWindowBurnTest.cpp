@@ -59,7 +59,7 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
             shown.append(request.text);
             return vantrel::platform::MessageAnswer::Ok;
         });
-    window.TopToolbarCommand(7);
+    window.Action(vantrel::app::MainCommand::Burn)->trigger();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Empty list, add audio files to the tracks list.") +
                                  QString(9, QLatin1Char(' '))});
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("Select files")});
@@ -93,7 +93,7 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
                               Qt::LeftButton);
         });
         watcher.start(20);
-        window.TopToolbarCommand(7);
+        window.Action(vantrel::app::MainCommand::Burn)->trigger();
         EXPECT_TRUE(seen);
         EXPECT_EQ(boxText, QStringLiteral("OLD"));
         EXPECT_EQ(window.VolumeID(), QStringLiteral("NEW"));
@@ -101,10 +101,10 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::engines::setDiscWriterEngineFactory({});
 }
 
-// The Delete key reaches the main window from every window, the burn window
-// too. While its job runs, the job knows the tracks by row number: a removed
-// row would pass its decoded file to the next track, which then never gets
-// decoded, and the removed track would still reach the disc.
+// A Delete pressed in the burn window is meant for it, never for the tracks
+// list: while its job runs a removed row would pass its decoded file to the
+// next track, which then never gets decoded, and the removed track would
+// still reach the disc; after the job the list is not the focused one either.
 TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     vantrel::test::ScopedProgramHome home;
     const QString images = home.scratch(QStringLiteral("images"));
@@ -155,7 +155,7 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
             step = 2;
         } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
             finalStatus = lblCurrent->text();
-            // With the job over the key removes the selected track again.
+            // With the job over the key still belongs to the burn window.
             tracks.SetSelectedRow(3);
             pressDelete();
             rowsAfterDeleteWhenDone = tracks.Rows();
@@ -164,11 +164,11 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
         }
     });
     watcher.start(20);
-    window.TopToolbarCommand(7);
+    window.Action(vantrel::app::MainCommand::Burn)->trigger();
     ASSERT_EQ(step, 3);
     EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
     EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
-    EXPECT_EQ(rowsAfterDeleteWhenDone, 2);
+    EXPECT_EQ(rowsAfterDeleteWhenDone, 3);
     EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
@@ -214,7 +214,7 @@ TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
             }
         });
         watcher.start(20);
-        window.TopToolbarCommand(7);
+        window.Action(vantrel::app::MainCommand::Burn)->trigger();
         EXPECT_EQ(power.calls, 1);
         EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
         EXPECT_FALSE(QFileInfo::exists(autoSaved));

@@ -93,15 +93,18 @@ TEST_F(MainWindowOptionsTest, CommandsOpenTheOptionsAtTheirPage) {
         command();
         return page;
     };
-    EXPECT_EQ(openedAt([&] { window.TopToolbarCommand(6); }), QStringLiteral("Events"));
-    EXPECT_EQ(openedAt([&] { window.TopToolbarCommand(9); }), QStringLiteral("General"));
-    EXPECT_EQ(openedAt([&] { window.MenuClick(QStringLiteral("General")); }),
-              QStringLiteral("General"));
-    EXPECT_EQ(openedAt([&] { window.MenuClick(QStringLiteral("Events")); }),
+    EXPECT_EQ(openedAt([&] { window.Action(vantrel::app::MainCommand::Events)->trigger(); }),
               QStringLiteral("Events"));
-    EXPECT_EQ(openedAt([&] { window.MenuClick(QStringLiteral("MP3Format")); }),
+    EXPECT_EQ(openedAt([&] { window.Action(vantrel::app::MainCommand::Options)->trigger(); }),
+              QStringLiteral("General"));
+    EXPECT_EQ(openedAt([&] { window.MenuItem(QStringLiteral("General"))->trigger(); }),
+              QStringLiteral("General"));
+    EXPECT_EQ(openedAt([&] { window.MenuItem(QStringLiteral("Events"))->trigger(); }),
+              QStringLiteral("Events"));
+    EXPECT_EQ(openedAt([&] { window.MenuItem(QStringLiteral("MP3Format"))->trigger(); }),
               QStringLiteral("MP3"));
-    EXPECT_EQ(openedAt([&] { window.MenuClick(QStringLiteral("View")); }), QStringLiteral("VIEW"));
+    EXPECT_EQ(openedAt([&] { window.MenuItem(QStringLiteral("View"))->trigger(); }),
+              QStringLiteral("VIEW"));
     // Hidden, not unloaded, between uses; the shutdown unloads it.
     EXPECT_NE(window.Options(), nullptr);
     window.ShutDown();
@@ -113,16 +116,16 @@ TEST_F(MainWindowOptionsTest, PropertiesOpenFromToolbarMenusAndDoubleClick) {
     window.show();
     vantrel::trackprops::TaskPropWindows* table = window.TaskProps();
     ASSERT_NE(table, nullptr);
-    window.TopToolbarCommand(3); // no tracks, no row: nothing
+    window.Action(vantrel::app::MainCommand::Properties)->trigger(); // no tracks, no row: nothing
     EXPECT_EQ(table->Count(), 0);
     addRows(window, 3);
 
     window.Tracks().SetSelectedRow(2);
-    window.TopToolbarCommand(3);
+    window.Action(vantrel::app::MainCommand::Properties)->trigger();
     ASSERT_EQ(table->Count(), 1);
     EXPECT_EQ(table->Window(0)->windowTitle(), QStringLiteral("t2.wav"));
-    window.MenuClick(QStringLiteral("RCEdit")); // the same track: the same window
-    window.MenuClick(QStringLiteral("Edit"));
+    window.MenuItem(QStringLiteral("RCEdit"))->trigger(); // the same track: the same window
+    window.MenuItem(QStringLiteral("Edit"))->trigger();
     EXPECT_EQ(table->Count(), 1);
 
     QTableView* grid = window.Grid();

@@ -534,7 +534,8 @@ void BurnJob::BurnTracks() {
     m_writer.SystemID(QStringLiteral("CDFS"));
     m_writer.PublisherID(platform::kProductName);
     m_writer.ApplicationID(platform::kProductName);
-    m_writer.Verify(m_choices.verify && m_choices.verify());
+    m_verified = m_choices.verify && m_choices.verify();
+    m_writer.Verify(m_verified);
     m_writing = true;
     setState(BurnState::Writing);
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
@@ -602,12 +603,18 @@ void BurnJob::onVerifyProgress(int percent) {
     setCurrent(percent);
 }
 
+QString BurnJob::VerifiedText() {
+    return QStringLiteral("Finished, verified: the disc matches the tracks");
+}
+
 void BurnJob::onBurnDone() {
     if (!m_writing) {
         return;
     }
     m_writing = false;
-    setStatus(QStringLiteral("Finished"), false);
+    // A verification that found a difference ends in an error instead: a
+    // done after one says the disc was read back and matches.
+    setStatus(m_verified ? VerifiedText() : QStringLiteral("Finished"), false);
     setState(BurnState::Done);
     emit finished();
 }

@@ -115,6 +115,9 @@ public:
     QString StatusText() const { return m_status; }
     bool StatusBold() const { return m_statusBold; }
 
+    // The end status after a write whose read-back matched.
+    static QString VerifiedText();
+
 signals:
     void statusChanged(const QString& text, bool bold);
     void currentProgressChanged(int percent);
@@ -122,7 +125,8 @@ signals:
     void stateChanged(vantrel::burn::BurnState state);
     // The writer reported an error (the window makes Burn's caption bold).
     void writerFailed(int number, const QString& description);
-    // The disc is written; "Finished" is showing and the state is Done.
+    // The disc is written; "Finished" (or VerifiedText() after a read-back
+    // that matched) is showing and the state is Done.
     void finished();
 
 private:
@@ -202,6 +206,7 @@ private:
     // Engine events count only for what this job started (a busy
     // Conversion, or this flag for the writer).
     bool m_writing = false;
+    bool m_verified = false; // this write reads the disc back
     // Cancel pressed while the job was preparing the write.
     bool m_cancelAsked = false;
     QString m_status;

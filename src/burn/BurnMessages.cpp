@@ -26,7 +26,7 @@ QString BurnMessages::DriveNotReadyText() {
 }
 
 QString BurnMessages::OversizeText() {
-    return QStringLiteral("The total size of the tracks is bigger then the capacity size of the "
+    return QStringLiteral("The total size of the tracks is bigger than the capacity size of the "
                           "CD disk... \n\nContinue anyway (not recommended)?");
 }
 
@@ -40,8 +40,10 @@ void BurnMessages::DriveNotReady() {
 }
 
 bool BurnMessages::ContinueOversize() {
-    return ask(m_owner, OversizeText(), platform::MessageIcon::Critical) ==
-           platform::MessageAnswer::Ok;
+    // A question: Yes and No, not OK and Cancel.
+    return tracks::AskProgramMessage(m_owner, OversizeText(), platform::MessageIcon::Warning,
+                                     platform::MessageButtons::YesNo) ==
+           platform::MessageAnswer::Yes;
 }
 
 } // namespace vantrel::burn

@@ -2,6 +2,7 @@
 
 #include "burn/mdlShutDown.h"
 #include "platform/Identity.h"
+#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
 
@@ -73,6 +74,10 @@ frmTurnOff::frmTurnOff(std::function<void()> closeProgram, QWidget* owner)
     });
 }
 
+QString frmTurnOff::PowerOffRefusedText(const QString& reason) {
+    return QStringLiteral("The computer could not be turned off.\n\n") + reason;
+}
+
 void frmTurnOff::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // Above every other window, without taking the keyboard from the user.
@@ -106,8 +111,13 @@ void frmTurnOff::Timer1_Timer() {
 void frmTurnOff::ShutDown() {
     try {
         ShutdownSystem(EWX_SHUTDOWN);
-    } catch (const ShutDownError&) {
-        // The program closes whether or not the system accepted the request.
+    } catch (const ShutDownError& refused) {
+        // A machine that stays on must not lose the program with it: the user
+        // learns why and finds everything as it was.
+        close();
+        tracks::AskProgramMessage(parentWidget(), PowerOffRefusedText(refused.Description()),
+                                  platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+        return;
     }
     close();
     tracks::programFlags().Closing = true;

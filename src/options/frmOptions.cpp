@@ -99,6 +99,8 @@ frmOptions::frmOptions(OptionsHost host, QWidget* owner)
     }
 
     cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    // Enter anywhere in the dialog means OK, as in any dialog.
+    cmdOK->setDefault(true);
     cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -400,7 +402,9 @@ void frmOptions::cmdTestApp_Click() {
 }
 
 void frmOptions::picColor_Click(bool textColour) {
-    const qint64 chosen = platform::ShowColorDialog(this, true);
+    // The picker starts on the colour it changes.
+    const qint64 chosen = platform::ShowColorDialog(
+        this, true, tracks::OptionColor(textColour ? m_fontColor : m_appColor));
     if (chosen < 0) {
         return;
     }

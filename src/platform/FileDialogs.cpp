@@ -196,6 +196,8 @@ FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const Q
     for (qsizetype i = 0; i < result.Count; ++i) {
         result.Names << folder.relativeFilePath(QFileInfo(chosen.at(i)).absoluteFilePath());
     }
+    // The next dialog opens where these came from, as after one file.
+    rememberStart(result.Folder);
     return result;
 }
 
@@ -259,7 +261,7 @@ QList<QColor> initialCustomColors() {
     return colours;
 }
 
-qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner) {
+qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner, const QColor& initial) {
     static bool customColoursSet = false;
     if (!customColoursSet) {
         customColoursSet = true;
@@ -272,7 +274,7 @@ qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner) {
     if (const ColorScript& script = colorScript()) {
         chosen = script(centreOnOwner);
     } else {
-        QColorDialog dialog(Qt::white, owner);
+        QColorDialog dialog(initial, owner);
         centre(dialog, owner, centreOnOwner);
         if (dialog.exec() == QDialog::Accepted) {
             chosen = dialog.selectedColor();

@@ -122,6 +122,10 @@ MessageAnswer showMessage(QWidget* parent, const MessageRequest& request) {
     if (request.rightToLeft) {
         box.setLayoutDirection(Qt::RightToLeft);
     }
+    // A short text ("Done.") must not make the box narrower than its title.
+    if (auto* label = box.findChild<QWidget*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(box.fontMetrics().horizontalAdvance(request.title) + 80);
+    }
     return answerOf(box.exec(), request.buttons);
 }
 

@@ -38,7 +38,7 @@ using engines::TranscodeEngine;
 namespace {
 
 const QString kBadPathTitle = QStringLiteral("Error");
-const QString kBadPathText = QStringLiteral("Enter a leagl file name.");
+const QString kBadPathText = QStringLiteral("Enter a legal file name.");
 
 QList<platform::FileFilter> audioFilter() {
     return {{QStringLiteral("Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"),
@@ -173,7 +173,9 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     addRow(fraMP3, QStringLiteral("Max VBR:"), cboMP3VBRBit);
     chkMP3VBR->setChecked(true);
     addRow(fraWMA, QStringLiteral("Codec:"), cboWMACodecs);
-    addRow(fraWMA, QStringLiteral("Format:"), cboWMAFormat);
+    // The target list above is "Format:" already: this one is the codec's
+    // setting (bitrate, rate, channels).
+    addRow(fraWMA, QStringLiteral("Setting:"), cboWMAFormat);
     // The quality runs on the engine's scale, 0 to 100 (a tenth of it is
     // Vorbis' own 0 to 10); 50 is the engine's default.
     sldOGG->setRange(0, 100);
@@ -209,6 +211,23 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     paths->addWidget(new QLabel(QStringLiteral("Format:"), this), 2, 0);
     paths->addWidget(cboConvertTo, 2, 1, Qt::AlignLeft);
     paths->setColumnStretch(1, 1);
+    // One label column for the boxes above and every format panel, so all
+    // the lists start at the same line.
+    int labelWidth = std::max(ptnQualityOGG->sizeHint().width(), optOggBit->sizeHint().width());
+    for (const QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            labelWidth = std::max(labelWidth, label->sizeHint().width());
+        }
+    }
+    for (int row = 0; row < paths->rowCount(); ++row) {
+        if (const QLayoutItem* item = paths->itemAtPosition(row, 0); item && item->widget()) {
+            labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+        }
+    }
+    paths->setColumnMinimumWidth(0, labelWidth);
+    for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        static_cast<QGridLayout*>(panel->layout())->setColumnMinimumWidth(0, labelWidth);
+    }
     txtSource->setMinimumWidth(360);
     cmdSource->setFixedWidth(cmdSource->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                              24);
@@ -254,7 +273,7 @@ g_frmConverter::g_frmConverter(QWidget* owner)
         cmdConvert->setEnabled(true);
     });
     connect(m_engine.get(), &TranscodeEngine::ConvertStopped, this, [this] {
-        SetProgressText(QStringLiteral("Stoped."), false);
+        SetProgressText(QStringLiteral("Stopped."), false);
         cmdConvert->setEnabled(true);
     });
     connect(m_engine.get(), &TranscodeEngine::ConvertError, this,
@@ -347,13 +366,24 @@ void g_frmConverter::cboConvertTo_Click() {
     for (const auto& [panel, name] : panels) {
         panel->setVisible(format == QLatin1String(name));
     }
-    // A target made from the source (source, ".", format) swaps its format
-    // name; any other target becomes as many of the source's first
-    // characters.
-    const qsizetype keep = txtDest->text().size() - 3;
-    if (keep >= 0) {
-        txtDest->setText(txtSource->text().left(keep) + QLatin1Char('.') + format);
+    // Only the target's extension follows the format: the folder and name
+    // the user typed or chose stay as they are.
+    if (!txtDest->text().isEmpty()) {
+        txtDest->setText(TargetWithFormat(txtDest->text(), format));
     }
+}
+
+QString g_frmConverter::TargetWithFormat(const QString& target, const QString& format) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1) {
+        // No extension (a dot that starts the name is none).
+        return target + QLatin1Char('.') + format;
+    }
+    const QString extension = target.mid(dot + 1);
+    // The case the name already had: "out.ogg" becomes "out.mp3".
+    const bool lower = extension == extension.toLower() && extension != extension.toUpper();
+    return target.left(dot + 1) + (lower ? format.toLower() : format);
 }
 
 void g_frmConverter::cboWMACodecs_Click() {
@@ -390,9 +420,18 @@ void g_frmConverter::cmdDest_Click() {
         return;
     }
     // The folder the user chose is kept: a bare name would land in whatever
-    // folder the program happens to run in.
-    txtDest->setText(chosen.Folder + chosen.Names.value(1) + QLatin1Char('.') +
-                     cboConvertTo->currentText());
+    // folder the program happens to run in. The name is the one the dialog
+    // asked about; an extension naming another format switches to it, and a
+    // name without one gets the format's.
+    const QString path = chosen.Folder + chosen.Names.value(1);
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    const int format = extension.isEmpty() ? -1 : cboConvertTo->findText(extension);
+    txtDest->setText(extension.isEmpty() ? TargetWithFormat(path, cboConvertTo->currentText())
+                                         : path);
+    if (format >= 0 && format != cboConvertTo->currentIndex()) {
+        cboConvertTo->setCurrentIndex(format);
+        cboConvertTo_Click();
+    }
 }
 
 void g_frmConverter::cmdConvert_Click() {
@@ -408,9 +447,9 @@ void g_frmConverter::cmdConvert_Click() {
     }
     if (QFileInfo::exists(target) &&
         tracks::AskProgramMessage(this, target + QStringLiteral(" already exists, replace it?"),
-                                  platform::MessageIcon::Information,
-                                  platform::MessageButtons::OkCancel) !=
-            platform::MessageAnswer::Ok) {
+                                  platform::MessageIcon::Question,
+                                  platform::MessageButtons::YesNo) !=
+            platform::MessageAnswer::Yes) {
         return;
     }
     ConvertFile();

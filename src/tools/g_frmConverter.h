@@ -39,6 +39,9 @@ public:
     QString Target() const;
     // The text of the target-format list ("MP3" when the window opens).
     QString TargetFormat() const;
+    // `target` with its extension replaced by (or, without one, followed by)
+    // `format`, in the case the old extension had.
+    static QString TargetWithFormat(const QString& target, const QString& format);
 
     engines::TranscodeEngine& Engine() { return *m_engine; }
     BalloonTip& Balloon() { return *m_balloon; }

@@ -131,7 +131,11 @@ TEST_P(VerifyBoxTest, WholeJobShowsTheCheckOnlyWhenTicked) {
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }))
         << statuses.join(u'|').toStdString();
-    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(), QStringLiteral("Finished"));
+    // The end says whether the disc was read back and matched.
+    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
+              ticked ? BurnJob::VerifiedText() : QStringLiteral("Finished"));
+    EXPECT_EQ(BurnJob::VerifiedText(),
+              QStringLiteral("Finished, verified: the disc matches the tracks"));
 
     const qsizetype closing = statuses.lastIndexOf(QStringLiteral("Closing session"));
     const qsizetype verifying = statuses.indexOf(QStringLiteral("Verifying..."));

@@ -107,6 +107,40 @@ protected:
     RecordingWriter* recording = nullptr;
 };
 
+// A track whose file is away when the disc is written (an unplugged stick,
+// here a real rename) stops the burn with a message that names the file,
+// whether it was to be decoded or written as it is.
+TEST_F(BurnerTest, ATrackWhoseFileIsAwayIsNamedByTheBurn) {
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString source = home.scratch(QStringLiteral("stick"));
+    for (const bool decode : {false, true}) {
+        SCOPED_TRACE(decode ? "decoded" : "written as it is");
+        tracks.Clear();
+        const QString kept = vantrel::test::makeTone(source, QStringLiteral("kept.mp3"), 1);
+        const QString away = vantrel::test::makeTone(
+            source, decode ? QStringLiteral("away.wav") : QStringLiteral("away.mp3"), 1);
+        ASSERT_FALSE(kept.isEmpty() || away.isEmpty());
+        vantrel::test::addTrack(tracks, kept, false, kFormat);
+        vantrel::test::addTrack(tracks, away, decode, kFormat);
+        ASSERT_TRUE(QFile::rename(away, away + QStringLiteral(".unplugged")));
+        frmBurner burner(tracks, host);
+        burner.show();
+        auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+        cboDrv->setCurrentIndex(cboDrv->count() - 1);
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
+        EXPECT_NE(cmdBurn->text(), QStringLiteral("Done"));
+        EXPECT_TRUE(lblCurrent->text().contains(away)) << lblCurrent->text().toStdString();
+        EXPECT_EQ(tracks.Rows(), 2);
+        QFile::rename(away + QStringLiteral(".unplugged"), away);
+        QDir(images).removeRecursively();
+        QDir().mkpath(images);
+    }
+}
+
 TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
@@ -395,11 +429,13 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
     // Room for the file, but not for the margin.
     vantrel::test::setImageWriter(images, QFileInfo(mp3).size() + 40000000 - 1);
     for (const auto answer :
-         {vantrel::platform::MessageAnswer::Cancel, vantrel::platform::MessageAnswer::Ok}) {
+         {vantrel::platform::MessageAnswer::No, vantrel::platform::MessageAnswer::Yes}) {
         QStringList asked;
         vantrel::platform::ScopedMessageScript script(
             [&](const vantrel::platform::MessageRequest& request) {
                 asked.append(request.text);
+                EXPECT_EQ(request.buttons, vantrel::platform::MessageButtons::YesNo);
+                EXPECT_EQ(request.icon, vantrel::platform::MessageIcon::Warning);
                 return answer;
             });
         frmBurner burner(tracks, host);
@@ -410,9 +446,9 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
         QTest::mouseClick(cmdBurn, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
         EXPECT_EQ(asked, QStringList{QStringLiteral(
-                             "The total size of the tracks is bigger then the capacity size of "
+                             "The total size of the tracks is bigger than the capacity size of "
                              "the CD disk... \n\nContinue anyway (not recommended)?")});
-        if (answer == vantrel::platform::MessageAnswer::Cancel) {
+        if (answer == vantrel::platform::MessageAnswer::No) {
             EXPECT_EQ(lblCurrent->text(), QStringLiteral("Remove some tracks then try again..."));
             EXPECT_TRUE(lblCurrent->font().bold());
             EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/NEW_MP3_CD.iso")));

@@ -35,7 +35,10 @@ std::optional<Mp3SourceTags> ReadMp3SourceTags(const QString& path) {
             take(tags.artist, v2.Artist());
             take(tags.album, v2.Album());
             take(tags.year, v2.Year());
-            take(tags.comment, v2.Comment());
+            // Several comments come joined by a zero character (lame writes
+            // its comment twice, once described as the ID3v1 one): the
+            // track carries the first.
+            take(tags.comment, v2.Comment().section(QChar(u'\0'), 0, 0));
             take(tags.track, v2.Track());
             const QString coded = id3::cMP3ID3v2::GenreName(v2.Genre());
             take(tags.genre, coded.isEmpty() ? v2.OtherGenreName() : coded);

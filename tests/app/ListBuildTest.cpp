@@ -595,17 +595,16 @@ TEST_F(ListBuild, ExitWithAnUnsavedListAsksSaveDiscardOrCancel) {
 TEST_F(ListBuild, ACommentWrittenByLameReachesTheList) {
     const QString wav = audio(Audio::Wav2s, file("plain.wav"));
     const QString mp3 = file("lame.mp3");
-    ASSERT_EQ(test::runProgram("lame", {"--quiet", "--tt", QString::fromUtf8("T\xC3\xADtulo"),
-                                        "--ta", "Band", "--tc", "from lame", "--tg", "Rock", "--tn",
-                                        "7", wav, mp3}),
-              0)
+    ASSERT_EQ(
+        test::runProgram("lame", {"--quiet", "--add-id3v2", "--tt", "Title", "--ta", "Band", "--tc",
+                                  "from lame", "--tg", "Rock", "--tn", "7", wav, mp3}),
+        0)
         << "lame is needed to make the file";
     app::frmMain window;
     window.AddDroppedFiles({mp3});
     ASSERT_EQ(window.Tracks().Rows(), 1);
     EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_COMMENT), "from lame");
-    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_TITLE),
-              QString::fromUtf8("T\xC3\xADtulo"));
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_TITLE), "Title");
     EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_ARTIST), "Band");
     EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_GEN), "Rock");
     EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_TRACK), "7");

@@ -127,6 +127,7 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     int rowsAfterDeleteWhileDecoding = -1;
     int rowsAfterDeleteWhenDone = -1;
     QString finalStatus;
+    bool verified = false;
     QTimer watcher;
     int step = 0;
     QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
@@ -155,6 +156,7 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
             step = 2;
         } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
             finalStatus = lblCurrent->text();
+            verified = burner->findChild<QCheckBox*>(QStringLiteral("chkVerify"))->isChecked();
             // With the job over the key still belongs to the burn window.
             tracks.SetSelectedRow(3);
             pressDelete();
@@ -167,7 +169,8 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     window.Action(vantrel::app::MainCommand::Burn)->trigger();
     ASSERT_EQ(step, 3);
     EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
-    EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
+    EXPECT_EQ(finalStatus, verified ? vantrel::burn::BurnJob::VerifiedText()
+                                    : QStringLiteral("Finished"));
     EXPECT_EQ(rowsAfterDeleteWhenDone, 3);
     EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),

@@ -184,7 +184,9 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     EXPECT_FALSE(cmdBurn->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
         << lblCurrent->text();
-    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Finished"));
+    // The disc was read back (the box is ticked on a fresh install).
+    ASSERT_TRUE(child<QCheckBox>(burner, "chkVerify")->isChecked());
+    EXPECT_EQ(lblCurrent->text(), vantrel::burn::BurnJob::VerifiedText());
     EXPECT_FALSE(lblCurrent->font().bold());
     EXPECT_FALSE(cmdCancel->isEnabled());
     EXPECT_TRUE(cmdBurn->isEnabled());

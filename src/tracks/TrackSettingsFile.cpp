@@ -1,6 +1,7 @@
 #include "tracks/TrackSettingsFile.h"
 
 #include "platform/SafeFile.h"
+#include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
 
 #include <QFile>
@@ -193,7 +194,7 @@ bool WriteTrackSettings(const TracksModel& tracks, const QString& listPath) {
     for (int row = 1; row <= tracks.Rows(); ++row) {
         TrackSettings settings = TrackSettingsOf(tracks, row);
         // The list file leaves such a row out, so must its companion.
-        if (!settings.source.isEmpty()) {
+        if (!settings.source.isEmpty() && FitsOnListLine(settings.source)) {
             all.append(std::move(settings));
         }
     }

@@ -330,7 +330,7 @@ TEST_F(ConverterTest, OggQualityAfterANominalBitrateUsesTheQuality) {
     const qint64 nominal = ffprobe(window.Target()).bitRate;
     child<QRadioButton>(window, "ptnQualityOGG")->setChecked(true);
     child<QScrollBar>(window, "sldOGG")->setValue(0);
-    ScopedMessageScript yes([](const MessageRequest&) { return MessageAnswer::Ok; });
+    ScopedMessageScript yes([](const MessageRequest&) { return MessageAnswer::Yes; });
     ASSERT_EQ(convert(window), QStringLiteral("Done."));
     EXPECT_EQ(window.Engine().OggMode, TranscodeEngine::OggModeQuality);
     EXPECT_EQ(window.Engine().OggQuality, 0);

@@ -291,7 +291,7 @@ TEST_F(TagsEditorTest, ATypedGenreSettlesAsRealTypingLeavesIt) {
         int v1Byte;
     };
     for (const Case c :
-         {Case{"rock", "Rock", 17}, Case{"Hip", "Hip-Hop", 7}, Case{"zzz", "", 255}}) {
+         {Case{"rock", "Rock", 17}, Case{"Hip", "Hip Hop", 7}, Case{"zzz", "", 255}}) {
         SCOPED_TRACE(c.typed);
         const QString path = mp3("typed.mp3");
         g_frmMP3TagsEditor window;

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -402,8 +403,9 @@ TEST_F(ListBuild, SavingKeepsAnUnpluggedFileInTheListAndWritesCrLfLines) {
     EXPECT_EQ(model.data(model.index(1, 2), Qt::ForegroundRole).value<QColor>(),
               QColor(0x80, 0x80, 0x80));
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::ForegroundRole).isValid());
-    // No temporary file is left beside the list.
-    EXPECT_EQ(QDir(home.scratch()).entryList({"*.abp*"}, QDir::Files), QStringList{"list.abp"});
+    // No temporary file is left beside the list and its settings.
+    EXPECT_EQ(QDir(home.scratch()).entryList({"*.abp*"}, QDir::Files),
+              (QStringList{"list.abp", "list.abp.tracks"}));
 
     // The auto-save after a toolbar command keeps it as well.
     settings::ProgramOptions.AutoSaveTracksList = true;
@@ -691,7 +693,8 @@ TEST_F(ListBuild, OpeningSkipsEmptyLinesWhereverTheyAre) {
         EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), expected)
             << content.toStdString();
         EXPECT_TRUE(messages.asked.isEmpty()) << content.toStdString();
-        EXPECT_EQ(window.StatusPanelText(1), QString::number(expected.size()) + " Tracks");
+        EXPECT_EQ(window.StatusPanelText(1),
+                  QString::number(expected.size()) + (expected.size() == 1 ? " Track" : " Tracks"));
     }
     // A file that cannot be read leaves the list alone.
     app::frmMain window;
@@ -803,7 +806,13 @@ TEST_F(ListBuild, AutoSavedListComesBackAfterACrash) {
 
     app::frmMain window;
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b}));
-    // Every top-toolbar command saves; the Delete key goes through it too.
+    // Every top-toolbar command saves; the Delete key (in the focused list)
+    // goes through it too.
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    window.Grid()->setFocus();
     window.Tracks().SetSelectedRow(1);
     window.EventKeyBoardHook("Delete");
     EXPECT_EQ(readFile(saved), (b + "\r\n").toUtf8());

@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
     EXPECT_EQ(window.Menu("mnuFileTop")->title(), "&");
     EXPECT_EQ(window.TopButton(7)->text(), "");
     // Texts fixed in the program stay.
-    EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "Notes");
+    EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "&Notes");
     EXPECT_EQ(window.StatusPanelText(2), "0 ");
 }
 

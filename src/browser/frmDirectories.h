@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -137,7 +138,8 @@ private:
     int SelectedRowForPlay() const;
 
     tracks::TracksModel& m_tracks;
-    player::PlayerController* m_player;
+    // The main window's player; it may go first when the program ends.
+    QPointer<player::PlayerController> m_player;
     QWidget* m_owner;
     settings::RegistryRoutines m_display;
 

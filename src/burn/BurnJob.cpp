@@ -3,6 +3,7 @@
 #include "burn/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "id3/MpegAudioCheck.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
@@ -280,7 +281,11 @@ void BurnJob::ConvertTracks() {
                           m_tracks.CellText(row, TrackColumn::FileName));
             setTotalValue(row);
         }
-        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
+        // A row never marked for decoding whose file is yet another format
+        // in an MP3's name (a list kept from before, a file replaced since)
+        // is decoded all the same, by the check adding makes.
+        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1") ||
+            id3::holdsOtherAudioThanMp3(m_tracks.CellText(row, TrackColumn::Location))) {
             // Tracks start in list order: a row waits for a free engine, and
             // for the end of a running conversion that writes the same file
             // (two rows of one file name), so that its own file name is

@@ -3,7 +3,9 @@
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder (--jobs at once, by default the stored
-// setting or one per core), and all are written to the disc.
+// setting or one per core), and all are written to the disc. A file that
+// cannot be a track is named; the others are then written only with --yes,
+// and the exit code is kExitTracksLeftOut even when they were.
 #include "cli/BurnCommand.h"
 
 #include "burn/BurnJob.h"
@@ -20,6 +22,8 @@
 #include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -101,6 +105,7 @@ int runBurn(const QStringList& commandLine) {
     }
     const QChar drive = parsed->driveLetter.front().toUpper();
     const QString volumeId = parsed->volumeId;
+    volumeIdOnDisc(volumeId);
     const int speed = parsed->speed;
     const bool yes = parsed->switches.contains(QStringLiteral("--yes"));
     const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
@@ -135,20 +140,34 @@ int runBurn(const QStringList& commandLine) {
 
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
+    QSet<QString> added;
+    qsizetype listedTwice = 0;
     for (const QString& path : paths) {
+        // A file named twice (two lists, a list and its file) goes onto the
+        // disc once, and the count of tracks says so.
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (added.contains(key)) {
+            std::fprintf(stderr, "vantrel-cli: %s is listed twice; it is written once\n",
+                         local(path).constData());
+            ++listedTwice;
+            continue;
+        }
+        added.insert(key);
         QString why;
         if (!tracks::AddTrackQuietly(tracks, *transcoder, path, &why)) {
             std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
                          local(why).constData());
         }
     }
-    if (tracks.Rows() != paths.size()) {
+    const qsizetype named = paths.size() - listedTwice;
+    const bool someLeftOut = tracks.Rows() != named;
+    if (someLeftOut) {
         std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),
-                     int(paths.size()));
+                     int(named));
     }
     if (tracks.Rows() == 0) {
         std::fprintf(stderr, "vantrel-cli: no track to write\n");
-        return 1;
+        return someLeftOut ? kExitTracksLeftOut : 1;
     }
 
     const auto writer = engines::createDiscWriterEngine();
@@ -157,6 +176,17 @@ int runBurn(const QStringList& commandLine) {
         std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
                      local(drive).constData());
         return 1;
+    }
+
+    // A disc without some of the tracks asked for is not what was asked:
+    // it is written only when --yes says so, and the exit code tells a
+    // script either way.
+    if (someLeftOut && !yes) {
+        std::fprintf(stderr,
+                     "vantrel-cli: nothing written; give --yes to write the %d tracks that "
+                     "remain\n",
+                     int(tracks.Rows()));
+        return kExitTracksLeftOut;
     }
 
     TerminalQuestions questions(yes);
@@ -171,8 +201,9 @@ int runBurn(const QStringList& commandLine) {
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
     int exitCode = 1;
+    bool interrupted = false;
     QObject::connect(&job, &burn::BurnJob::statusChanged, &job,
-                     [&progress, &lastPercent](const QString& text, bool) {
+                     [&progress, &lastPercent, &interrupted](const QString& text, bool) {
                          if (progress) {
                              progress->finish();
                              progress.reset();
@@ -183,7 +214,8 @@ int runBurn(const QStringList& commandLine) {
                              progress.emplace(text);
                              lastPercent = 0;
                          } else if (!text.isEmpty() &&
-                                    !text.startsWith(QLatin1String("Scan files to decode:"))) {
+                                    !text.startsWith(QLatin1String("Scan files to decode:")) &&
+                                    !(interrupted && text == QLatin1String("Ready."))) {
                              std::fprintf(stderr, "%s\n", local(text).constData());
                          }
                      });
@@ -206,7 +238,10 @@ int runBurn(const QStringList& commandLine) {
     });
 
     // Ctrl+C cancels the job instead of leaving a drive held or a file half written.
-    const TerminalInterrupt interrupt([&job] { job.Cancel(); });
+    const TerminalInterrupt interrupt([&job, &interrupted] {
+        interrupted = true;
+        job.Cancel();
+    });
     // The job may end before the loop runs (nothing to decode, no disc).
     QMetaObject::invokeMethod(
         &job, [&job] { job.Start(); }, Qt::QueuedConnection);
@@ -214,9 +249,18 @@ int runBurn(const QStringList& commandLine) {
     if (progress) {
         progress->finish();
     }
+    if (exitCode != 0 && interrupted) {
+        std::fprintf(stderr, "vantrel-cli: stopped; the disc was not written\n");
+        return kExitInterrupted;
+    }
     if (exitCode == 0) {
         std::printf("Written: %s, volume ID %s, %d tracks\n", local(entry).constData(),
                     local(volumeId).constData(), tracks.Rows());
+        if (someLeftOut) {
+            std::fprintf(stderr, "vantrel-cli: written without the %d tracks left out\n",
+                         int(named - tracks.Rows()));
+            return kExitTracksLeftOut;
+        }
     }
     return exitCode;
 }

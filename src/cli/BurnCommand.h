@@ -10,6 +10,10 @@ inline constexpr const char* kBurnUsage =
     "                              decode the tracks to MP3 (N at once, by default one per\n"
     "                              core) and write them as a disc";
 
+// The exit code of a burn that left out some of the files it was given
+// (written without them only with --yes); 1 is any other failure.
+inline constexpr int kExitTracksLeftOut = 3;
+
 int runBurn(const QStringList& arguments);
 
 } // namespace vantrel::cli

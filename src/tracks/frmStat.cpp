@@ -155,7 +155,8 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
             }
             m_engine->LoadFileInfo(path);
             const qint64 seconds = PlayTimeSeconds(m_engine->Duration());
-            if (seconds == 0) {
+            // A track shorter than half a second is audio too.
+            if (m_engine->Duration() <= 0) {
                 // An unreadable replacement must not cost the track it
                 // was meant to replace.
                 return;

@@ -173,10 +173,12 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
     for (int row = 1; row <= tracks.Rows(); ++row) {
-        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
-                  vantrel::settings::ProgramOptions.TempDir +
+        const QString location = tracks.CellText(row, TrackColumn::Location);
+        EXPECT_EQ(vantrel::test::inJobFolder(
+                      location, vantrel::settings::ProgramOptions.TempDir,
                       QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
-                      QStringLiteral(".mp3"));
+                          QStringLiteral(".mp3")),
+                  location);
     }
 }
 

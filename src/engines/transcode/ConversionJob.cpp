@@ -121,6 +121,8 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
         return result;
     }
     const AudioTags tags = settings.copySourceTags ? decoder.info().tags : settings.tags;
+    // The picture is no tag a user types: it goes along either way.
+    writer->setCoverArt(decoder.info().cover);
     if (!writer->open(output.path(), format, tags)) {
         writer->abort();
         return failed(errorNumberOf(writer->failure()), writer->errorString());

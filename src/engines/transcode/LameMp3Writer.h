@@ -26,6 +26,8 @@ public:
 
     PcmFormat inputFormat(const PcmFormat& source) const override;
     bool open(const QString& path, const PcmFormat& format, const AudioTags& tags) override;
+    // Goes into the ID3v2 tag as the front cover (APIC).
+    void setCoverArt(const CoverArt& cover) override { m_cover = cover; }
     bool write(const char* data, qint64 bytes) override;
     bool finish() override;
     void abort() override;
@@ -42,6 +44,7 @@ private:
     AudioTags m_tags;
     std::int64_t m_audioStart = 0;
     std::vector<unsigned char> m_buffer;
+    CoverArt m_cover;
 };
 
 } // namespace vantrel::engines

@@ -236,7 +236,11 @@ QByteArray fixedLatin1(const QString& text, int width) {
 } // namespace
 
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
-    if (tags.isEmpty()) {
+    return buildId3v2Tag(tags, CoverArt{}, padding);
+}
+
+QByteArray buildId3v2Tag(const AudioTags& tags, const CoverArt& cover, int padding) {
+    if (tags.isEmpty() && cover.isEmpty()) {
         return {};
     }
     QByteArray frames;
@@ -252,6 +256,13 @@ QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
     appendTextFrame(frames, "TIME", date.time);
     appendTextFrame(frames, "TCON", tags.genre);
     appendComment(frames, tags.comment);
+    if (!cover.isEmpty()) {
+        constexpr char kFrontCover = 3;
+        QByteArray body(1, '\0'); // Latin-1: the description is empty
+        body.append(cover.mimeType).append('\0').append(kFrontCover).append('\0');
+        body.append(cover.data);
+        appendFrame(frames, "APIC", body);
+    }
     frames.append(padding, '\0');
 
     QByteArray tag("ID3\x03\x00\x00", 6);

@@ -12,6 +12,9 @@ namespace vantrel::engines {
 // and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
 // editor can grow it in place. Empty when every tag is empty.
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);
+// The same with the source's picture as an APIC frame (front cover, its MIME
+// type, no description) after the text frames; a picture alone makes a tag.
+QByteArray buildId3v2Tag(const AudioTags& tags, const CoverArt& cover, int padding = 1024);
 
 // The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
 QByteArray buildId3v1Tag(const AudioTags& tags);

@@ -41,8 +41,10 @@ struct RawFrame {
 // frames: unsynchronisation undone, extended header skipped, version 2.4
 // frame flags (grouping, compression, data length) and version 2.3
 // compression resolved, version 2.2 IDs renamed, UTF-8 text re-encoded.
-// Encrypted frames come back undecoded; version 2.2 frames without a version
-// 2.3 name are dropped. Stops at padding, an invalid frame ID or a size that leaves the tag.
+// Encrypted frames, and compressed frames that do not inflate within 16 MiB
+// each or 64 MiB for the whole tag, come back undecoded (never inflated);
+// version 2.2 frames without a version 2.3 name are dropped. Stops at
+// padding, an invalid frame ID or a size that leaves the tag.
 std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body);
 
 quint32 syncsafe(const char* fourBytes);

@@ -40,6 +40,29 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Where a run of the job decoded `name`: its own folder inside the temp folder.
+QString decodedFile(const QString& temp, const QString& name) {
+    for (const QString& folder : QDir(temp).entryList({QStringLiteral("vantrel-job-*")},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = temp + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return temp + QLatin1Char('/') + name;
+}
+
+// The names of the files every run decoded, sorted.
+QStringList decodedFilesIn(const QString& temp) {
+    QStringList names;
+    for (const QString& folder : QDir(temp).entryList({QStringLiteral("vantrel-job-*")},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot)) {
+        names += filesIn(temp + QLatin1Char('/') + folder);
+    }
+    names.sort();
+    return names;
+}
+
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -241,7 +264,7 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
 
     // The quick track's row is complete while the slow one still decodes.
     ASSERT_TRUE(waitUntil([&] { return tracks.CellText(2, TrackColumn::Info) == "0"; }));
-    const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
+    const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quickMp3);
     EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav.mp3"));
     EXPECT_EQ(tracks.CellText(2, TrackColumn::TimeLength), QStringLiteral("0:00:01"));
@@ -256,11 +279,11 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     EXPECT_FALSE(shownPercent.contains(100));
 
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
-    const QString slowMp3 = temp + QStringLiteral("/slow.wav.mp3");
+    const QString slowMp3 = decodedFile(temp, QStringLiteral("slow.wav.mp3"));
     EXPECT_EQ(writer.burnedFiles, (QStringList{slowMp3, quickMp3}));
     EXPECT_NEAR(vantrel::test::probeDuration(slowMp3), 90.0, 0.2);
     EXPECT_NEAR(vantrel::test::probeDuration(quickMp3), 1.0, 0.1);
-    EXPECT_EQ(filesIn(temp),
+    EXPECT_EQ(decodedFilesIn(temp),
               (QStringList{QStringLiteral("quick.wav.mp3"), QStringLiteral("slow.wav.mp3")}));
     EXPECT_FALSE(sharedTarget);
 }
@@ -298,7 +321,7 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
-    const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
+    const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quickMp3);
     for (int row = 2; row <= 4; ++row) {
@@ -307,7 +330,7 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     }
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), slow);
     // Nothing of the stopped or the failed track is left in the temp folder.
-    EXPECT_EQ(filesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
+    EXPECT_EQ(decodedFilesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
 
     // With the file whole again, the next Burn decodes the stopped track
     // from its start and leaves the finished one alone.
@@ -322,11 +345,14 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
     ASSERT_FALSE(firstPercents.isEmpty());
     EXPECT_LT(firstPercents.first(), 50);
-    EXPECT_EQ(writer.burnedFiles, (QStringList{quickMp3, temp + QStringLiteral("/slow.wav.mp3"),
-                                               temp + QStringLiteral("/cut.wav.mp3"),
-                                               temp + QStringLiteral("/after.wav.mp3")}));
-    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/slow.wav.mp3")), 90.0, 0.2);
-    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/cut.wav.mp3")), 2.0, 0.1);
+    EXPECT_EQ(writer.burnedFiles,
+              (QStringList{quickMp3, decodedFile(temp, QStringLiteral("slow.wav.mp3")),
+                           decodedFile(temp, QStringLiteral("cut.wav.mp3")),
+                           decodedFile(temp, QStringLiteral("after.wav.mp3"))}));
+    EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("slow.wav.mp3"))),
+                90.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("cut.wav.mp3"))), 2.0,
+                0.1);
 }
 
 TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
@@ -397,8 +423,8 @@ TEST_F(ParallelBurnTest, OneJobAtATimeRunsAsAChain) {
     EXPECT_EQ(totals, (QList<int>{0, 1, 2, 3, 100, 150, 200}));
     EXPECT_EQ(mostAtOnce, 1);
     EXPECT_EQ(enginesMade, 0);
-    EXPECT_EQ(writer.burnedFiles, (QStringList{temp + QStringLiteral("/a.wav.mp3"), b,
-                                               temp + QStringLiteral("/c.wav.mp3")}));
+    EXPECT_EQ(writer.burnedFiles, (QStringList{decodedFile(temp, QStringLiteral("a.wav.mp3")), b,
+                                               decodedFile(temp, QStringLiteral("c.wav.mp3"))}));
 }
 
 TEST(ParallelJobCountTest, ASettingAboveZeroWinsElseOnePerUsableCore) {

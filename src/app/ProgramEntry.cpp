@@ -7,7 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/RegistryStore.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramMessage.h"
 
 #include <QApplication>
 #include <QTimer>

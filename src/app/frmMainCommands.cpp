@@ -16,6 +16,7 @@
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QApplication>
 #include <QComboBox>

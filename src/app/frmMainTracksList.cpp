@@ -6,10 +6,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/ProgramMessage.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
+#include "ui/ProgramMessage.h"
 
 namespace vantrel::burn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 
 class QWidget;
 

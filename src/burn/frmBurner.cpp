@@ -11,8 +11,8 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 
 #include <QDialog>
 

@@ -6,8 +6,8 @@
 // setting or one per core), and all are written to the disc.
 #include "cli/BurnCommand.h"
 
-#include "burn/BurnJob.h"
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnJob.h"
+#include "burnjob/BurnQuestions.h"
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
@@ -15,7 +15,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
-#include "tracks/NewTrack.h"
+#include "tracks/TrackAdding.h"
 #include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
 
@@ -71,6 +71,18 @@ public:
 
 private:
     bool m_yes;
+};
+
+// Adding from the terminal: nobody to ask, and each file left out is named
+// with the reason. Two files of one name are both burnt, as they were asked for.
+class TerminalAdding : public tracks::AddingQuestions {
+public:
+    SameName AskSameName(const QString&) override { return SameName::KeepBoth; }
+    bool Cancelled() override { return false; }
+    void LeftOut(const QString& path, const QString& why) override {
+        std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
+                     local(why).constData());
+    }
 };
 
 } // namespace
@@ -135,13 +147,8 @@ int runBurn(const QStringList& commandLine) {
 
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
-    for (const QString& path : paths) {
-        QString why;
-        if (!tracks::AddTrackQuietly(tracks, *transcoder, path, &why)) {
-            std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
-                         local(why).constData());
-        }
-    }
+    TerminalAdding adding;
+    tracks::AddTracks(paths, tracks, *transcoder, adding);
     if (tracks.Rows() != paths.size()) {
         std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),
                      int(paths.size()));

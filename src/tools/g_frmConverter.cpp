@@ -7,8 +7,8 @@
 #include "settings/ProgramOptions.h"
 #include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -6,8 +6,8 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/Mp3BitrateList.h"
 #include "tracks/Translation.h"
+#include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

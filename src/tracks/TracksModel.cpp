@@ -60,7 +60,7 @@ void TracksModel::SetupColumns() {
     emit headerDataChanged(Qt::Horizontal, 0, kTrackColumnCount - 1);
 }
 
-void TracksModel::SetMarkIcons(const QIcon& notDecoded, const QIcon& decoded) {
+void TracksModel::SetMarkIcons(const QVariant& notDecoded, const QVariant& decoded) {
     m_markIcons = {notDecoded, decoded};
     if (Rows() > 0) {
         emit dataChanged(index(0, 0), index(Rows() - 1, 0), {Qt::DecorationRole});
@@ -280,8 +280,7 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
         return track.cells.at(static_cast<std::size_t>(index.column()));
     case Qt::DecorationRole:
         if (column == TrackColumn::FileName && (track.decodeMark == 0 || track.decodeMark == 1)) {
-            const QIcon& icon = m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
-            return icon.isNull() ? QVariant() : QVariant(icon);
+            return m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
         }
         return {};
     case Qt::TextAlignmentRole:

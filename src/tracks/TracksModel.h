@@ -3,7 +3,6 @@
 #include "tracks/TrackColumn.h"
 
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QItemSelectionModel>
 #include <QVariant>
 #include <QVector>
@@ -30,8 +29,10 @@ public:
     // others carry their name. Call again after loading a translation.
     void SetupColumns();
     // The two pictures of the decode mark (index 0: written as it is,
-    // 1: decoded to MP3).
-    void SetMarkIcons(const QIcon& notDecoded, const QIcon& decoded);
+    // 1: decoded to MP3), as the decoration the grid draws. The window hands
+    // them in as QVariants holding its icons, so the document itself needs
+    // no picture library.
+    void SetMarkIcons(const QVariant& notDecoded, const QVariant& decoded);
 
     int Rows() const { return static_cast<int>(m_rows.size()); }
     // A cell's value; an invalid QVariant for a row or column out of range.
@@ -109,7 +110,7 @@ private:
 
     QVector<Track> m_rows;
     std::array<QString, kTrackColumnCount> m_headers;
-    std::array<QIcon, 2> m_markIcons;
+    std::array<QVariant, 2> m_markIcons;
     QItemSelectionModel* m_selection;
     bool m_redraw = true;
     bool m_changedWhileHidden = false;

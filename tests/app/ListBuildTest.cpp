@@ -13,8 +13,8 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/NewTrack.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>

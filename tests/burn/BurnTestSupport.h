@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeDiscWriters.h"
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/FfmpegTranscodeEngine.h"
 #include "engines/transcode/TranscodeEngine.h"

@@ -1,4 +1,4 @@
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramMessage.h"
 
 #include "platform/Identity.h"
 #include "tracks/ProgramState.h"

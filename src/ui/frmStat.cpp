@@ -1,18 +1,15 @@
-#include "tracks/frmStat.h"
+#include "ui/frmStat.h"
 
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
-#include "settings/ProgramOptions.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/NewTrack.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,26 +31,47 @@ platform::MessageAnswer askReplace(QWidget* parent, const QString& name) {
         platform::MessageIcon::Information, platform::MessageButtons::YesNoCancel);
 }
 
-bool endsWithLower(const QString& text, QLatin1String suffix) {
-    return text.right(suffix.size()).toLower() == suffix;
-}
+const QString kAdding = QStringLiteral("Adding ");
 
 } // namespace
 
-bool IsSupportedAudioFile(const QString& path) {
-    if (path.size() < 5) {
-        return false;
-    }
-    const QString last4 = path.right(4).toLower();
-    return last4 == QLatin1String(".wav") || last4 == QLatin1String(".mp3") ||
-           last4 == QLatin1String(".wma") || last4 == QLatin1String(".ogg") ||
-           last4 == QLatin1String(".ape");
-}
+// The window's answers: the user's, by message box; Cancel between two files.
+class frmStat::WindowQuestions : public AddingQuestions {
+public:
+    explicit WindowQuestions(frmStat& window) : m_window(window) {}
 
-bool GetTagsFromSource(const QString& path) {
-    return path.size() >= 5 && endsWithLower(path, QLatin1String(".mp3")) &&
-           settings::ProgramOptions.DefaultMp3CopyTags;
-}
+    SameName AskSameName(const QString& name) override {
+        switch (askReplace(&m_window, name)) {
+        case platform::MessageAnswer::Yes:
+        case platform::MessageAnswer::Ok:
+            return SameName::Replace;
+        case platform::MessageAnswer::No:
+            return SameName::Skip;
+        case platform::MessageAnswer::Cancel:
+            break;
+        }
+        return SameName::Stop;
+    }
+
+    bool Cancelled() override { return programFlags().AddingCancelled || m_window.m_engineDown; }
+
+    void Looking(int, const QString& path) override {
+        QCoreApplication::processEvents();
+        guarded([&] { m_window.setWindowTitle(kAdding + FileNamePart(path)); });
+    }
+
+    void Adding(const QString& path) override {
+        guarded([&] { m_window.lblStat->setText(kAdding + path); });
+    }
+
+    void Handled(int number) override {
+        guarded([&] { m_window.cProgressBar1->setValue(number); });
+        emit m_window.pathDone(number);
+    }
+
+private:
+    frmStat& m_window;
+};
 
 frmStat::frmStat(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -122,57 +140,10 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
         show();
     });
     cGrid1.SetRedraw(false);
-    const QString adding = QStringLiteral("Adding ");
 
-    // 2. One path after the other.
-    int number = 0;
-    for (const QString& path : Data) {
-        ++number;
-        QCoreApplication::processEvents();
-        guarded([&] { setWindowTitle(adding + FileNamePart(path)); });
-        bool stop = false;
-        guarded([&] {
-            if (programFlags().AddingCancelled || m_engineDown) {
-                return;
-            }
-            const QFileInfo file(path);
-            if (IsFolder(path) || !file.isFile() || file.size() < 1) {
-                return;
-            }
-            const QString name = FileNamePart(path);
-            const int existing = cGrid1.CheckIfNameExist(name);
-            if (existing != 0) {
-                switch (askReplace(this, name)) {
-                case platform::MessageAnswer::Yes:
-                case platform::MessageAnswer::Ok:
-                    break;
-                case platform::MessageAnswer::No:
-                    return;
-                case platform::MessageAnswer::Cancel:
-                    stop = true;
-                    return;
-                }
-            }
-            m_engine->LoadFileInfo(path);
-            const qint64 seconds = PlayTimeSeconds(m_engine->Duration());
-            if (seconds == 0) {
-                // An unreadable replacement must not cost the track it
-                // was meant to replace.
-                return;
-            }
-            if (existing != 0) {
-                cGrid1.RemoveRow(existing);
-            }
-            guarded([&] { lblStat->setText(adding + path); });
-
-            AppendNewTrack(cGrid1, path, file.size(), seconds, *m_engine);
-        });
-        if (stop) {
-            break;
-        }
-        guarded([&] { cProgressBar1->setValue(number); });
-        emit pathDone(number);
-    }
+    // 2. One path after the other, by the rules every adding follows.
+    WindowQuestions questions(*this);
+    AddTracks(Data, cGrid1, *m_engine, questions);
 
     // 3. Redraw once; select the first row.
     cGrid1.SetRedraw(true);

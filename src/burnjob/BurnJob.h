@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/DecodedFiles.h"
+#include "burnjob/DecodedFiles.h"
 #include "settings/TempFolder.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "tracks/EntryDialog.h"
+#include "ui/EntryDialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "burn/DecodedFiles.h"
+#include "burnjob/DecodedFiles.h"
 
 #include "tracks/TracksModel.h"
 

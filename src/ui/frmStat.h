@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tracks/TrackAdding.h"
 #include "tracks/TracksModel.h"
 
 #include <QDialog>
@@ -17,15 +18,9 @@ class TranscodeEngine;
 
 namespace vantrel::tracks {
 
-// The test applied to dropped files and the browser's files: at least five
-// characters, ending in .wav, .mp3, .wma, .ogg or .ape in any letter case.
-bool IsSupportedAudioFile(const QString& path);
-// True for an ".mp3" path (any letter case) while the options copy tags by
-// default.
-bool GetTagsFromSource(const QString& path);
-
-// The adding window: every track enters the list through its
-// AddToDataBurnList. It is made for one call; making it clears the
+// The adding window: the windows add tracks through its AddToDataBurnList,
+// which shows the run of AddTracks and answers its questions. It is made for
+// one call; making it clears the
 // program's adding-cancelled flag, and closing it (its Cancel button, its
 // close box, or the end of the call) sets the flag and shuts its own
 // TranscodeEngine down.
@@ -35,14 +30,11 @@ public:
     explicit frmStat(QWidget* owner = nullptr);
     ~frmStat() override;
 
-    // Turns each usable file of `Data`, in order, into a new row of
-    // `cGrid1`: play time and tags from the engine, the decode flag and mark,
-    // the default MP3 format. Asks before replacing a track of the same file
-    // name; the old track goes only once the new file has been read. Folders,
-    // empty files and files the engine reads as 0 seconds are skipped
-    // silently. Lets the user interface run once per file, so Cancel
-    // acts between two files; rows added so far stay. Closes this window at
-    // the end and recomputes the list's totals.
+    // Turns each usable file of `Data`, in order, into a new row of `cGrid1`
+    // (AddTracks). Asks before replacing a track of the same file name;
+    // files left out are skipped silently. Lets the user interface run once
+    // per file, so Cancel acts between two files; rows added so far stay.
+    // Closes this window at the end and recomputes the list's totals.
     void AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QWidget* frm);
 
     QLabel* StatusLabel() const { return lblStat; }
@@ -59,6 +51,8 @@ protected:
     void reject() override;
 
 private:
+    class WindowQuestions;
+
     void Unload();
 
     QLabel* lblStat;

@@ -1,4 +1,4 @@
-#include "tracks/Mp3BitrateList.h"
+#include "ui/Mp3BitrateList.h"
 
 #include "settings/ProgramOptions.h"
 

@@ -1,7 +1,8 @@
-#include "tracks/TrackFileRename.h"
+#include "ui/TrackFileRename.h"
 
 #include "platform/SafeFile.h"
 #include "tracks/Functions.h"
+#include "ui/InfoMessage.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Identity.h"

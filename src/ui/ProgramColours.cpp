@@ -1,7 +1,7 @@
-#include "tracks/ProgramColours.h"
+#include "ui/ProgramColours.h"
 
 #include "settings/ProgramOptions.h"
-#include "tracks/OptionColor.h"
+#include "ui/OptionColor.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -26,8 +26,7 @@ class PlaybackEngine;
 } // namespace vantrel::engines
 namespace vantrel::burn {
 class DriveSpeedLists;
-class frmBurner;
-} // namespace vantrel::burn
+}
 namespace vantrel::player {
 class PlayerController;
 }
@@ -185,8 +184,6 @@ private:
     KeyboardHook* m_keyboardHook = nullptr;
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
-    // The burn window while it is open (its job numbers the rows it works on).
-    QPointer<burn::frmBurner> m_burner;
     bool m_shutDownDone = false;
     trackprops::TaskPropWindows* m_taskProps = nullptr;
     options::frmOptions* m_options = nullptr;

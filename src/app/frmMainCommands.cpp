@@ -380,7 +380,6 @@ void frmMain::OpenBurner() {
     host.speedPosition = cboSpeed ? cboSpeed->currentIndex() : -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     burn::frmBurner burner(*m_tracks, std::move(host), this);
-    m_burner = &burner;
     QApplication::restoreOverrideCursor();
     burner.exec();
 }
@@ -514,12 +513,6 @@ void frmMain::MenuClick(const QString& key) {
 }
 
 void frmMain::EventKeyBoardHook(const QString& key) {
-    // A running burn job knows its tracks by row number: a row removed under
-    // it would hand one track's decoded file to the next and leave the
-    // removed track on the disc.
-    if (m_burner && m_burner->Job().Running()) {
-        return;
-    }
     if (key == QLatin1String("Delete")) {
         TopToolbarCommand(4);
     }

@@ -6,24 +6,18 @@
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
-#include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <optional>
 
 #include <sched.h>
 
 namespace vantrel::burn {
-
-using tracks::TrackColumn;
 
 namespace {
 
@@ -44,18 +38,6 @@ int usableCores() {
         }
     }
     return std::max(QThread::idealThreadCount(), 1);
-}
-
-// Runs `work` on a thread of its own and returns when it has ended; the
-// calling thread's events (painting, timers, clicks) go on meanwhile.
-void runOffThread(const std::function<void()>& work) {
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    thread->start();
-    loop.exec();
-    thread->wait();
 }
 
 } // namespace
@@ -81,6 +63,9 @@ BurnJob::BurnJob(tracks::TracksModel& tracks, engines::TranscodeEngine& transcod
 }
 
 BurnJob::~BurnJob() {
+    // The drive's answers are awaited here rather than read by a thread
+    // that outlives the job.
+    stopMediaCheck();
     // The engines this job made go with it; no event of theirs follows.
     for (const auto& engine : m_ownEngines) {
         engine->Shutdown();
@@ -180,6 +165,14 @@ QList<int> BurnJob::DecodingRows() const {
     return rows;
 }
 
+QList<tracks::TrackId> BurnJob::DecodingTracks() const {
+    QList<tracks::TrackId> ids;
+    for (const Conversion* conversion : runningConversions()) {
+        ids.append(planned(conversion->row).id);
+    }
+    return ids;
+}
+
 QStringList BurnJob::DecodingFiles() const {
     QStringList files;
     for (const Conversion* conversion : runningConversions()) {
@@ -212,6 +205,22 @@ void BurnJob::setCurrent(int percent) {
     emit currentProgressChanged(percent);
 }
 
+void BurnJob::setPhase(Phase phase, int position, const QString& text) {
+    PhaseReport report;
+    report.phase = phase;
+    if (position >= 1 && position <= plannedCount()) {
+        report.track = planned(position).id;
+        report.trackName = planned(position).name;
+    }
+    report.text = text;
+    if (report.phase == m_phase.phase && report.track == m_phase.track &&
+        report.text == m_phase.text) {
+        return;
+    }
+    m_phase = report;
+    emit phaseChanged(m_phase);
+}
+
 void BurnJob::setState(BurnState state) {
     if (state == BurnState::Idle || state == BurnState::Done) {
         m_decoded.release();
@@ -239,11 +248,16 @@ void BurnJob::Start() {
     }
     m_errorFlag = false;
     setStatus(m_status, false);
+    // The one place the job reads the list: what it burns is decided here.
+    m_plan = TakeBurnPlan(m_tracks, settings::ProgramOptions.TempDir);
+    m_phase = PhaseReport{};
+    m_phase.phase = Phase::Done; // so that the first Scanning is reported
     m_currentRow = 1;
     m_ending = Ending::None;
     m_writing = false;
     m_cancelAsked = false;
-    setTotal(m_totalValue, 2 * m_tracks.Rows());
+    m_discFiles.clear();
+    setTotal(m_totalValue, 2 * plannedCount());
     setState(BurnState::Decoding);
     ConvertTracks();
 }
@@ -270,17 +284,19 @@ void BurnJob::ConvertTracks() {
     if (m_ending != Ending::None) {
         return;
     }
-    // Rows are scanned only while a conversion is free, so that with one at
-    // a time the scan goes on from where the last track started.
-    while (m_currentRow <= m_tracks.Rows() && canStartAnother()) {
+    // Tracks are scanned only while a conversion is free, so that with one
+    // at a time the scan goes on from where the last track started.
+    while (m_currentRow <= plannedCount() && canStartAnother()) {
         const int row = m_currentRow;
+        const PlannedTrack& track = planned(row);
         // While a track decodes the status line stays on it.
         if (!anyConverting()) {
-            setStatusText(QStringLiteral("Scan files to decode:") +
-                          m_tracks.CellText(row, TrackColumn::FileName));
+            setPhase(Phase::Scanning, row);
+            setStatusText(QStringLiteral("Scan files to decode:") + track.name);
             setTotalValue(row);
         }
-        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
+        // A track whose earlier MP3 still matches goes on the disc with it.
+        if (track.decode && track.decodedFile.isEmpty()) {
             // Tracks start in list order: a row waits for a free engine, and
             // for the end of a running conversion that writes the same file
             // (two rows of one file name), so that its own file name is
@@ -297,7 +313,7 @@ void BurnJob::ConvertTracks() {
         showDecoding();
         return;
     }
-    m_currentRow = m_tracks.Rows() + 1;
+    m_currentRow = plannedCount() + 1;
     setTotal(100, 200);
     setCurrent(0);
     setStatusText(QStringLiteral("Preparing to Burn..."));
@@ -305,26 +321,33 @@ void BurnJob::ConvertTracks() {
     BurnTracks();
 }
 
-QString BurnJob::GetOutFile(int row) const {
-    QString folder = settings::ProgramOptions.TempDir;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) {
-        folder += QLatin1Char('/');
+QString BurnJob::GetOutFile(int position) const {
+    if (position < 1 || position > plannedCount()) {
+        return {};
     }
-    return folder + m_tracks.CellText(row, TrackColumn::FileName);
+    return m_plan.tempFolder + planned(position).name;
 }
 
-void BurnJob::SetTags(int row) {
-    setTags(m_transcoder, row);
+QStringList BurnJob::filesOfOtherTracks(int position) const {
+    QStringList files;
+    for (int other = 1; other <= plannedCount(); ++other) {
+        if (other != position) {
+            const PlannedTrack& track = planned(other);
+            files << track.source << track.earlierDecoded << track.decodedFile;
+        }
+    }
+    return files;
 }
 
-void BurnJob::setTags(engines::TranscodeEngine& engine, int row) const {
-    engine.TagAlbum = m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    engine.TagArtist = m_tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    engine.TagComment = m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
-    engine.TagGenre = m_tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    engine.TagYear = m_tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    engine.TagTitle = m_tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    engine.TagTrack = m_tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
+void BurnJob::setTags(engines::TranscodeEngine& engine, int position) const {
+    const engines::AudioTags& tags = planned(position).tags;
+    engine.TagAlbum = tags.album;
+    engine.TagArtist = tags.artist;
+    engine.TagComment = tags.comment;
+    engine.TagGenre = tags.genre;
+    engine.TagYear = tags.year;
+    engine.TagTitle = tags.title;
+    engine.TagTrack = tags.track;
 }
 
 void BurnJob::ConvertToMP3(int row) {
@@ -340,16 +363,15 @@ void BurnJob::ConvertToMP3(int row) {
         engine.Mp3Bitrate = m_lastStarted->Mp3Bitrate;
     }
 
-    // Each row gets a decoded file of its own, even when rows share a name.
-    const QString outFile = m_decoded.reserve(m_tracks, row, GetOutFile(row));
+    // Each track gets a decoded file of its own, even when tracks share a name.
+    const QString outFile = m_decoded.reserve(row, GetOutFile(row), filesOfOtherTracks(row));
     engine.OutputFormat = engines::TranscodeEngine::FormatMp3;
     engine.OutputFile = outFile;
-    engine.InputFile = m_tracks.CellText(row, TrackColumn::Location);
+    engine.InputFile = planned(row).source;
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
-    const tracks::FormatSettings format =
-        tracks::ReadFormatText(m_tracks.CellText(row, TrackColumn::COL_FORMAT));
+    const tracks::FormatSettings format = tracks::ReadFormatText(planned(row).formatText);
     engine.CopySourceTags = format.copyTags.value_or(true);
     if (!engine.CopySourceTags) {
         setTags(engine, row);
@@ -375,11 +397,14 @@ void BurnJob::showDecoding() {
         return;
     }
     const int row = lowest->row;
-    if (m_tracks.SelectedRow() != row) {
-        m_tracks.SetSelectedRow(row);
+    // The list shows the track being decoded where it is now, if it is
+    // still listed.
+    if (const int listed = m_tracks.RowOfId(planned(row).id);
+        listed != 0 && m_tracks.SelectedRow() != listed) {
+        m_tracks.SetSelectedRow(listed);
     }
-    const QString text =
-        QStringLiteral("Decoding - ") + m_tracks.CellText(row, TrackColumn::FileName);
+    setPhase(Phase::Decoding, row);
+    const QString text = QStringLiteral("Decoding - ") + planned(row).name;
     if (text != m_status) {
         setStatusText(text);
     }
@@ -406,24 +431,16 @@ void BurnJob::onConvertDone(std::size_t slot) {
         return;
     }
     const int row = conversion.row;
-    // The file this conversion wrote, whatever the row's name now gives.
-    const QString location = conversion.outFile;
+    const QString written = conversion.outFile;
     conversion.row = 0;
     conversion.outFile.clear();
-    // A track that got to its end keeps its file, even when the job is
-    // stopping: it need not be decoded again.
-    m_tracks.SetDecodeMark(row, 0);
-    m_tracks.SetCell(row, TrackColumn::Location, location);
-    m_tracks.SetCell(row, TrackColumn::Info, QStringLiteral("0"));
-    const QFileInfo output(location);
-    if (output.exists()) {
-        m_tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(output.size()));
-    }
-    conversion.engine->LoadFileInfo(location);
-    const auto seconds = static_cast<qint64>(
-        std::nearbyint(static_cast<double>(conversion.engine->Duration()) / 1000.0));
-    m_tracks.SetCell(row, TrackColumn::TimeLength, tracks::TimeText(seconds));
-    m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(location));
+    // A track that got to its end keeps its MP3, even when the job is
+    // stopping: the next burn uses it while it still matches. The track
+    // keeps its source and flag; the MP3 is recorded beside them, if the
+    // track is still listed.
+    PlannedTrack& track = planned(row);
+    track.decodedFile = written;
+    m_tracks.SetDecoded(track.id, RecordDecoded(track, written));
     if (m_ending != Ending::None) {
         endWhenAllStopped();
         return;
@@ -479,52 +496,97 @@ void BurnJob::endWhenAllStopped() {
     m_ending = Ending::None;
     if (ending == Ending::Cancelled) {
         setStatus(QStringLiteral("Canceled"), true);
+        setPhase(Phase::Cancelled, 0, m_status);
         setCurrent(0);
         setTotalValue(0);
+    } else {
+        setPhase(Phase::Error, 0, m_status);
     }
     setState(BurnState::Idle);
 }
 
 void BurnJob::BurnTracks() {
     setState(BurnState::Preparing);
+    setPhase(Phase::Checking);
     m_totalBytes = 0;
-    for (int row = 1; row <= m_tracks.Rows(); ++row) {
-        const QString location = m_tracks.CellText(row, TrackColumn::Location);
-        m_writer.AddFile(location);
-        const QFileInfo file(location);
-        if (file.exists()) {
-            m_totalBytes += file.size();
+    m_discFiles.clear();
+    for (const PlannedTrack& track : m_plan.tracks) {
+        const QString file = track.discFile();
+        m_discFiles << file;
+        m_writer.AddFile(file);
+        const QFileInfo info(file);
+        if (info.exists()) {
+            m_totalBytes += info.size();
         }
     }
+    startMediaCheck();
+}
 
+void BurnJob::startMediaCheck() {
     const QChar letter = driveLetter();
-    MediaCheck media = checkMedia(letter);
+    auto media = std::make_shared<MediaCheck>();
+    engines::DiscWriterEngine& writer = m_writer;
+    m_media = media;
+    m_mediaThread.reset(QThread::create([media, &writer, letter] {
+        media->blankAndWritable = writer.IsMediaBlank(letter) && writer.IsMediaWritable(letter);
+        if (media->blankAndWritable) {
+            media->capacity = writer.GetCapacity(letter);
+            media->used = media->capacity == -1 ? 0 : writer.GetUsedSpace(letter);
+        }
+    }));
+    // Queued to this thread: the job goes on from its own event, never from
+    // inside a wait.
+    connect(m_mediaThread.get(), &QThread::finished, this, &BurnJob::onMediaChecked,
+            Qt::QueuedConnection);
+    m_mediaThread->start();
+}
+
+void BurnJob::stopMediaCheck() {
+    if (m_mediaThread) {
+        m_mediaThread->wait();
+        m_mediaThread.reset();
+    }
+    m_media.reset();
+}
+
+void BurnJob::onMediaChecked() {
+    if (!m_mediaThread || !m_media) {
+        return;
+    }
+    const MediaCheck media = *m_media;
+    stopMediaCheck();
     if (stopIfCancelled()) {
         return;
     }
-    while (!media.blankAndWritable) {
+    const QChar letter = driveLetter();
+    if (!media.blankAndWritable) {
         if (!m_questions.InsertBlankDisc(letter)) {
             setStatus(QStringLiteral("Insert a blank CD to drive ") + letter + QLatin1Char(':'),
                       true);
+            setPhase(Phase::Cancelled, 0, m_status);
             setTotalValue(0);
             setState(BurnState::Idle);
             return;
         }
-        media = checkMedia(letter);
+        // Cancel during the question counts as well.
         if (stopIfCancelled()) {
             return;
         }
+        startMediaCheck();
+        return;
     }
 
     // 64-bit throughout: a DVD holds more bytes than 32 bits can count.
     if (media.capacity == -1) {
         m_questions.DriveNotReady();
+        setPhase(Phase::Error);
         abortWrite();
         return;
     }
     const qint64 freeSpace = media.capacity - media.used;
     if (m_totalBytes + kCapacityMargin > freeSpace && !m_questions.ContinueOversize()) {
         setStatus(QStringLiteral("Remove some tracks then try again..."), true);
+        setPhase(Phase::Cancelled, 0, m_status);
         abortWrite();
         return;
     }
@@ -540,33 +602,22 @@ void BurnJob::BurnTracks() {
     m_writer.Burn(letter, m_choices.speed ? m_choices.speed() : engines::kMaximumWriteSpeed);
 }
 
-BurnJob::MediaCheck BurnJob::checkMedia(QChar letter) {
-    MediaCheck media;
-    engines::DiscWriterEngine& writer = m_writer;
-    runOffThread([&media, &writer, letter] {
-        media.blankAndWritable = writer.IsMediaBlank(letter) && writer.IsMediaWritable(letter);
-        if (media.blankAndWritable) {
-            media.capacity = writer.GetCapacity(letter);
-            media.used = media.capacity == -1 ? 0 : writer.GetUsedSpace(letter);
-        }
-    });
-    return media;
-}
-
 bool BurnJob::stopIfCancelled() {
     if (!m_cancelAsked) {
         return false;
     }
     m_cancelAsked = false;
     setStatus(QStringLiteral("Canceled"), true);
+    setPhase(Phase::Cancelled, 0, m_status);
     abortWrite();
     return true;
 }
 
 void BurnJob::abortWrite() {
-    for (int row = 1; row <= m_tracks.Rows(); ++row) {
-        m_writer.RemoveFile(m_tracks.CellText(row, TrackColumn::Location));
+    for (const QString& file : std::as_const(m_discFiles)) {
+        m_writer.RemoveFile(file);
     }
+    m_discFiles.clear();
     setCurrent(0);
     setTotalValue(0);
     setState(BurnState::Idle);
@@ -574,6 +625,7 @@ void BurnJob::abortWrite() {
 
 void BurnJob::onBurnStarted() {
     if (m_writing) {
+        setPhase(Phase::Writing);
         setStatus(QStringLiteral("Burning"), false);
     }
 }
@@ -587,6 +639,7 @@ void BurnJob::onBurnProgress(int percent) {
 
 void BurnJob::onDiscClosing() {
     if (m_writing) {
+        setPhase(Phase::Closing);
         setStatus(QStringLiteral("Closing session"), false);
     }
 }
@@ -595,6 +648,7 @@ void BurnJob::onVerifyProgress(int percent) {
     if (!m_writing) {
         return;
     }
+    setPhase(Phase::Verifying);
     const QString verifying = QStringLiteral("Verifying...");
     if (m_status != verifying) {
         setStatus(verifying, false);
@@ -608,6 +662,7 @@ void BurnJob::onBurnDone() {
     }
     m_writing = false;
     setStatus(QStringLiteral("Finished"), false);
+    setPhase(Phase::Done);
     setState(BurnState::Done);
     emit finished();
 }
@@ -628,6 +683,8 @@ void BurnJob::onBurnError(int number, const QString& description) {
     } else {
         setStatusText(errorText(number, description));
     }
+    setPhase(number == engines::DiscWriterError::kCancelled ? Phase::Cancelled : Phase::Error, 0,
+             m_status);
     setState(BurnState::Idle);
     emit writerFailed(number, description);
 }

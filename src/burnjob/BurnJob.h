@@ -1,7 +1,9 @@
 #pragma once
 
+#include "burnjob/BurnPlan.h"
 #include "burnjob/DecodedFiles.h"
 #include "settings/TempFolder.h"
+#include "tracks/TracksModel.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +13,8 @@
 #include <memory>
 #include <vector>
 
-namespace vantrel::tracks {
-class TracksModel;
-}
+class QThread;
+
 namespace vantrel::engines {
 class DiscWriterEngine;
 class TranscodeEngine;
@@ -28,6 +29,30 @@ class BurnQuestions;
 inline constexpr qint64 kCapacityMargin = 40000000;
 
 enum class BurnState { Idle, Decoding, Preparing, Writing, Done };
+
+// What a job is doing, for whoever shows it: each front-end words it its
+// own way. A phase of one track names the track's id.
+enum class Phase {
+    Scanning,  // looking at a track: is it to be decoded?
+    Decoding,  // decoding a track (the lowest in the list, when several decode)
+    Checking,  // asking the drive about its disc and the room on it
+    Writing,   // writing the disc
+    Closing,   // closing the disc's session
+    Verifying, // reading the disc back
+    Done,      // the disc is written
+    Error,     // the job ended on a failure (the report's text says which)
+    Cancelled, // the job was stopped, or the user gave it up at a question
+};
+
+struct PhaseReport {
+    Phase phase = Phase::Scanning;
+    // The track of a Scanning or Decoding phase (0 for the others).
+    tracks::TrackId track = 0;
+    // That track's "FileName" at Burn.
+    QString trackName;
+    // For Error and Cancelled: what happened, in the burn window's words.
+    QString text;
+};
 
 // The most conversions a job runs at once, whatever a user asks for.
 inline constexpr int kMaxParallelJobs = 64;
@@ -47,20 +72,29 @@ struct BurnChoices {
     std::function<bool()> verify = {};
 };
 
-// One burn job over the whole tracks list, in place: every track marked for
-// decoding becomes an MP3 file in the temp folder (and its row points at that
-// file from then on), then every track's file is written to the disc. Each
-// step starts from the previous step's engine event, so the caller's event
-// loop must run. The job says what happens through its signals; a window or a
+// One burn job over the whole tracks list. At Start it takes the list's
+// BurnPlan and from then on works on that plan alone: every track marked for
+// decoding becomes an MP3 file in the temp folder (unless the MP3 an earlier
+// burn made still matches), then every track's file is written to the disc.
+// A track keeps its source and its decode flag; the MP3 is recorded beside
+// them by track id (TracksModel::SetDecoded), for the tracks still listed.
+// Each step starts from the previous step's event (an engine's, or the end
+// of the drive's answers about its disc), so the caller's event loop must
+// run; nothing waits in a nested loop. The job says what happens through its
+// signals (typed phases, and the burn window's status texts); a window or a
 // terminal shows them.
 //
 // Up to ParallelJobs() tracks are decoded at once, each on its own
 // TranscodeEngine: the one handed in, and further ones the job makes through
-// engines::createTranscodeEngine() and owns. Tracks start in list order, the
-// next as soon as a conversion ends; a row is updated when its own conversion
-// ends, and the disc always gets the files in list order. What the job shows
-// (status line, current bar, selected row) follows the lowest-numbered track
-// still decoding. With one job at a time it runs exactly as a plain chain.
+// engines::createTranscodeEngine() and owns. Tracks start in plan order, the
+// next as soon as a conversion ends; a track's MP3 is recorded when its own
+// conversion ends, and the disc always gets the files in plan order. What the
+// job shows (status line, current bar, selected row) follows the first track
+// of the plan still decoding. With one job at a time it runs exactly as a
+// plain chain.
+//
+// In this class's interface a "position" is a track's place in the plan,
+// from 1: the row it had at Burn.
 class BurnJob : public QObject {
     Q_OBJECT
 public:
@@ -75,27 +109,21 @@ public:
     void SetParallelJobs(int count);
     int ParallelJobs() const { return m_parallelJobs; }
 
-    // Starts a job from the first row (rows decoded before are not decoded
-    // again). Does nothing while a job runs.
+    // Takes the plan of the list and starts the job from its first track
+    // (tracks whose earlier MP3 still matches are not decoded again). Does
+    // nothing while a job runs.
     void Start();
     // Stops every running conversion and the writer; the engines then report
     // how it ended. A conversion stopped this way leaves its row marked.
     void Cancel();
 
-    // The steps of the chain, public so that each can be driven on its own.
-    // Starts marked rows from the current row on while a conversion is free,
-    // or, with nothing left to decode and nothing decoding, the disc write.
-    void ConvertTracks();
-    // Starts the row's conversion on a free engine; does nothing when all
-    // ParallelJobs() engines are busy.
-    void ConvertToMP3(int row);
-    // The decoded file of a row without its ".mp3" ending: the temp folder
-    // followed by the row's "FileName". The file a row decodes to is this
-    // with ".mp3", or " (2).mp3" and so on when another row or running job
-    // uses that (DecodedFiles).
-    QString GetOutFile(int row) const;
-    void SetTags(int row);
-    void BurnTracks();
+    // The plan the job works on (empty before the first Start).
+    const BurnPlan& Plan() const { return m_plan; }
+    // The decoded file of a planned track without its ".mp3" ending: the
+    // plan's temp folder followed by the track's "FileName". The file a track
+    // decodes to is this with ".mp3", or " (2).mp3" and so on when another
+    // track or running job uses that (DecodedFiles).
+    QString GetOutFile(int position) const;
 
     BurnState State() const { return m_state; }
     bool Running() const {
@@ -104,18 +132,23 @@ public:
     }
     // Set when an engine reported an error during this job.
     bool ErrorFlag() const { return m_errorFlag; }
-    // The lowest-numbered row still decoding, or else the next row to scan.
+    // The first position still decoding, or else the next position to scan.
     int CurrentRow() const;
-    // Rows decoding at this moment, lowest first.
+    // Positions decoding at this moment, lowest first.
     QList<int> DecodingRows() const;
+    // The ids of the tracks decoding at this moment, in the same order.
+    QList<tracks::TrackId> DecodingTracks() const;
     // The MP3 files being written at this moment, in the same order.
     QStringList DecodingFiles() const;
     // Bytes of every track's file, as summed for the last capacity check.
     qint64 TotalBytes() const { return m_totalBytes; }
     QString StatusText() const { return m_status; }
     bool StatusBold() const { return m_statusBold; }
+    Phase CurrentPhase() const { return m_phase.phase; }
 
 signals:
+    // The job entered a phase, or a Decoding phase moved to another track.
+    void phaseChanged(const vantrel::burn::PhaseReport& report);
     void statusChanged(const QString& text, bool bold);
     void currentProgressChanged(int percent);
     void totalProgressChanged(int value, int maximum);
@@ -126,7 +159,8 @@ signals:
     void finished();
 
 private:
-    // One engine and the track it decodes (row 0: free).
+    // One engine and the track it decodes (row 0: free; a row is a position
+    // in the plan).
     struct Conversion {
         engines::TranscodeEngine* engine = nullptr;
         int row = 0;
@@ -143,23 +177,43 @@ private:
     void setTotalValue(int value);
     void setCurrent(int percent);
     void setState(BurnState state);
+    void setPhase(Phase phase, int position = 0, const QString& text = {});
     void abortWrite();
     // Ends the preparing stage when Cancel came while the drive was asked
     // about its disc; true when it did.
     bool stopIfCancelled();
     // The drive's answers for one check, asked once each on a worker thread
-    // (a drive without a ready disc may take seconds per question) while
-    // this thread's event loop keeps the window painting.
+    // (a drive without a ready disc may take seconds per question); the job
+    // goes on in onMediaChecked when they are in, and this thread's events
+    // (painting, Cancel) run meanwhile.
     struct MediaCheck {
         bool blankAndWritable = false;
         qint64 capacity = -1; // asked only for a blank, writable disc
         qint64 used = 0;
     };
-    MediaCheck checkMedia(QChar letter);
+    void startMediaCheck();
+    void onMediaChecked();
+    void stopMediaCheck();
     QChar driveLetter() const;
 
+    // The chain's steps: start marked tracks while a conversion is free, or
+    // with nothing left to decode the disc write; one track's conversion;
+    // the write, which first asks the drive about its disc.
+    void ConvertTracks();
+    void ConvertToMP3(int position);
+    void BurnTracks();
+    const PlannedTrack& planned(int position) const {
+        return m_plan.tracks[static_cast<std::size_t>(position - 1)];
+    }
+    PlannedTrack& planned(int position) {
+        return m_plan.tracks[static_cast<std::size_t>(position - 1)];
+    }
+    int plannedCount() const { return static_cast<int>(m_plan.tracks.size()); }
+    // The files the plan's other tracks use (sources and MP3s).
+    QStringList filesOfOtherTracks(int position) const;
+
     void addEngine(engines::TranscodeEngine& engine);
-    void setTags(engines::TranscodeEngine& engine, int row) const;
+    void setTags(engines::TranscodeEngine& engine, int position) const;
     Conversion* freeConversion();
     const Conversion* lowestConversion() const;
     std::vector<const Conversion*> runningConversions() const;
@@ -181,6 +235,7 @@ private:
     void onBurnError(int number, const QString& description);
 
     tracks::TracksModel& m_tracks;
+    BurnPlan m_plan;
     engines::TranscodeEngine& m_transcoder;
     std::vector<std::unique_ptr<engines::TranscodeEngine>> m_ownEngines;
     // The first one runs on m_transcoder.
@@ -196,8 +251,13 @@ private:
 
     BurnState m_state = BurnState::Idle;
     bool m_errorFlag = false;
-    // The next row to scan for decoding.
+    // The next position to scan for decoding.
     int m_currentRow = 1;
+    PhaseReport m_phase;
+    // The drive's answers being asked, and the files given to the writer.
+    std::unique_ptr<QThread> m_mediaThread;
+    std::shared_ptr<MediaCheck> m_media;
+    QStringList m_discFiles;
     qint64 m_totalBytes = 0;
     // Engine events count only for what this job started (a busy
     // Conversion, or this flag for the writer).
@@ -208,7 +268,7 @@ private:
     bool m_statusBold = false;
     int m_totalValue = 0;
     int m_totalMaximum = 100;
-    // The rows' decoded files, reserved while the job runs.
+    // The tracks' decoded files, reserved while the job runs.
     DecodedFiles m_decoded;
     // Keeps the temp folder from being emptied while the job runs.
     std::unique_ptr<settings::TempFolderInUse> m_tempInUse;

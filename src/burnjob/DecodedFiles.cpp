@@ -1,7 +1,5 @@
 #include "burnjob/DecodedFiles.h"
 
-#include "tracks/TracksModel.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -9,8 +7,6 @@
 #include <mutex>
 
 namespace vantrel::burn {
-
-using tracks::TrackColumn;
 
 namespace {
 
@@ -35,11 +31,11 @@ DecodedFiles::~DecodedFiles() {
     release();
 }
 
-QString DecodedFiles::reserve(const tracks::TracksModel& tracks, int row, const QString& base) {
+QString DecodedFiles::reserve(int row, const QString& base, const QStringList& otherFiles) {
     QSet<QString> taken;
-    for (int other = 1; other <= tracks.Rows(); ++other) {
-        if (other != row) {
-            taken.insert(normalised(tracks.CellText(other, TrackColumn::Location)));
+    for (const QString& file : otherFiles) {
+        if (!file.isEmpty()) {
+            taken.insert(normalised(file));
         }
     }
     const std::lock_guard guard(reservationsLock());

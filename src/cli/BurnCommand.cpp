@@ -178,20 +178,50 @@ int runBurn(const QStringList& commandLine) {
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
     int exitCode = 1;
-    QObject::connect(&job, &burn::BurnJob::statusChanged, &job,
-                     [&progress, &lastPercent](const QString& text, bool) {
+    // The job's phases in the terminal's words: a bar for each step that
+    // takes a while, a line for the others.
+    QObject::connect(&job, &burn::BurnJob::phaseChanged, &job,
+                     [&progress, &lastPercent](const burn::PhaseReport& report) {
+                         if (report.phase == burn::Phase::Scanning) {
+                             return;
+                         }
                          if (progress) {
                              progress->finish();
                              progress.reset();
                          }
-                         if (text.startsWith(QLatin1String("Decoding - ")) ||
-                             text == QLatin1String("Burning") ||
-                             text == QLatin1String("Verifying...")) {
-                             progress.emplace(text);
+                         QString bar;
+                         QString line;
+                         switch (report.phase) {
+                         case burn::Phase::Scanning:
+                             break;
+                         case burn::Phase::Decoding:
+                             bar = QStringLiteral("Decoding - ") + report.trackName;
+                             break;
+                         case burn::Phase::Checking:
+                             line = QStringLiteral("Preparing to Burn...");
+                             break;
+                         case burn::Phase::Writing:
+                             bar = QStringLiteral("Burning");
+                             break;
+                         case burn::Phase::Closing:
+                             line = QStringLiteral("Closing session");
+                             break;
+                         case burn::Phase::Verifying:
+                             bar = QStringLiteral("Verifying...");
+                             break;
+                         case burn::Phase::Done:
+                             line = QStringLiteral("Finished");
+                             break;
+                         case burn::Phase::Error:
+                         case burn::Phase::Cancelled:
+                             line = report.text;
+                             break;
+                         }
+                         if (!bar.isEmpty()) {
+                             progress.emplace(bar);
                              lastPercent = 0;
-                         } else if (!text.isEmpty() &&
-                                    !text.startsWith(QLatin1String("Scan files to decode:"))) {
-                             std::fprintf(stderr, "%s\n", local(text).constData());
+                         } else if (!line.isEmpty()) {
+                             std::fprintf(stderr, "%s\n", local(line).constData());
                          }
                      });
     QObject::connect(&job, &burn::BurnJob::currentProgressChanged, &job, [&](int percent) {

@@ -3,7 +3,6 @@
 #include "platform/FileSystemServices.h"
 #include "platform/SafeFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -43,7 +42,6 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
     int removed = 0;
     int written = 0;
     for (int i = 1; i <= startCount; ++i) {
-        QCoreApplication::processEvents();
         const int current = i - removed;
         if (current > tracks.Rows()) {
             break;

@@ -16,7 +16,8 @@ namespace vantrel::tracks {
 // rows whose file is gone (or is hidden, or no plain file) are removed from
 // the list. The file is replaced atomically: a failure leaves the old one.
 // `progress`, when given, hears the number of rows, then each count of rows
-// written, then the end. Returns false when the file could not be written.
+// written, then the end (a window lets itself paint there). Returns false
+// when the file could not be written.
 struct SaveProgress {
     std::function<void(int rows)> start;
     std::function<void(int written)> step;

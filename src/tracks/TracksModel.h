@@ -3,6 +3,7 @@
 #include "tracks/TrackColumn.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QVariant>
 #include <QVector>
@@ -10,6 +11,27 @@
 #include <array>
 
 namespace vantrel::tracks {
+
+// A track's identity in the list for as long as it is listed: moving,
+// sorting and removing other rows leave it alone, and it is never given
+// to another track. 0 is no track.
+using TrackId = quint64;
+
+// The MP3 a burn decoded a track into, beside the track's own source, and
+// what it was made from, so that a later burn can tell whether it still
+// matches the track.
+struct DecodedTrack {
+    QString file;
+    // How the file was made (source, its size and time, MP3 format, tags):
+    // a later burn decodes again when its own recipe differs.
+    QString recipe;
+    // The file's size and time when it was written: a file changed or
+    // written over since is made again.
+    qint64 bytes = -1;
+    QDateTime written;
+
+    bool isEmpty() const { return file.isEmpty(); }
+};
 
 // The tracks list: the program's one document. One row per track, 23 columns
 // per row (see TrackColumn). Every window reads and writes tracks here; there
@@ -44,8 +66,18 @@ public:
     int DecodeMark(int row) const;
     bool SetDecodeMark(int row, int mark);
 
-    // Appends an empty row and returns its number.
+    // Appends an empty row, with an id of its own, and returns its number.
     int AddRow();
+    // The id of a row's track (0 out of range), and the row of an id (0 when
+    // the track is no longer listed).
+    TrackId IdOfRow(int row) const;
+    int RowOfId(TrackId id) const;
+
+    // The MP3 a burn made of a row's track (empty when none was made).
+    DecodedTrack Decoded(int row) const;
+    // Records the MP3 a burn made of the track `id`; false (and nothing
+    // recorded) when that track has left the list meanwhile.
+    bool SetDecoded(TrackId id, const DecodedTrack& decoded);
     // Removes one row; later rows move up by one.
     bool RemoveRow(int row);
     // Removes every row.
@@ -102,8 +134,10 @@ signals:
 
 private:
     struct Track {
+        TrackId id = 0;
         std::array<QVariant, kTrackColumnCount> cells;
         int decodeMark = 0;
+        DecodedTrack decoded;
     };
 
     bool validRow(int row) const { return row >= 1 && row <= Rows(); }
@@ -116,6 +150,7 @@ private:
     bool m_changedWhileHidden = false;
     bool m_sortAscending = true;
     qint64 m_totalSeconds = 0;
+    TrackId m_lastId = 0;
 };
 
 } // namespace vantrel::tracks

@@ -40,7 +40,11 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
                                            progress->setValue(0);
                                            progress->show();
                                        },
-                                       [progress](int written) { progress->setValue(written); },
+                                       [progress](int written) {
+                                           progress->setValue(written);
+                                           // The window paints while a long list is saved.
+                                           QCoreApplication::processEvents();
+                                       },
                                        [progress] {
                                            progress->setValue(0);
                                            progress->hide();

@@ -3,6 +3,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/TrackColumn.h"
 #include "tracks/TracksModel.h"

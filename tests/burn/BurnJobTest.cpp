@@ -99,6 +99,7 @@ TEST_F(BurnJobTest, CancelledBlankDiscPromptEndsTheJobAndOkTestsAgain) {
     writer.blankAnswers = {false};
     questions.blankAnswers = {false};
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("blank F")});
     EXPECT_EQ(job->StatusText(), QStringLiteral("Insert a blank CD to drive F:"));
@@ -161,6 +162,7 @@ TEST_F(BurnJobTest, DriveNotReadyTakesEveryFileOffTheList) {
     const QString b = plainTrack(QStringLiteral("b.mp3"), 1000);
     writer.capacity = -1;
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("not ready")});
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
@@ -261,7 +263,7 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         QSignalSpy ended(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertStopped);
         QSignalSpy done(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertDone);
         QSignalSpy error(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertError);
-        job->ConvertToMP3(row);
+        job->Start();
         EXPECT_EQ(transcoder->OutputFormat, 2);
         EXPECT_EQ(transcoder->InputFile, wav);
         EXPECT_EQ(transcoder->OutputFile, job->GetOutFile(row) + QStringLiteral(".mp3"));
@@ -277,10 +279,13 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         EXPECT_EQ(tracks.SelectedRow(), row);
         EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - t.wav"));
         vantrel::test::waitUntil([&] { return ended.count() + done.count() + error.count() > 0; });
+        vantrel::test::waitUntil([&] { return !job->Running(); });
     }
 }
 
-TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
+// The track keeps its source, name, flag and mark; the MP3 is recorded
+// beside them, and the next burn writes it again without decoding.
+TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("song.wav"), 2.2);
     ASSERT_FALSE(wav.isEmpty());
     vantrel::test::addTrack(tracks, wav, true);
@@ -288,18 +293,36 @@ TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
     const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mp3);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.DecodeMark(1), 0);
+    EXPECT_EQ(tracks.Decoded(1).file, mp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav"));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.DecodeMark(1), 1);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), QStringLiteral("0:00:02"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size),
-              vantrel::tracks::SizeText(QFileInfo(mp3).size()));
     EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),
               QStringLiteral("Row title song.wav"));
+
+    // Unchanged, the MP3 is burnt again as it is; a changed format makes it anew.
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
+    EXPECT_EQ(decodings, 0);
+    tracks.SetCell(1, TrackColumn::COL_FORMAT,
+                   QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n96\r\n"));
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_EQ(decodings, 1);
+    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
+    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
 }
 
 // The program starting or ending with "erase temp files" on while a burn
@@ -360,8 +383,8 @@ TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
     const QString one = temp + QStringLiteral("track.wav.mp3");
     const QString two = temp + QStringLiteral("track.wav (2).mp3");
     EXPECT_EQ(writer.burnedFiles, (QStringList{one, two}));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("track.wav (2).mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), two);
+    EXPECT_EQ(tracks.Decoded(2).file, two);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), second);
     EXPECT_NEAR(vantrel::test::probeDuration(one), 2.0, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(one, QStringLiteral("title")), QStringLiteral("First"));
     EXPECT_NEAR(vantrel::test::probeDuration(two), 1.0, 0.1);

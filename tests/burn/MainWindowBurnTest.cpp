@@ -102,10 +102,10 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
 }
 
 // The Delete key reaches the main window from every window, the burn window
-// too. While its job runs, the job knows the tracks by row number: a removed
-// row would pass its decoded file to the next track, which then never gets
-// decoded, and the removed track would still reach the disc.
-TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
+// too. A running job works on the list as it was at Burn: the track removed
+// while it decodes still reaches the disc, every other track gets its own
+// MP3, and the tracks still listed learn of their MP3s.
+TEST(MainWindowBurn, DeleteKeyWhileAJobRunsLeavesTheDiscAsTheListWasAtBurn) {
     vantrel::test::ScopedProgramHome home;
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
@@ -155,8 +155,8 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
             step = 2;
         } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
             finalStatus = lblCurrent->text();
-            // With the job over the key removes the selected track again.
-            tracks.SetSelectedRow(3);
+            // With the job over the key removes the selected track as well.
+            tracks.SetSelectedRow(1);
             pressDelete();
             rowsAfterDeleteWhenDone = tracks.Rows();
             QTest::mouseClick(cmdBurn, Qt::LeftButton);
@@ -166,18 +166,22 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     watcher.start(20);
     window.TopToolbarCommand(7);
     ASSERT_EQ(step, 3);
-    EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
+    EXPECT_EQ(rowsAfterDeleteWhileDecoding, 2);
     EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
-    EXPECT_EQ(rowsAfterDeleteWhenDone, 2);
-    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+    EXPECT_EQ(rowsAfterDeleteWhenDone, 1);
+    const QString image = images + QStringLiteral("/NEW_MP3_CD.iso");
+    EXPECT_EQ(vantrel::test::isoNames(image),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
-    for (int row = 1; row <= tracks.Rows(); ++row) {
-        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
-                  vantrel::settings::ProgramOptions.TempDir +
-                      QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
-                      QStringLiteral(".mp3"));
-    }
+    const QString out = home.scratch(QStringLiteral("out"));
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "a.wav.mp3", out)),
+                60.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "c.wav.mp3", out)),
+                2.0, 0.1);
+    ASSERT_EQ(tracks.Rows(), 1);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), paths.at(2));
+    EXPECT_EQ(tracks.Decoded(1).file,
+              vantrel::settings::ProgramOptions.TempDir + QStringLiteral("c.wav.mp3"));
 }
 
 // The countdown's power-off closes the main window from inside the Burn

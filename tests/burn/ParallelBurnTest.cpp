@@ -239,14 +239,13 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     job->Start();
     EXPECT_EQ(job->DecodingRows(), (QList<int>{1, 2}));
 
-    // The quick track's row is complete while the slow one still decodes.
-    ASSERT_TRUE(waitUntil([&] { return tracks.CellText(2, TrackColumn::Info) == "0"; }));
+    // The quick track's MP3 is recorded while the slow one still decodes.
+    ASSERT_TRUE(waitUntil([&] { return !tracks.Decoded(2).isEmpty(); }));
     const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quickMp3);
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::TimeLength), QStringLiteral("0:00:01"));
-    EXPECT_EQ(tracks.DecodeMark(2), 0);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.Decoded(2).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quick);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav"));
+    EXPECT_TRUE(tracks.Decoded(1).isEmpty());
     EXPECT_EQ(job->DecodingRows(), QList<int>{1});
     EXPECT_EQ(job->State(), BurnState::Decoding);
     EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - slow.wav"));
@@ -299,11 +298,14 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
     const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quickMp3);
-    for (int row = 2; row <= 4; ++row) {
+    EXPECT_EQ(tracks.Decoded(1).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quick);
+    for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(tracks.CellText(row, TrackColumn::Info), QStringLiteral("1")) << row;
         EXPECT_EQ(tracks.DecodeMark(row), 1) << row;
+    }
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_TRUE(tracks.Decoded(row).isEmpty()) << row;
     }
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), slow);
     // Nothing of the stopped or the failed track is left in the temp folder.
@@ -343,8 +345,9 @@ TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
     job->Start();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
     EXPECT_FALSE(sharedTarget);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_FALSE(tracks.Decoded(1).isEmpty());
+    EXPECT_FALSE(tracks.Decoded(2).isEmpty());
+    EXPECT_NE(tracks.Decoded(1).file, tracks.Decoded(2).file);
 }
 
 TEST_F(ParallelBurnTest, SettingsAFormatTextLeavesOutComeFromTheTrackStartedBefore) {

@@ -178,9 +178,11 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     EXPECT_EQ(vantrel::test::probeTag(oggMp3, QStringLiteral("artist")),
               QStringLiteral("Vorbis artist"));
 
-    // The rows point at what was written; the sources stay named.
-    EXPECT_EQ(tracks.CellText(3, TrackColumn::FileName), QStringLiteral("song.mp3.mp3"));
+    // The rows keep their sources and know what was written for them.
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::FileName), QStringLiteral("song.mp3"));
+    EXPECT_EQ(QFileInfo(tracks.Decoded(3).file).fileName(), QStringLiteral("song.mp3.mp3"));
     EXPECT_EQ(tracks.CellText(3, TrackColumn::COL_FILE_AS_SOURCE), mp3);
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::Location), mp3);
     EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), plain);
 
     // Done closes the window.
@@ -286,7 +288,7 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
         << lblCurrent->text();
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_LT(progress.first(), 50);
-    const QString mp3 = tracks.CellText(1, TrackColumn::Location);
+    const QString mp3 = tracks.Decoded(1).file;
     EXPECT_EQ(QFileInfo(mp3).fileName(), QStringLiteral("long.wav.mp3"));
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2);
     EXPECT_EQ(recording->burnedFiles, QStringList{mp3});
@@ -378,7 +380,7 @@ TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraig
                                  QString(37, QLatin1Char(' '))});
     EXPECT_EQ(lblCurrent->text(), QStringLiteral("Insert a blank CD to drive F:"));
     EXPECT_TRUE(lblCurrent->font().bold());
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_FALSE(tracks.Decoded(1).isEmpty());
 
     writer->blankAnswers = {true};
     QSignalSpy converting(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress);

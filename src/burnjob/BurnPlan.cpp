@@ -1,0 +1,90 @@
+#include "burnjob/BurnPlan.h"
+
+#include "tracks/DefaultFormat.h"
+
+#include <QFileInfo>
+
+namespace vantrel::burn {
+
+using tracks::TrackColumn;
+
+namespace {
+
+engines::AudioTags rowTags(const tracks::TracksModel& tracks, int row) {
+    engines::AudioTags tags;
+    tags.album = tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
+    tags.artist = tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
+    tags.comment = tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
+    tags.genre = tracks.CellText(row, TrackColumn::COL_TAG_GEN);
+    tags.year = tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
+    tags.title = tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
+    tags.track = tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
+    return tags;
+}
+
+// True when the recorded MP3 is still the one that was written, and was
+// made the way the track would be made now.
+bool stillMatches(const tracks::DecodedTrack& decoded, const QString& recipe) {
+    if (decoded.isEmpty() || decoded.recipe != recipe) {
+        return false;
+    }
+    const QFileInfo file(decoded.file);
+    return file.isFile() && file.size() == decoded.bytes && file.lastModified() == decoded.written;
+}
+
+} // namespace
+
+QString DecodeRecipe(const PlannedTrack& track) {
+    const QFileInfo source(track.source);
+    QStringList parts{source.absoluteFilePath(), QString::number(source.size()),
+                      QString::number(source.lastModified().toMSecsSinceEpoch()), track.formatText};
+    // Tags copied from the source come with the source's time.
+    if (!tracks::ReadFormatText(track.formatText).copyTags.value_or(true)) {
+        const engines::AudioTags& tags = track.tags;
+        parts << tags.title << tags.artist << tags.album << tags.track << tags.year << tags.genre
+              << tags.comment;
+    }
+    // Each part on a line of its own; a line end inside a part is escaped so
+    // that two different tracks never give one recipe.
+    for (QString& part : parts) {
+        part.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file) {
+    const QFileInfo written(file);
+    return tracks::DecodedTrack{file, track.recipe, written.exists() ? written.size() : -1,
+                                written.lastModified()};
+}
+
+BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFolder) {
+    BurnPlan plan;
+    plan.tempFolder = tempFolder;
+    if (!plan.tempFolder.isEmpty() && !plan.tempFolder.endsWith(QLatin1Char('/'))) {
+        plan.tempFolder += QLatin1Char('/');
+    }
+    plan.tracks.reserve(static_cast<std::size_t>(tracks.Rows()));
+    for (int row = 1; row <= tracks.Rows(); ++row) {
+        PlannedTrack track;
+        track.id = tracks.IdOfRow(row);
+        track.name = tracks.CellText(row, TrackColumn::FileName);
+        track.source = tracks.CellText(row, TrackColumn::Location);
+        track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1");
+        track.formatText = tracks.CellText(row, TrackColumn::COL_FORMAT);
+        track.tags = rowTags(tracks, row);
+        if (track.decode) {
+            track.recipe = DecodeRecipe(track);
+            const tracks::DecodedTrack decoded = tracks.Decoded(row);
+            track.earlierDecoded = decoded.file;
+            if (stillMatches(decoded, track.recipe)) {
+                track.decodedFile = decoded.file;
+            }
+        }
+        plan.tracks.push_back(std::move(track));
+    }
+    return plan;
+}
+
+} // namespace vantrel::burn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engines/common/AudioTags.h"
+#include "tracks/TracksModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vantrel::burn {
+
+// One track of a burn as it stood in the list at Burn.
+struct PlannedTrack {
+    tracks::TrackId id = 0;
+    QString name;        // "FileName"
+    QString source;      // "Location"
+    bool decode = false; // the decode flag ("Info" is "1")
+    QString formatText;  // "COL_FORMAT"
+    engines::AudioTags tags;
+    // What this track's MP3 is made from (DecodedTrack::recipe).
+    QString recipe;
+    // The MP3 an earlier burn recorded for the track, matching or not: a new
+    // one is written over it rather than beside it.
+    QString earlierDecoded;
+    // The MP3 that goes on the disc for a track to decode: an earlier one
+    // that still matches, or the one this job writes; "" until there is one.
+    QString decodedFile;
+
+    // The file that goes on the disc: the MP3 for a track to decode, else the source.
+    QString discFile() const { return decode ? decodedFile : source; }
+};
+
+// What a burn job works on, taken from the list at Burn: the tracks in list
+// order with everything the job needs of them, and the temp folder. The job
+// never reads the list again, so removing, moving or sorting rows while it
+// runs leaves the disc as the list was; it hands what it made back by track
+// id (TracksModel::SetDecoded), to the tracks still listed.
+struct BurnPlan {
+    std::vector<PlannedTrack> tracks;
+    // Where the decoded MP3s go, ending in "/" (or "" for the working folder).
+    QString tempFolder;
+};
+
+// The plan of the list as it is now. A track to decode whose recorded MP3
+// still exists unchanged and was made the same way is planned with that MP3,
+// and is not decoded again.
+BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFolder);
+
+// Describes how a track's MP3 is made: its source (path, size, time), its
+// MP3 format text, and its tags when they are not copied from the source.
+QString DecodeRecipe(const PlannedTrack& track);
+
+// The record of an MP3 just written for a planned track.
+tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file);
+
+} // namespace vantrel::burn

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -214,6 +216,7 @@ void BurnJob::setCurrent(int percent) {
 
 void BurnJob::setState(BurnState state) {
     if (state == BurnState::Idle || state == BurnState::Done) {
+        dropPlaylists();
         m_decoded.release();
         m_tempInUse.reset();
     } else if (!m_tempInUse) {
@@ -243,9 +246,65 @@ void BurnJob::Start() {
     m_ending = Ending::None;
     m_writing = false;
     m_cancelAsked = false;
+    if (!checkDisc()) {
+        return;
+    }
     setTotal(m_totalValue, 2 * m_tracks.Rows());
     setState(BurnState::Decoding);
     ConvertTracks();
+}
+
+bool BurnJob::checkDisc() {
+    const settings::DiscProfile profile =
+        m_choices.profile ? m_choices.profile() : settings::computerProfile();
+    m_plan = tracks::planDisc(tracks::planTracks(m_tracks), profile,
+                              m_choices.volumeId ? m_choices.volumeId() : QString());
+    emit discChecked(m_plan);
+    if (m_plan.hasErrors()) {
+        setStatus(QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."),
+                  true);
+        return false;
+    }
+    if (m_plan.hasWarnings() && !m_questions.BurnDespiteWarnings(m_plan)) {
+        setStatus(QStringLiteral("Canceled"), true);
+        return false;
+    }
+    return true;
+}
+
+void BurnJob::addPlaylists() {
+    dropPlaylists();
+    if (m_plan.playlists.isEmpty()) {
+        return;
+    }
+    const QString temp = settings::ProgramOptions.TempDir;
+    m_playlistFolder = std::make_unique<QTemporaryDir>(
+        QDir(temp.isEmpty() ? QDir::tempPath() : temp).filePath(QStringLiteral("playlist-XXXXXX")));
+    if (!m_playlistFolder->isValid()) {
+        m_playlistFolder = std::make_unique<QTemporaryDir>();
+    }
+    for (qsizetype index = 0; index < m_plan.playlists.size(); ++index) {
+        const bool utf8 = m_plan.playlists[index].endsWith(QStringLiteral(".m3u8"));
+        const QString path = m_playlistFolder->filePath(QStringLiteral("%1.%2").arg(index).arg(
+            utf8 ? QStringLiteral("m3u8") : QStringLiteral("m3u")));
+        QFile file(path);
+        // A missing playlist fails the write on its own ("cannot be read").
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(m_plan.playlistBytes(utf8));
+            file.close();
+        }
+        m_writer.AddFileAs(path, m_plan.discName(m_plan.trackCount() + index));
+        m_playlistFiles.append(path);
+    }
+}
+
+void BurnJob::dropPlaylists() {
+    // The writer keeps its list for a next attempt, which writes its own.
+    for (const QString& path : std::as_const(m_playlistFiles)) {
+        m_writer.RemoveFile(path);
+    }
+    m_playlistFiles.clear();
+    m_playlistFolder.reset();
 }
 
 void BurnJob::Cancel() {
@@ -280,7 +339,9 @@ void BurnJob::ConvertTracks() {
                           m_tracks.CellText(row, TrackColumn::FileName));
             setTotalValue(row);
         }
-        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1")) {
+        // Marked rows, and those the profile has decoded to follow its rules.
+        if (m_tracks.CellText(row, TrackColumn::Info) == QLatin1String("1") ||
+            m_plan.decode.value(row - 1)) {
             // Tracks start in list order: a row waits for a free engine, and
             // for the end of a running conversion that writes the same file
             // (two rows of one file name), so that its own file name is
@@ -358,6 +419,12 @@ void BurnJob::ConvertToMP3(int row) {
     engine.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(engine.Mp3MaxVbrBitrate);
     engine.Mp3Quality = format.quality.value_or(engine.Mp3Quality);
     engine.Mp3Bitrate = format.bitrate.value_or(engine.Mp3Bitrate);
+    // What the profile's players need, whatever the track's format says.
+    engine.Mp3SampleRate = m_plan.profile.sampleRate;
+    engine.Mp3Id3v1 = m_plan.profile.id3v1;
+    if (m_plan.profile.constantBitrate) {
+        engine.Mp3Vbr = false;
+    }
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
@@ -488,14 +555,17 @@ void BurnJob::endWhenAllStopped() {
 void BurnJob::BurnTracks() {
     setState(BurnState::Preparing);
     m_totalBytes = 0;
+    m_writer.Format(tracks::discFormat(m_plan.profile));
     for (int row = 1; row <= m_tracks.Rows(); ++row) {
         const QString location = m_tracks.CellText(row, TrackColumn::Location);
-        m_writer.AddFile(location);
+        m_writer.AddFileAs(location, m_plan.discName(row - 1));
         const QFileInfo file(location);
         if (file.exists()) {
             m_totalBytes += file.size();
         }
     }
+
+    addPlaylists();
 
     const QChar letter = driveLetter();
     MediaCheck media = checkMedia(letter);

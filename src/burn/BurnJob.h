@@ -1,7 +1,9 @@
 #pragma once
 
 #include "burn/DecodedFiles.h"
+#include "settings/DiscProfiles.h"
 #include "settings/TempFolder.h"
+#include "tracks/DiscPlan.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTemporaryDir;
 
 namespace vantrel::tracks {
 class TracksModel;
@@ -45,6 +49,8 @@ struct BurnChoices {
     std::function<QString()> volumeId;
     // Read the disc back after writing it; no function means no.
     std::function<bool()> verify = {};
+    // The players the disc is made for; no function means computers.
+    std::function<settings::DiscProfile()> profile = {};
 };
 
 // One burn job over the whole tracks list, in place: every track marked for
@@ -112,6 +118,8 @@ public:
     QStringList DecodingFiles() const;
     // Bytes of every track's file, as summed for the last capacity check.
     qint64 TotalBytes() const { return m_totalBytes; }
+    // The disc as the last Start planned it: names, findings, playlists.
+    const tracks::DiscPlan& Plan() const { return m_plan; }
     QString StatusText() const { return m_status; }
     bool StatusBold() const { return m_statusBold; }
 
@@ -124,6 +132,9 @@ signals:
     void writerFailed(int number, const QString& description);
     // The disc is written; "Finished" is showing and the state is Done.
     void finished();
+    // Start checked the list against the profile, before anything is
+    // decoded; errors in the plan mean the job did not start.
+    void discChecked(const vantrel::tracks::DiscPlan& plan);
 
 private:
     // One engine and the track it decodes (row 0: free).
@@ -137,6 +148,11 @@ private:
     // Why the decoding stage is winding down while conversions still end.
     enum class Ending { None, Cancelled, Failed };
 
+    // Plans the disc and checks it against the profile; false when the job
+    // must not go on (an error, or warnings the user would not burn with).
+    bool checkDisc();
+    void addPlaylists();
+    void dropPlaylists();
     void setStatus(const QString& text, bool bold);
     void setStatusText(const QString& text);
     void setTotal(int value, int maximum);
@@ -210,6 +226,10 @@ private:
     int m_totalMaximum = 100;
     // The rows' decoded files, reserved while the job runs.
     DecodedFiles m_decoded;
+    tracks::DiscPlan m_plan;
+    // The playlists written for this job, until it ends.
+    std::unique_ptr<QTemporaryDir> m_playlistFolder;
+    QStringList m_playlistFiles;
     // Keeps the temp folder from being emptied while the job runs.
     std::unique_ptr<settings::TempFolderInUse> m_tempInUse;
 };

@@ -20,6 +20,8 @@ struct ConversionSettings {
     int mp3MaxVbrBitrate = 320;
     bool mp3Vbr = false;
     int mp3Quality = 2;
+    int mp3SampleRate = 0;
+    bool mp3Id3v1 = true;
     int wavSampleRate = 44100;
     int wavBitsPerSample = 16;
     int wavChannels = 2;

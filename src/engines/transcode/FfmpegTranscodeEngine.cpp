@@ -35,6 +35,8 @@ ConversionSettings FfmpegTranscodeEngine::snapshot() const {
     s.mp3MaxVbrBitrate = Mp3MaxVbrBitrate;
     s.mp3Vbr = Mp3Vbr;
     s.mp3Quality = Mp3Quality;
+    s.mp3SampleRate = Mp3SampleRate;
+    s.mp3Id3v1 = Mp3Id3v1;
     s.wavSampleRate = WavSampleRate;
     s.wavBitsPerSample = WavBitsPerSample;
     s.wavChannels = WavChannels;

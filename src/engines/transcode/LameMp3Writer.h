@@ -14,6 +14,8 @@ struct Mp3Settings {
     int bitrateKbps = 128;       // constant bitrate
     int quality = 2;             // VBR quality, 0 best ... 9
     int maxVbrBitrateKbps = 320; // VBR cap
+    int sampleRate = 0;          // Hz; 0 keeps the source's
+    bool id3v1 = true;           // the ID3v1 block at the end
 };
 
 // MP3 through LAME itself: FFmpeg's wrapper cannot cap a variable bitrate.

@@ -72,6 +72,10 @@ public:
     int Mp3MaxVbrBitrate = 320; // kbit/s, cap of the variable bitrate
     bool Mp3Vbr = false;
     int Mp3Quality = 2; // VBR quality: 0 best ... 8 smallest (LAME's -V scale)
+    // Sample rate of the MP3 in Hz; 0 keeps the source's (where MP3 allows it).
+    int Mp3SampleRate = 0;
+    // An ID3v1 block after the audio, beside the ID3v2.3 tag in front.
+    bool Mp3Id3v1 = true;
     int WavSampleRate = 44100;
     short WavBitsPerSample = 16; // 8 or 16
     short WavChannels = 2;       // 1 mono, 2 stereo

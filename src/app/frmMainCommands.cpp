@@ -96,7 +96,8 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter"),
         QStringLiteral("Edit"),           QStringLiteral("RCEdit"),
         QStringLiteral("General"),        QStringLiteral("Events"),
-        QStringLiteral("MP3Format"),      QStringLiteral("View")};
+        QStringLiteral("MP3Format"),      QStringLiteral("View"),
+        QStringLiteral("DiscNames")};
     return available.contains(key);
 }
 
@@ -150,6 +151,7 @@ void frmMain::BuildMenus() {
     addMenuItem(edit, QStringLiteral("RenameFile"), tracks::MenuCaption(288), 5);
     addMenuSeparator(edit);
     addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77), 6);
+    addMenuItem(edit, QStringLiteral("DiscNames"), QStringLiteral("Names on the disc..."), -1);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
     addMenuItem(tools, QStringLiteral("mnuToolsConverter"), QStringLiteral("Audio Converter"), 16);
@@ -502,6 +504,8 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(10);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
+    } else if (key == QLatin1String("DiscNames")) {
+        OpenDiscNames();
     } else if (key == QLatin1String("HelpTopic")) {
         platform::shellOpen(platform::kHelpUrl);
     } else if (key == QLatin1String("Support")) {

@@ -1,5 +1,5 @@
 // vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--jobs N]
-//                [--yes] [--verify]
+//                [--profile NAME] [--yes] [--verify]
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder (--jobs at once, by default the stored
@@ -11,12 +11,11 @@
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TrackInputs.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
-#include "tracks/NewTrack.h"
-#include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
@@ -69,6 +68,10 @@ public:
         return m_yes;
     }
 
+    // The findings are on the terminal already (discChecked); every warning
+    // is mended on the way or harmless, so the burn goes on.
+    bool BurnDespiteWarnings(const tracks::DiscPlan&) override { return true; }
+
 private:
     bool m_yes;
 };
@@ -93,6 +96,10 @@ int runBurn(const QStringList& commandLine) {
         jobs = value;
         arguments.remove(jobsAt, 2);
     }
+    std::optional<settings::DiscProfileId> chosenProfile;
+    if (!takeProfileOption(arguments, &chosenProfile)) {
+        return usage();
+    }
     const auto parsed =
         parseDiscArguments(arguments, {QStringLiteral("--yes"), QStringLiteral("--verify")},
                            QStringLiteral("NEW_MP3_CD"));
@@ -113,41 +120,14 @@ int runBurn(const QStringList& commandLine) {
         std::fprintf(stderr, "vantrel-cli: %s\n", local(notice).constData());
     }
 
-    QStringList paths;
-    for (const QString& input : inputs) {
-        if (input.endsWith(QLatin1String(".abp"), Qt::CaseInsensitive)) {
-            bool readable = false;
-            const QStringList lines = tracks::ReadListFileLines(input, &readable);
-            if (!readable) {
-                std::fprintf(stderr, "vantrel-cli: cannot read the tracks list %s\n",
-                             local(input).constData());
-                return 1;
-            }
-            for (const QString& line : lines) {
-                if (!line.trimmed().isEmpty()) {
-                    paths.append(line);
-                }
-            }
-        } else {
-            paths.append(input);
-        }
+    const settings::DiscProfile profile = profileToUse(chosenProfile);
+    const std::optional<QStringList> paths = expandTrackInputs(inputs);
+    if (!paths) {
+        return 1;
     }
-
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
-    for (const QString& path : paths) {
-        QString why;
-        if (!tracks::AddTrackQuietly(tracks, *transcoder, path, &why)) {
-            std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
-                         local(why).constData());
-        }
-    }
-    if (tracks.Rows() != paths.size()) {
-        std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),
-                     int(paths.size()));
-    }
-    if (tracks.Rows() == 0) {
-        std::fprintf(stderr, "vantrel-cli: no track to write\n");
+    if (!addTrackFiles(*paths, tracks, *transcoder)) {
         return 1;
     }
 
@@ -163,8 +143,9 @@ int runBurn(const QStringList& commandLine) {
     burn::BurnJob job(tracks, *transcoder, *writer, questions,
                       burn::BurnChoices{[entry] { return entry; }, [speed] { return speed; },
                                         [volumeId] { return volumeId; },
-                                        [verify] {
-                                            return verify;
+                                        [verify] { return verify; },
+                                        [profile] {
+                                            return profile;
                                         }});
     job.SetParallelJobs(
         burn::ParallelJobCount(jobs.value_or(settings::ProgramOptions.ParallelJobs)));
@@ -192,6 +173,16 @@ int runBurn(const QStringList& commandLine) {
         if (progress && percent >= lastPercent) {
             lastPercent = percent;
             progress->update(percent);
+        }
+    });
+    QObject::connect(&job, &burn::BurnJob::discChecked, &job, [](const tracks::DiscPlan& plan) {
+        for (const tracks::DiscFinding& finding : plan.findings) {
+            std::fprintf(stderr, "%s\n", local(tracks::findingText(finding, plan)).constData());
+        }
+        // A job that a finding stops never starts: nothing else ends it.
+        if (plan.hasErrors()) {
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         }
     });
     QObject::connect(&job, &burn::BurnJob::finished, &job, [&] {

@@ -6,7 +6,7 @@ namespace vantrel::cli {
 
 inline constexpr const char* kBurnUsage =
     "burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--jobs N]\n"
-    "                              [--yes] [--verify]\n"
+    "                              [--profile car|computer|custom] [--yes] [--verify]\n"
     "                              decode the tracks to MP3 (N at once, by default one per\n"
     "                              core) and write them as a disc";
 

@@ -1,5 +1,6 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/BurnCommand.h"
+#include "cli/CheckCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
@@ -33,10 +34,10 @@ const CliCommand kCommands[] = {
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
     {"info", "info [--] FILE...           play time and tags of audio files",
      vantrel::cli::runInfo},
-    {"convert",
-     "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
+    {"convert", "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
     {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
+    {"check", vantrel::cli::kCheckUsage, vantrel::cli::runCheck},
     {nullptr, nullptr, nullptr},
 };
 

@@ -2,6 +2,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
@@ -29,6 +30,10 @@ class BurnCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vantrel::settings::ensureApplicationKeys();
+        // Most of these look at the names a computer disc gets; the profiles'
+        // own names are tested with --profile below.
+        ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+            vantrel::settings::DiscProfileId::Computer));
         const QString mp3 = QStringLiteral("Formats\\MP3");
         storeValue(mp3, QStringLiteral("cboMP3Bit"), QStringLiteral("128"));
         storeValue(mp3, QStringLiteral("cboMP3VBRBit"), QStringLiteral("320"));
@@ -277,6 +282,76 @@ TEST_F(BurnCommandTest, NamesEveryFileLeftOutAndATempFolderItWillNotEmpty) {
     QFile::remove(temp + QStringLiteral("/mine.txt"));
     ASSERT_TRUE(vantrel::settings::chooseTempFolder(temp).isEmpty());
     EXPECT_FALSE(run().contains(QStringLiteral("temp folder"))) << err;
+}
+
+// check prints each track's names and the findings; its exit code is the
+// worst finding: 0 clean, 1 warnings, 2 errors.
+TEST_F(BurnCommandTest, CheckExitsWithTheWorstFinding) {
+    QStringList many;
+    for (int n = 0; n < 256; ++n) {
+        const QString copy = sources + QStringLiteral("/copy %1.mp3").arg(n);
+        ASSERT_TRUE(QFile::copy(mp3File, copy));
+        many.append(copy);
+    }
+    const QString at48 = sources + QStringLiteral("/high.mp3");
+    ASSERT_EQ(vantrel::test::runProgram(
+                  QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"),
+                   QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), at48}),
+              0);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString shows;
+    };
+    const Case cases[] = {
+        {"computer, a list file",
+         {QStringLiteral("--profile"), QStringLiteral("computer"), list},
+         0,
+         QStringLiteral("    Joliet:     a.wav.mp3\n")},
+        {"car, clean",
+         {QStringLiteral("--profile"), QStringLiteral("car"), wav, mp3File},
+         0,
+         QStringLiteral("    ISO 9660:   01___A.MP3\n")},
+        {"car, a 48 kHz MP3",
+         {QStringLiteral("--profile"), QStringLiteral("car"), at48},
+         1,
+         QStringLiteral(
+             "Warning: Track 1 (01 - high.mp3): 48 kHz MP3: will be decoded to 44.1 kHz")},
+        {"car, 256 files", QStringList{QStringLiteral("--profile"), QStringLiteral("car")} + many,
+         2, QStringLiteral("Error: Disc: 257 files on the disc")},
+        {"no such profile",
+         {QStringLiteral("--profile"), QStringLiteral("boat"), wav},
+         2,
+         QString()},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QProcess process;
+        process.start(kCli, QStringList{QStringLiteral("check")} + item.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), item.exitCode)
+            << out.toStdString() << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(item.shows)) << out.toStdString();
+    }
+}
+
+TEST_F(BurnCommandTest, BurnWithTheCarProfileNumbersTheNamesAndAddsThePlaylist) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    QByteArray out;
+    ASSERT_EQ(
+        burn({list, QStringLiteral("--drive"), QStringLiteral("z"), QStringLiteral("--profile"),
+              QStringLiteral("car"), QStringLiteral("--volume-id"), QStringLiteral("Car Mix")},
+             &out),
+        0)
+        << out.toStdString();
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/Car Mix.iso")),
+              (QStringList{QStringLiteral("01 - a.mp3"), QStringLiteral("02 - b.mp3"),
+                           QStringLiteral("Car Mix.m3u")}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/MessageBoxes.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/TracksModel.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -643,6 +645,73 @@ TEST_F(BurnerTest, TakesOverTheMainWindowsDriveAndSpeed) {
     burner.show();
     QTest::mouseClick(child<QPushButton>(burner, "cmdCancel"), Qt::LeftButton);
     EXPECT_FALSE(burner.isVisible());
+}
+
+// The window lists what the chosen players' rules find before anything is
+// decoded; a burn with warnings asks first, one with an error never starts.
+TEST_F(BurnerTest, FindingsFollowThePlayersAndStopOrAskBeforeAnythingIsDecoded) {
+    RecordingWriter* writer = useRecordingWriter();
+    const QString folder = home.scratch();
+    const QString wav = vantrel::test::makeTone(folder, QStringLiteral("a.wav"), 1);
+    const QString mp3 = vantrel::test::makeTone(folder, QStringLiteral("b.mp3"), 1);
+    ASSERT_FALSE(wav.isEmpty() || mp3.isEmpty());
+    // A VBR format: the car profile writes it CBR and says so.
+    vantrel::test::addTrack(tracks, wav, true,
+                            QStringLiteral("False\r\nTrue\r\n320\r\n2\r\n160\r\n"));
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    ASSERT_TRUE(
+        vantrel::settings::DiscProfileConfig::storeChoice(vantrel::settings::DiscProfileId::Car));
+    QStringList asked;
+    vantrel::platform::MessageAnswer answer = vantrel::platform::MessageAnswer::No;
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            asked.append(request.text);
+            return answer;
+        });
+    frmBurner burner(tracks, host);
+    burner.show();
+    auto* cboProfile = child<QComboBox>(burner, "cboProfile");
+    auto* lstFindings = child<QTreeWidget>(burner, "lstFindings");
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    EXPECT_EQ(cboProfile->currentText(), QStringLiteral("Car and home players"));
+    ASSERT_EQ(lstFindings->topLevelItemCount(), 1);
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(0), QStringLiteral("1. 01 - a.mp3"));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(1), QStringLiteral("VBR format"));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(2), QStringLiteral("written CBR at 160 kbit/s"));
+
+    // No: nothing is decoded or written.
+    QSignalSpy converting(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress);
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(
+        QStringLiteral("The disc does not quite suit \"Car and home players\": 1 warning(s)")))
+        << asked[0];
+    EXPECT_TRUE(cmdBurn->isEnabled());
+    EXPECT_EQ(converting.count(), 0);
+    EXPECT_TRUE(writer->burnedFiles.isEmpty());
+
+    // Three hundred files are more than the car profile allows: an error,
+    // no question, no decoding.
+    for (int n = 0; n < 300; ++n) {
+        vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    }
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Computers")));
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Car and home players")));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(0), QStringLiteral("Disc"));
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
+              QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."));
+    EXPECT_EQ(converting.count(), 0);
+
+    // For computers the same list is fine and burns.
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Computers")));
+    ASSERT_EQ(lstFindings->topLevelItemCount(), 1);
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(1),
+              QStringLiteral("The disc suits the chosen players."));
+    vantrel::settings::DiscProfileConfig stored;
+    stored.readFromStore();
+    EXPECT_EQ(stored.chosen, vantrel::settings::DiscProfileId::Computer);
 }
 
 } // namespace

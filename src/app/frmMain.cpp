@@ -5,7 +5,6 @@
 #include "browser/frmDirectories.h"
 #include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
-#include "burn/frmDiscNames.h"
 #include "burn/frmVolumeID.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/playback/PlaybackEngine.h"
@@ -458,11 +457,6 @@ void frmMain::SetVolumeID(const QString& volumeId) {
 
 void frmMain::OpenVolumeIDDialog() {
     SetVolumeID(burn::frmVolumeID::Ask(this, VolumeID()));
-}
-
-void frmMain::OpenDiscNames() {
-    burn::frmDiscNames names(*m_tracks, burn::DiscVolumeId(VolumeID()), this);
-    names.exec();
 }
 
 void frmMain::LoadOptionsWindow() {

@@ -70,8 +70,6 @@ public:
     void SetVolumeID(const QString& volumeId);
     // Opens the Volume ID dialog over this window.
     void OpenVolumeIDDialog();
-    // The names the tracks will have on the disc, for the chosen players.
-    void OpenDiscNames();
 
     // Lay the window out again after the display options changed.
     void DisplayTitle();

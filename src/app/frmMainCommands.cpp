@@ -5,7 +5,9 @@
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/frmBurner.h"
+#include "burn/frmDiscNames.h"
 #include "options/frmOptions.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
@@ -505,7 +507,8 @@ void frmMain::MenuClick(const QString& key) {
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
     } else if (key == QLatin1String("DiscNames")) {
-        OpenDiscNames();
+        burn::frmDiscNames names(*m_tracks, burn::DiscVolumeId(VolumeID()), this);
+        names.exec();
     } else if (key == QLatin1String("HelpTopic")) {
         platform::shellOpen(platform::kHelpUrl);
     } else if (key == QLatin1String("Support")) {

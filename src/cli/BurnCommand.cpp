@@ -11,6 +11,7 @@
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 #include "cli/TrackInputs.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
@@ -35,7 +36,7 @@ int usage() {
 }
 
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 // The job's questions on the terminal. The blank-disc prompt waits for Enter

@@ -4,6 +4,7 @@
 // the profile's check. The exit code says the worst finding.
 #include "cli/CheckCommand.h"
 
+#include "cli/TerminalText.h"
 #include "cli/TrackInputs.h"
 #include "engines/discwriter/DiscNames.h"
 #include "engines/transcode/TranscodeEngine.h"
@@ -25,7 +26,7 @@ int usage() {
 }
 
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 void printNames(const engines::discwriter::PlannedName& name) {

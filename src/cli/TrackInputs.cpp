@@ -1,5 +1,8 @@
 #include "cli/TrackInputs.h"
 
+#include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
+
 #include "engines/transcode/TranscodeEngine.h"
 #include "tracks/NewTrack.h"
 #include "tracks/TracksListFile.h"
@@ -11,8 +14,11 @@ namespace vantrel::cli {
 
 namespace {
 
+// From this many tracks on, checking them shows progress.
+constexpr qsizetype kTracksShownChecking = 50;
+
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 } // namespace
@@ -42,12 +48,25 @@ std::optional<QStringList> expandTrackInputs(const QStringList& inputs) {
 
 bool addTrackFiles(const QStringList& paths, tracks::TracksModel& tracks,
                    engines::TranscodeEngine& transcoder) {
-    for (const QString& path : paths) {
+    // Each track is opened to learn its play time: a long list takes a
+    // while, and the user sees it move instead of a silent terminal.
+    std::optional<TerminalProgress> checking;
+    if (paths.size() >= kTracksShownChecking) {
+        checking.emplace(QStringLiteral("Checking tracks"));
+    }
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString& path = paths[index];
         QString why;
         if (!tracks::AddTrackQuietly(tracks, transcoder, path, &why)) {
             std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
                          local(why).constData());
         }
+        if (checking) {
+            checking->update(int((index + 1) * 100 / paths.size()));
+        }
+    }
+    if (checking) {
+        checking->finish();
     }
     if (tracks.Rows() != paths.size()) {
         std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),

@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/TerminalText.h"
 #include "cli/VerifyCommand.h"
 #include "cli/WriteCommand.h"
 #include "platform/Identity.h"
@@ -76,11 +77,13 @@ int main(int argc, char** argv) {
         if (command.name && name == QLatin1String(command.name)) {
             const QString warning = vantrel::settings::RegistryStore::startupWarning();
             if (!warning.isEmpty()) {
-                std::fprintf(stderr, "vantrel-cli: %s\n", warning.toLocal8Bit().constData());
+                std::fprintf(stderr, "vantrel-cli: %s\n",
+                             vantrel::cli::terminalBytes(warning).constData());
             }
             return command.run(arguments);
         }
     }
-    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n", name.toLocal8Bit().constData());
+    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n",
+                 vantrel::cli::terminalBytes(name).constData());
     return printUsage(stderr);
 }

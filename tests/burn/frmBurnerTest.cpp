@@ -715,11 +715,12 @@ TEST_F(BurnerTest, FindingsFollowThePlayersAndStopOrAskBeforeAnythingIsDecoded) 
               QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."));
     EXPECT_EQ(converting.count(), 0);
 
-    // For computers the same list is fine and burns.
+    // For computers the file limit goes: only the numbered twins are left.
     cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Computers")));
-    ASSERT_EQ(lstFindings->topLevelItemCount(), 1);
+    ASSERT_EQ(lstFindings->topLevelItemCount(), 300);
     EXPECT_EQ(lstFindings->topLevelItem(0)->text(1),
-              QStringLiteral("The disc suits the chosen players."));
+              QStringLiteral("Another file has the name \"b.mp3\""));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(2), QStringLiteral("written as \"b (2).mp3\""));
     vantrel::settings::DiscProfileConfig stored;
     stored.readFromStore();
     EXPECT_EQ(stored.chosen, vantrel::settings::DiscProfileId::Computer);

@@ -19,6 +19,8 @@ run_packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmp3lame-dev
   # compressed ID3v2 frames are inflated with zlib
   zlib1g-dev
+  # even loudness: EBU R128 / BS.1770 loudness and true peak of each track
+  libebur128-dev
   # disc writing
   libburn-dev libisofs-dev
 )

@@ -5,6 +5,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantrel::engines {
 
@@ -29,6 +30,10 @@ LameMp3Writer::~LameMp3Writer() {
 PcmFormat LameMp3Writer::inputFormat(const PcmFormat& source) const {
     // LAME resamples to a rate MP3 allows by itself, as the lame tool does.
     return PcmFormat{source.sampleRate, std::min(source.channels, 2), SampleFormat::Float};
+}
+
+void LameMp3Writer::setUserTexts(std::vector<std::pair<QString, QString>> texts) {
+    m_userTexts = std::move(texts);
 }
 
 bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const AudioTags& tags) {
@@ -85,7 +90,7 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
                     QStringLiteral("Cannot create \"%1\": %2.")
                         .arg(path, platform::describeWriteErrno(m_file.lastErrno())));
     }
-    const QByteArray id3v2 = buildId3v2Tag(tags);
+    const QByteArray id3v2 = buildId3v2Tag(tags, m_userTexts);
     if (!m_file.write(id3v2.constData(), std::size_t(id3v2.size()))) {
         return writeFailed();
     }

@@ -26,6 +26,7 @@ namespace vantrel::burn {
 
 class BurnMessages;
 class DriveSpeedLists;
+class LoudnessPanel;
 
 // What the burn window takes over from the main window, without knowing it.
 struct BurnerHost {
@@ -91,6 +92,7 @@ private:
     QCheckBox* chkPlaySound;
     QCheckBox* chkTurnOffComputer;
     QCheckBox* chkVerify;
+    LoudnessPanel* fraLoudness = nullptr;
 };
 
 } // namespace vantrel::burn

@@ -1,5 +1,7 @@
 #include "engines/loudness/LoudnessMeter.h"
 
+#include "engines/loudness/TruePeakMeter.h"
+
 #include <ebur128.h>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ bool LoudnessMeasurement::hasLoudness() const {
 
 struct LoudnessMeter::Private {
     ebur128_state* state = nullptr;
+    std::unique_ptr<TruePeakMeter> peaks;
     int channels = 0;
     // libebur128 forms a gating block every 100 ms once 400 ms are in; the
     // momentary loudness read exactly at those moments is that block.
@@ -88,9 +91,9 @@ struct LoudnessMeter::Private {
 
 LoudnessMeter::LoudnessMeter(int sampleRate, int channels) : d(std::make_unique<Private>()) {
     if (sampleRate > 0 && channels > 0) {
-        d->state =
-            ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                         EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+        d->state = ebur128_init(static_cast<unsigned>(channels),
+                                static_cast<unsigned long>(sampleRate), EBUR128_MODE_M);
+        d->peaks = std::make_unique<TruePeakMeter>(sampleRate, channels);
     }
     d->channels = channels;
     d->framesPer100Ms = std::size_t(sampleRate + 5) / 10;
@@ -107,6 +110,7 @@ bool LoudnessMeter::add(const float* samples, std::size_t frames) {
         return false;
     }
     d->frames += static_cast<long long>(frames);
+    d->peaks->add(samples, frames);
     while (frames > 0) {
         const std::size_t take = std::min(frames, d->framesPer100Ms - d->intoChunk);
         if (ebur128_add_frames_float(d->state, samples, take) != EBUR128_SUCCESS) {
@@ -132,18 +136,8 @@ LoudnessMeasurement LoudnessMeter::result() const {
     LoudnessMeasurement measurement;
     measurement.blockEnergies = d->blocks;
     measurement.frames = d->frames;
-    if (d->state) {
-        for (int channel = 0; channel < d->channels; ++channel) {
-            double peak = 0.0;
-            if (ebur128_true_peak(d->state, unsigned(channel), &peak) == EBUR128_SUCCESS) {
-                measurement.truePeak = std::max(measurement.truePeak, peak);
-            }
-            // The sample peak bounds the true peak from below; the
-            // oversampling filter can land a hair under it.
-            if (ebur128_sample_peak(d->state, unsigned(channel), &peak) == EBUR128_SUCCESS) {
-                measurement.truePeak = std::max(measurement.truePeak, peak);
-            }
-        }
+    if (d->peaks) {
+        measurement.truePeak = d->peaks->truePeak();
     }
     return measurement;
 }

@@ -1,4 +1,5 @@
 // vantrel-cli burn, run as a separate process against the image-file writer.
+#include "AudioFixtures.h"
 #include "BurnTestSupport.h"
 #include "LoudnessOracle.h"
 #include "TestEnvironment.h"

@@ -1,5 +1,6 @@
 // Even loudness in the burn window, end to end: the real engines level the
 // decoded tracks on the image writer's disc; FFmpeg's meter reads them back.
+#include "AudioFixtures.h"
 #include "BurnTestSupport.h"
 #include "LoudnessOracle.h"
 #include "TestEnvironment.h"

@@ -32,7 +32,7 @@ _vantrel_cli() {
             options="--format --mp3-bitrate --mp3-vbr --mp3-quality --mp3-max-vbr
                 --wav-rate --wav-bits --wav-channels --wma-codec --wma-format
                 --ogg-bitrate --ogg-quality --ape-level --level --list-wma
-                --title --artist --album --track --year --genre --comment --no-tags --help"
+                --title --artist --album --track --year --genre --comment --no-tags --help --help-all"
             ;;
         drives) return 0 ;;
         *) ;;

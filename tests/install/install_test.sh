@@ -172,7 +172,8 @@ else
 fi
 
 # Completion of vantrel-cli the way bash-completion loads it on the first
-# <TAB>: found beside the installed program, registered for vantrel-cli,
+# <TAB>: found under the prefix's share folder (XDG_DATA_DIRS, as for
+# /usr/local or /usr), registered for vantrel-cli,
 # and asked for words as bash asks it (COMP_WORDS, COMP_CWORD).
 bash_completion=/usr/share/bash-completion/bash_completion
 if [ -r "$bash_completion" ]; then
@@ -189,7 +190,9 @@ words() {
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   "$function" vantrel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-  echo "$* => $(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')"
+  local offered=
+  ((${#COMPREPLY[@]})) && offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  echo "$* => $offered"
 }
 cd "$2"
 words vantrel-cli ''
@@ -204,7 +207,7 @@ INNER
   mkdir -p "$work/files"
   touch "$work/files/Road Trip.abp" "$work/files/Rock.mp3" "$work/files/other.wav"
   PATH=$prefix/bin:$PATH VANTREL_HOME=$work/home XDG_CONFIG_HOME=$work/config \
-    XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/no-user-data \
+    XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/no-user-data XDG_DATA_DIRS=$prefix/share \
     bash --norc --noprofile "$work/complete.sh" "$bash_completion" "$work/files" >"$work/complete.txt" 2>&1
   expect_words() {
     grep -qxF -- "$1 => $2" "$work/complete.txt" ||

@@ -41,6 +41,10 @@ test_packages=(
   # the install test: validators of the desktop entry and the metainfo, the
   # manual page renderer, col to read its output
   desktop-file-utils appstream man-db groff-base bsdextrautils
+  # the install test: the tracks list's MIME type as a desktop sees it
+  # (xdg-mime asking gio), and vantrel-cli's completion as bash-completion
+  # loads it
+  shared-mime-info xdg-utils libglib2.0-bin bash-completion
 )
 
 package_packages=(

@@ -24,14 +24,14 @@ _vantrel_cli() {
     local command=${COMP_WORDS[1]} options=
     case $command in
         write) options="--drive --volume-id --speed --test --verify --" ;;
-        burn) options="--drive --volume-id --speed --jobs --yes --verify --" ;;
+        burn) options="--drive --volume-id --speed --jobs --loudness --yes --verify --" ;;
         verify) options="--drive --" ;;
         tags) options="--v1 --v2 --both --set --help --" ;;
         info) options="--help --" ;;
         convert)
             options="--format --mp3-bitrate --mp3-vbr --mp3-quality --mp3-max-vbr
                 --wav-rate --wav-bits --wav-channels --wma-codec --wma-format
-                --ogg-bitrate --ogg-quality --ape-level --level --list-wma
+                --ogg-bitrate --ogg-quality --ape-level --level --loudness --loudness-target --list-wma
                 --title --artist --album --track --year --genre --comment --no-tags --help --help-all"
             ;;
         drives) return 0 ;;
@@ -48,6 +48,10 @@ _vantrel_cli() {
             mapfile -t COMPREPLY < <(compgen -W "wav mp3 wma ogg ape" -- "$cur")
             return 0
             ;;
+        --loudness)
+            mapfile -t COMPREPLY < <(compgen -W "track album off" -- "$cur")
+            return 0
+            ;;
         --set)
             mapfile -t COMPREPLY < <(compgen -W "title= artist= album= year= comment= track=
                 genre= othergenrename= composer= originalartist= copyright= encodedby=
@@ -58,7 +62,7 @@ _vantrel_cli() {
         --volume-id | --speed | --jobs | --mp3-bitrate | --mp3-quality | --mp3-max-vbr | \
             --wav-rate | --wav-bits | --wav-channels | --wma-codec | --wma-format | \
             --ogg-bitrate | --ogg-quality | --ape-level | --level | --title | --artist | \
-            --album | --track | --year | --genre | --comment)
+            --album | --track | --year | --genre | --comment | --loudness-target)
             return 0
             ;;
     esac

@@ -2,6 +2,7 @@
 // and the keyboard hook's Delete key.
 #include "app/frmMain.h"
 
+#include "app/JobEndNotice.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
@@ -384,6 +385,8 @@ void frmMain::OpenBurner() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     burn::frmBurner burner(*m_tracks, std::move(host), this);
     m_burner = &burner;
+    NotifyWhenBurnEnds(
+        burner, [this] { return VolumeID(); }, [this] { return m_tracks->Rows(); });
     QApplication::restoreOverrideCursor();
     burner.exec();
 }
@@ -400,6 +403,7 @@ void frmMain::OpenBrowser() {
 void frmMain::OpenConverter(bool fromSelectedTrack) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tools::g_frmConverter converter(this);
+    NotifyWhenConversionEnds(converter);
     const int selected = m_tracks->SelectedRow();
     if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
         const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);

@@ -2,6 +2,7 @@
 
 #include "burn/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/transcode/LoudnessSurvey.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
@@ -91,6 +92,16 @@ BurnJob::~BurnJob() {
 
 void BurnJob::SetParallelJobs(int count) {
     m_parallelJobs = std::clamp(count, 1, kMaxParallelJobs);
+}
+
+void BurnJob::SetLoudness(engines::LoudnessMode mode, double targetLufs) {
+    m_loudnessMode = mode;
+    m_loudnessTarget = targetLufs;
+}
+
+std::optional<engines::LevelGain> BurnJob::LevelOf(int row) const {
+    const auto found = m_levels.find(row);
+    return found == m_levels.end() ? std::nullopt : std::optional(found->second);
 }
 
 void BurnJob::addEngine(engines::TranscodeEngine& engine) {
@@ -251,6 +262,10 @@ void BurnJob::Start() {
     }
     setTotal(m_totalValue, 2 * m_tracks.Rows());
     setState(BurnState::Decoding);
+    if (m_loudnessMode != engines::LoudnessMode::Off) {
+        measureLoudness();
+        return;
+    }
     ConvertTracks();
 }
 
@@ -305,6 +320,75 @@ void BurnJob::dropPlaylists() {
     }
     m_playlistFiles.clear();
     m_playlistFolder.reset();
+void BurnJob::measureLoudness() {
+    m_levels.clear();
+    m_measuredRows.clear();
+    std::vector<engines::ConversionSettings> conversions;
+    for (int row = 1; row <= m_tracks.Rows(); ++row) {
+        if (m_tracks.CellText(row, TrackColumn::Info) != QLatin1String("1")) {
+            continue;
+        }
+        engines::ConversionSettings conversion;
+        conversion.inputFile = m_tracks.CellText(row, TrackColumn::Location);
+        conversion.outputFormat = engines::TranscodeEngine::FormatMp3;
+        conversions.push_back(conversion);
+        m_measuredRows.push_back(row);
+    }
+    if (!m_survey) {
+        m_survey = std::make_unique<engines::LoudnessSurvey>();
+        connect(m_survey.get(), &engines::LoudnessSurvey::Progress, this,
+                [this](int percent) { setCurrent(percent); });
+        connect(m_survey.get(), &engines::LoudnessSurvey::Finished, this,
+                &BurnJob::onLoudnessMeasured);
+    }
+    setStatusText(QStringLiteral("Measuring loudness..."));
+    setCurrent(0);
+    m_survey->Start(std::move(conversions), m_parallelJobs);
+}
+
+void BurnJob::onLoudnessMeasured() {
+    if (m_survey->Stopped()) {
+        m_ending = Ending::None;
+        setStatus(QStringLiteral("Canceled"), true);
+        setCurrent(0);
+        setTotalValue(0);
+        setState(BurnState::Idle);
+        return;
+    }
+    // A track that could not be measured gets no gain here; its conversion
+    // then reports what is wrong with it.
+    const auto& entries = m_survey->Entries();
+    std::vector<engines::LevelInput> inputs;
+    for (std::size_t i = 0; i < m_measuredRows.size(); ++i) {
+        const int row = m_measuredRows[i];
+        const bool measured =
+            entries[i].outcome.outcome == engines::ConversionResult::Outcome::Done;
+        inputs.push_back(engines::LevelInput{
+            measured ? &entries[i].measurement : nullptr,
+            m_tracks.CellText(row, TrackColumn::COL_TAG_ALBUM),
+            QFileInfo(m_tracks.CellText(row, TrackColumn::Location)).absolutePath()});
+    }
+    const auto levels = engines::decideLevels(inputs, m_loudnessMode, m_loudnessTarget);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i]) {
+            m_levels[m_measuredRows[i]] = *levels[i];
+        }
+    }
+    setCurrent(0);
+    ConvertTracks();
+}
+
+void BurnJob::countLevelledTracks() {
+    if (m_loudnessMode == engines::LoudnessMode::Off) {
+        return;
+    }
+    int levelled = 0;
+    for (int row = 1; row <= m_tracks.Rows(); ++row) {
+        if (m_levelledFiles.contains(m_tracks.CellText(row, TrackColumn::Location))) {
+            ++levelled;
+        }
+    }
+    emit loudnessCounted(levelled, m_tracks.Rows() - levelled);
 }
 
 void BurnJob::Cancel() {
@@ -316,6 +400,9 @@ void BurnJob::Cancel() {
     // must stop the write that would follow them.
     if (m_state == BurnState::Preparing) {
         m_cancelAsked = true;
+    }
+    if (m_survey && m_survey->Running()) {
+        m_survey->Stop();
     }
     // Every engine and the writer, every time: whichever runs reports.
     for (const Conversion& conversion : m_conversions) {
@@ -425,6 +512,9 @@ void BurnJob::ConvertToMP3(int row) {
     if (m_plan.profile.constantBitrate) {
         engine.Mp3Vbr = false;
     }
+    // The gain was worked out for the whole disc before the first track.
+    engine.LevelLoudness = false;
+    engine.LevelPreset = LevelOf(row);
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
@@ -491,6 +581,14 @@ void BurnJob::onConvertDone(std::size_t slot) {
         std::nearbyint(static_cast<double>(conversion.engine->Duration()) / 1000.0));
     m_tracks.SetCell(row, TrackColumn::TimeLength, tracks::TimeText(seconds));
     m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(location));
+    if (const auto level = conversion.engine->AppliedLevel()) {
+        m_levelledFiles.insert(location);
+        emit trackLevelled(row, *level,
+                           tracks::FileNamePart(location) + QStringLiteral(": ") +
+                               engines::describeLevel(*level, m_loudnessTarget));
+    } else {
+        m_levelledFiles.remove(location);
+    }
     if (m_ending != Ending::None) {
         endWhenAllStopped();
         return;
@@ -554,6 +652,7 @@ void BurnJob::endWhenAllStopped() {
 
 void BurnJob::BurnTracks() {
     setState(BurnState::Preparing);
+    countLevelledTracks();
     m_totalBytes = 0;
     m_writer.Format(tracks::discFormat(m_plan.profile));
     for (int row = 1; row <= m_tracks.Rows(); ++row) {

@@ -2,15 +2,19 @@
 
 #include "burn/DecodedFiles.h"
 #include "settings/DiscProfiles.h"
+#include "engines/loudness/LevelGain.h"
 #include "settings/TempFolder.h"
 #include "tracks/DiscPlan.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTemporaryDir;
@@ -20,6 +24,7 @@ class TracksModel;
 }
 namespace vantrel::engines {
 class DiscWriterEngine;
+class LoudnessSurvey;
 class TranscodeEngine;
 } // namespace vantrel::engines
 
@@ -81,6 +86,15 @@ public:
     void SetParallelJobs(int count);
     int ParallelJobs() const { return m_parallelJobs; }
 
+    // Loudness levelling of the tracks this job decodes (off until set): with
+    // it on, the job first measures every track to decode (on ParallelJobs()
+    // threads), then gives each conversion its track's or its album's gain.
+    // Tracks written as they are (not marked for decoding) are never changed.
+    void SetLoudness(engines::LoudnessMode mode, double targetLufs);
+    engines::LoudnessMode LoudnessMode() const { return m_loudnessMode; }
+    // The gain a row gets, once the job has measured it.
+    std::optional<engines::LevelGain> LevelOf(int row) const;
+
     // Starts a job from the first row (rows decoded before are not decoded
     // again). Does nothing while a job runs.
     void Start();
@@ -135,6 +149,12 @@ signals:
     // Start checked the list against the profile, before anything is
     // decoded; errors in the plan mean the job did not start.
     void discChecked(const vantrel::tracks::DiscPlan& plan);
+    // With levelling on, before the write: how many of the disc's tracks
+    // were levelled and how many are written as they were.
+    void loudnessCounted(int levelled, int left);
+    // A row was decoded with a gain; `text` names its file and says which
+    // gain, and whether the peak ceiling kept it short of the target.
+    void trackLevelled(int row, const engines::LevelGain& level, const QString& text);
 
 private:
     // One engine and the track it decodes (row 0: free).
@@ -185,6 +205,10 @@ private:
     void showDecoding();
     void endWhenAllStopped();
 
+    void measureLoudness();
+    void onLoudnessMeasured();
+    void countLevelledTracks();
+
     void onConvertProgress(std::size_t slot, int percent);
     void onConvertDone(std::size_t slot);
     void onConvertStopped(std::size_t slot);
@@ -230,6 +254,15 @@ private:
     // The playlists written for this job, until it ends.
     std::unique_ptr<QTemporaryDir> m_playlistFolder;
     QStringList m_playlistFiles;
+    engines::LoudnessMode m_loudnessMode = engines::LoudnessMode::Off;
+    double m_loudnessTarget = engines::kDefaultLoudnessTargetLufs;
+    std::unique_ptr<engines::LoudnessSurvey> m_survey;
+    // The rows the survey measures, in its order.
+    std::vector<int> m_measuredRows;
+    std::map<int, engines::LevelGain> m_levels;
+    // Decoded files that got a gain, so that a track decoded by an earlier
+    // attempt still counts as levelled.
+    QSet<QString> m_levelledFiles;
     // Keeps the temp folder from being emptied while the job runs.
     std::unique_ptr<settings::TempFolderInUse> m_tempInUse;
 };

@@ -4,6 +4,7 @@
 #include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
+#include "burn/LoudnessPanel.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmTurnOff.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -156,6 +157,9 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
                                               }});
     m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
 
+    fraLoudness = new LoudnessPanel(*m_job, this);
+    body->insertWidget(body->indexOf(chkVerify) + 1, fraLoudness);
+
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
     connect(m_lists, &DriveSpeedLists::driveChanged, this, [this] { ShowStatus(kReady, false); });
     m_lists->FillDrives();
@@ -288,6 +292,7 @@ void frmBurner::cmdBurn_Click() {
         close();
         return;
     }
+    fraLoudness->ApplyToJob();
     m_job->Start();
 }
 
@@ -301,6 +306,7 @@ void frmBurner::cmdCancel_Click() {
 
 void frmBurner::OnStateChanged(BurnState state) {
     cmdBurn->setEnabled(!m_job->Running());
+    fraLoudness->SetBusy(m_job->Running());
     if (state == BurnState::Decoding) {
         cmdBurn->setText(QStringLiteral("Burn"));
     }

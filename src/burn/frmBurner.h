@@ -28,6 +28,7 @@ namespace vantrel::burn {
 
 class BurnMessages;
 class DriveSpeedLists;
+class LoudnessPanel;
 
 // What the burn window takes over from the main window, without knowing it.
 struct BurnerHost {
@@ -104,6 +105,7 @@ private:
     QTreeWidget* lstFindings;
     // A check after the volume ID stops changing (it names the playlist).
     QTimer* m_checkLater;
+    LoudnessPanel* fraLoudness = nullptr;
 };
 
 } // namespace vantrel::burn

@@ -1,5 +1,5 @@
 // vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--jobs N]
-//                [--profile NAME] [--yes] [--verify]
+//                [--profile NAME] [--loudness track|album|off] [--yes] [--verify]
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder (--jobs at once, by default the stored
@@ -14,7 +14,9 @@
 #include "cli/TerminalText.h"
 #include "cli/TrackInputs.h"
 #include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/loudness/LevelGain.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/LoudnessConfig.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/TracksModel.h"
@@ -101,6 +103,20 @@ int runBurn(const QStringList& commandLine) {
     if (!takeProfileOption(arguments, &chosenProfile)) {
         return usage();
     }
+    // Levelling as the burn window keeps it, unless given here for this job.
+    std::optional<engines::LoudnessMode> loudness;
+    const qsizetype loudnessEnd = arguments.indexOf(QStringLiteral("--"));
+    const qsizetype loudnessAt = arguments.indexOf(QStringLiteral("--loudness"));
+    if (loudnessAt >= 0 && (loudnessEnd < 0 || loudnessAt < loudnessEnd)) {
+        loudness = loudnessAt + 1 < arguments.size()
+                       ? engines::loudnessModeFromText(arguments[loudnessAt + 1])
+                       : std::nullopt;
+        if (!loudness) {
+            std::fprintf(stderr, "vantrel-cli: --loudness takes track, album or off\n");
+            return usage();
+        }
+        arguments.remove(loudnessAt, 2);
+    }
     const auto parsed =
         parseDiscArguments(arguments, {QStringLiteral("--yes"), QStringLiteral("--verify")},
                            QStringLiteral("NEW_MP3_CD"));
@@ -150,6 +166,10 @@ int runBurn(const QStringList& commandLine) {
                                         }});
     job.SetParallelJobs(
         burn::ParallelJobCount(jobs.value_or(settings::ProgramOptions.ParallelJobs)));
+    const settings::LoudnessConfig loudnessConfig = settings::LoudnessConfig::read();
+    job.SetLoudness(loudness.value_or(engines::loudnessModeFromText(loudnessConfig.mode)
+                                          .value_or(engines::LoudnessMode::Off)),
+                    loudnessConfig.targetLufs);
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
     int exitCode = 1;
@@ -160,6 +180,7 @@ int runBurn(const QStringList& commandLine) {
                              progress.reset();
                          }
                          if (text.startsWith(QLatin1String("Decoding - ")) ||
+                             text == QLatin1String("Measuring loudness...") ||
                              text == QLatin1String("Burning") ||
                              text == QLatin1String("Verifying...")) {
                              progress.emplace(text);
@@ -185,6 +206,18 @@ int runBurn(const QStringList& commandLine) {
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         }
+    });
+    QObject::connect(&job, &burn::BurnJob::trackLevelled, &job,
+                     [&progress](int, const engines::LevelGain&, const QString& text) {
+                         if (progress) {
+                             progress->finish();
+                             progress.reset();
+                         }
+                         std::fprintf(stderr, "Levelled %s\n", local(text).constData());
+                     });
+    QObject::connect(&job, &burn::BurnJob::loudnessCounted, &job, [](int levelled, int left) {
+        std::fprintf(stderr, "Even loudness: %d tracks levelled, %d left as they are\n", levelled,
+                     left);
     });
     QObject::connect(&job, &burn::BurnJob::finished, &job, [&] {
         exitCode = 0;

@@ -1,5 +1,7 @@
 // vantrel-cli burn, run as a separate process against the image-file writer.
+#include "AudioFixtures.h"
 #include "BurnTestSupport.h"
+#include "LoudnessOracle.h"
 #include "TestEnvironment.h"
 
 #include "settings/DiscProfiles.h"
@@ -376,3 +378,56 @@ TEST_F(BurnCommandTest, LongListShowsProgressWhileItsTracksAreChecked) {
 }
 
 } // namespace
+
+TEST_F(BurnCommandTest, LevelsAnAlbumAsAWholeAndKeepsItsTracksApart) {
+    VANTREL_REQUIRE(vantrel::test::runFfmpeg({QStringLiteral("-version")}), "ffmpeg is needed");
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString chord = QStringLiteral(
+        "aevalsrc=0.1*sin(2*PI*220*t)+0.05*sin(2*PI*660*t)|0.1*sin(2*PI*330*t):s=44100");
+    const QString album = home.scratch(QStringLiteral("album"));
+    const QString loud =
+        vantrel::test::makeAtLoudness(album + QStringLiteral("/loud.wav"), chord, -20.0, 5.0);
+    const QString soft =
+        vantrel::test::makeAtLoudness(album + QStringLiteral("/soft.wav"), chord, -26.0, 5.0);
+    ASSERT_FALSE(loud.isEmpty() || soft.isEmpty());
+    // The album tag joins them (with their folder).
+    for (const QString& path : {loud, soft}) {
+        const QString tagged = path + QStringLiteral(".tagged.wav");
+        ASSERT_TRUE(vantrel::test::runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-c"),
+                                              QStringLiteral("copy"), QStringLiteral("-metadata"),
+                                              QStringLiteral("album=Road"), tagged}));
+        ASSERT_TRUE(QFile::remove(path) && QFile::rename(tagged, path));
+    }
+
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                     QStringLiteral("--volume-id"), QStringLiteral("ROAD"),
+                     QStringLiteral("--loudness"), QStringLiteral("album"), loud, soft, mp3File});
+    ASSERT_TRUE(cli.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(cli.readAll());
+    ASSERT_EQ(cli.exitCode(), 0) << output;
+    EXPECT_TRUE(output.contains(QStringLiteral("2 tracks levelled, 1 left as they are"))) << output;
+
+    const QString image = images + QStringLiteral("/ROAD.iso");
+    const QString out = home.scratch(QStringLiteral("out"));
+    const auto loudOut = vantrel::test::ffmpegLoudness(
+        vantrel::test::isoExtract(image, QStringLiteral("loud.wav.mp3"), out));
+    const auto softOut = vantrel::test::ffmpegLoudness(
+        vantrel::test::isoExtract(image, QStringLiteral("soft.wav.mp3"), out));
+    ASSERT_TRUE(loudOut.ok && softOut.ok);
+    EXPECT_NEAR(loudOut.lufs - softOut.lufs, 6.0, 0.5);
+    EXPECT_GT(loudOut.lufs, -16.0);
+    EXPECT_LT(softOut.lufs, -16.0);
+    EXPECT_EQ(
+        vantrel::test::readFile(vantrel::test::isoExtract(image, QStringLiteral("b.mp3"), out)),
+        vantrel::test::readFile(mp3File));
+
+    // A mode the command does not know is refused before anything is written.
+    cli.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                     QStringLiteral("--loudness"), QStringLiteral("loud"), loud});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(cli.readAll()).contains(QStringLiteral("track, album or off")));
+}

@@ -48,6 +48,9 @@ ConversionSettings FfmpegTranscodeEngine::snapshot() const {
     s.apeLevel = ApeLevel;
     s.copySourceTags = CopySourceTags;
     s.tags = AudioTags{TagTitle, TagArtist, TagAlbum, TagTrack, TagYear, TagGenre, TagComment};
+    s.levelLoudness = LevelLoudness;
+    s.levelTargetLufs = LoudnessTarget;
+    s.presetLevel = LevelPreset;
     return s;
 }
 
@@ -67,6 +70,7 @@ void FfmpegTranscodeEngine::Convert() {
     }
     joinWorker();
     m_running = true;
+    setAppliedLevel(std::nullopt);
     const quint64 job = ++m_job;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // Every event is posted to this object's thread. The worker never outlives
@@ -109,6 +113,7 @@ void FfmpegTranscodeEngine::finishJob(quint64 generation, quint64 job,
     }
     switch (result.outcome) {
     case ConversionResult::Outcome::Done:
+        setAppliedLevel(result.level);
         emit ConvertDone();
         break;
     case ConversionResult::Outcome::Stopped:

@@ -5,6 +5,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantrel::engines {
 
@@ -31,6 +32,10 @@ PcmFormat LameMp3Writer::inputFormat(const PcmFormat& source) const {
     // resamples to a rate MP3 allows by itself, as the lame tool does.
     const int rate = m_settings.sampleRate > 0 ? m_settings.sampleRate : source.sampleRate;
     return PcmFormat{rate, std::min(source.channels, 2), SampleFormat::Float};
+}
+
+void LameMp3Writer::setUserTexts(std::vector<std::pair<QString, QString>> texts) {
+    m_userTexts = std::move(texts);
 }
 
 bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const AudioTags& tags) {
@@ -87,7 +92,7 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
                     QStringLiteral("Cannot create \"%1\": %2.")
                         .arg(path, platform::describeWriteErrno(m_file.lastErrno())));
     }
-    const QByteArray id3v2 = buildId3v2Tag(tags);
+    const QByteArray id3v2 = buildId3v2Tag(tags, m_userTexts);
     if (!m_file.write(id3v2.constData(), std::size_t(id3v2.size()))) {
         return writeFailed();
     }

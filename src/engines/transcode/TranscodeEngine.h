@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engines/loudness/LevelGain.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel::engines {
 
@@ -96,6 +99,19 @@ public:
     QString TagYear;
     QString TagGenre;
     QString TagComment;
+    // Loudness levelling of the output (off by default, and then the output
+    // is exactly as without it): measure the input in a first pass and
+    // apply one gain that brings it to LoudnessTarget LUFS, lower where the
+    // true peak would pass -1 dBTP. LevelPreset, when set, is applied as it
+    // is instead (a burn job's gain for a whole album); it wins over
+    // LevelLoudness.
+    bool LevelLoudness = false;
+    double LoudnessTarget = kDefaultLoudnessTargetLufs;
+    std::optional<LevelGain> LevelPreset;
+
+    // After ConvertDone: the gain the output got, none when levelling was
+    // off or the input was silent (then written as it was).
+    std::optional<LevelGain> AppliedLevel() const { return m_appliedLevel; }
 
     // Play time in milliseconds of the file last given to LoadFileInfo; 0 when
     // it could not be read.
@@ -132,9 +148,11 @@ signals:
 
 protected:
     void setDuration(qint64 milliseconds) { m_duration = milliseconds; }
+    void setAppliedLevel(std::optional<LevelGain> level) { m_appliedLevel = level; }
 
 private:
     qint64 m_duration = 0;
+    std::optional<LevelGain> m_appliedLevel;
 };
 
 using TranscodeEngineFactory = std::function<std::unique_ptr<TranscodeEngine>()>;

@@ -320,6 +320,8 @@ void BurnJob::dropPlaylists() {
     }
     m_playlistFiles.clear();
     m_playlistFolder.reset();
+}
+
 void BurnJob::measureLoudness() {
     m_levels.clear();
     m_measuredRows.clear();

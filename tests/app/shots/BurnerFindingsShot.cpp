@@ -32,7 +32,7 @@ QString makeMp3(const QString& path, int rate, bool vbr) {
 
 VANTREL_SCREENSHOT(
     burnerfindings, "the burn window listing what the car profile finds in a list of real files",
-    [](vantrel::app::frmMain& main) {
+    ([](vantrel::app::frmMain& main) {
         using vantrel::tracks::TrackColumn;
         const QString folder = QDir::temp().filePath(QStringLiteral("vantrel-shot-findings"));
         QDir().mkpath(folder);
@@ -64,4 +64,4 @@ VANTREL_SCREENSHOT(
         burner->resize(760, burner->sizeHint().height() + 60);
         burner->show();
         return std::unique_ptr<QWidget>(std::move(burner));
-    });
+    }));

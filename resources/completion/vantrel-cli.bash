@@ -16,7 +16,7 @@ _vantrel_cli() {
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "drives write verify tags info convert burn
+        mapfile -t COMPREPLY < <(compgen -W "drives write verify tags info convert burn check
             --help --version" -- "$cur")
         return 0
     fi
@@ -24,7 +24,8 @@ _vantrel_cli() {
     local command=${COMP_WORDS[1]} options=
     case $command in
         write) options="--drive --volume-id --speed --test --verify --" ;;
-        burn) options="--drive --volume-id --speed --jobs --loudness --yes --verify --" ;;
+        burn) options="--drive --volume-id --speed --jobs --profile --loudness --yes --verify --" ;;
+        check) options="--profile --volume-id --" ;;
         verify) options="--drive --" ;;
         tags) options="--v1 --v2 --both --set --help --" ;;
         info) options="--help --" ;;
@@ -46,6 +47,10 @@ _vantrel_cli() {
             ;;
         --format)
             mapfile -t COMPREPLY < <(compgen -W "wav mp3 wma ogg ape" -- "$cur")
+            return 0
+            ;;
+        --profile)
+            mapfile -t COMPREPLY < <(compgen -W "car computer custom" -- "$cur")
             return 0
             ;;
         --loudness)

@@ -7,6 +7,7 @@
 #include "burn/frmBurner.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/DiscProfiles.h"
 #include "settings/LoudnessConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/ProgramState.h"
@@ -34,6 +35,10 @@ protected:
         vantrel::settings::ProgramOptions.TempDir = home.scratch(QStringLiteral("temp")) + '/';
         vantrel::settings::ProgramOptions.SoundFile = QStringLiteral("/nowhere/notify.wav");
         vantrel::settings::ensureApplicationKeys();
+        // A new store chooses the car profile, which renames and re-decodes;
+        // levelling is checked against the computer disc's plain names.
+        ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+            vantrel::settings::DiscProfileId::Computer));
         vantrel::tracks::programFlags().Closing = false;
         host.volumeId = [] {
             return QStringLiteral("EVEN");

@@ -203,6 +203,7 @@ words vantrel-cli burn --drive ''
 words vantrel-cli burn Ro
 words vantrel-cli burn -- --
 words vantrel-cli drives ''
+words vantrel-cli check --profile ''
 INNER
   mkdir -p "$work/files"
   touch "$work/files/Road Trip.abp" "$work/files/Rock.mp3" "$work/files/other.wav"
@@ -215,21 +216,22 @@ INNER
   }
   grep -qx 'REGISTERED complete -F _vantrel_cli vantrel-cli' "$work/complete.txt" ||
     fail "bash-completion did not register the installed completion: $(cat "$work/complete.txt")"
-  expect_words "vantrel-cli " "--help --version burn convert drives info tags verify write "
-  expect_words "vantrel-cli burn --" "-- --drive --jobs --loudness --speed --verify --volume-id --yes "
+  expect_words "vantrel-cli " "--help --version burn check convert drives info tags verify write "
+  expect_words "vantrel-cli burn --" "-- --drive --jobs --loudness --profile --speed --verify --volume-id --yes "
   expect_words "vantrel-cli convert in.wav out.mp3 --format " "ape mp3 ogg wav wma "
   expect_words "vantrel-cli convert in.wav out.mp3 --format m" "mp3 "
   expect_words "vantrel-cli burn --drive " "Z "
   expect_words "vantrel-cli burn Ro" "Road Trip.abp Rock.mp3 "
   expect_words "vantrel-cli burn -- --" ""
   expect_words "vantrel-cli drives " ""
+  expect_words "vantrel-cli check --profile " "car computer custom "
   # Every option the installed program's help names is offered for its
   # command, so the completion cannot fall behind the program.
   completion_case() {
     awk -v command="$1" '$0 ~ "^ *" command "\\)" { p = 1 } p { print } p && /;;/ { exit }' \
       "$prefix/share/bash-completion/completions/vantrel-cli"
   }
-  for command in write burn verify tags info; do
+  for command in write burn verify tags info check; do
     usage=$(sed -n "/^  $command /,/^  [a-z-][a-z-]* /p" "$work/help.txt" | sed '$d')
     [ "$command" = info ] || [ -n "$usage" ] || fail "vantrel-cli --help has no usage of $command"
     offered=$(completion_case "$command")

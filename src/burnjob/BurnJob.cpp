@@ -2,14 +2,18 @@
 
 #include "burnjob/BurnQuestions.h"
 #include "engines/discwriter/DiscWriterEngine.h"
+#include "engines/transcode/LoudnessSurvey.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
+#include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -74,6 +78,16 @@ BurnJob::~BurnJob() {
 
 void BurnJob::SetParallelJobs(int count) {
     m_parallelJobs = std::clamp(count, 1, kMaxParallelJobs);
+}
+
+void BurnJob::SetLoudness(engines::LoudnessMode mode, double targetLufs) {
+    m_loudnessMode = mode;
+    m_loudnessTarget = targetLufs;
+}
+
+std::optional<engines::LevelGain> BurnJob::LevelOf(int position) const {
+    const auto found = m_levels.find(position);
+    return found == m_levels.end() ? std::nullopt : std::optional(found->second);
 }
 
 void BurnJob::addEngine(engines::TranscodeEngine& engine) {
@@ -223,6 +237,7 @@ void BurnJob::setPhase(Phase phase, int position, const QString& text) {
 
 void BurnJob::setState(BurnState state) {
     if (state == BurnState::Idle || state == BurnState::Done) {
+        dropPlaylists();
         m_decoded.release();
         m_tempInUse.reset();
     } else if (!m_tempInUse) {
@@ -257,9 +272,185 @@ void BurnJob::Start() {
     m_writing = false;
     m_cancelAsked = false;
     m_discFiles.clear();
+    if (!checkDisc()) {
+        return;
+    }
     setTotal(m_totalValue, 2 * plannedCount());
     setState(BurnState::Decoding);
+    if (m_loudnessMode != engines::LoudnessMode::Off) {
+        measureLoudness();
+        return;
+    }
+    settleDecoding();
     ConvertTracks();
+}
+
+bool BurnJob::checkDisc() {
+    const settings::DiscProfile profile =
+        m_choices.profile ? m_choices.profile() : settings::computerProfile();
+    m_disc = tracks::planDisc(DiscCheckTracks(m_plan), profile,
+                              m_choices.volumeId ? m_choices.volumeId() : QString());
+    emit discChecked(m_disc);
+    if (m_disc.hasErrors()) {
+        setStatus(QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."),
+                  true);
+        setPhase(Phase::Error, 0, m_status);
+        return false;
+    }
+    if (m_disc.hasWarnings() && !m_questions.BurnDespiteWarnings(m_disc)) {
+        setStatus(QStringLiteral("Canceled"), true);
+        setPhase(Phase::Cancelled, 0, m_status);
+        return false;
+    }
+    // MP3s the profile's players could not play as they are are decoded too.
+    for (int position = 1; position <= plannedCount(); ++position) {
+        if (m_disc.decode.value(position - 1)) {
+            planned(position).decode = true;
+        }
+    }
+    return true;
+}
+
+void BurnJob::settleDecoding() {
+    const settings::DiscProfile& profile = m_disc.profile;
+    const QString profileRules = QStringLiteral("rate %1 cbr %2 id3v1 %3")
+                                     .arg(profile.sampleRate)
+                                     .arg(int(profile.constantBitrate))
+                                     .arg(int(profile.id3v1));
+    const auto number = [](double value) {
+        return QString::number(value, 'g', 17);
+    };
+    for (int position = 1; position <= plannedCount(); ++position) {
+        PlannedTrack& track = planned(position);
+        if (!track.decode) {
+            continue;
+        }
+        // An MP3 made with another gain, or none, is not this track's MP3.
+        QString rules = profileRules;
+        const std::optional<engines::LevelGain> level = LevelOf(position);
+        if (level) {
+            rules += QStringLiteral(" gain ") + number(level->gainDb) + QLatin1Char(' ') +
+                     number(level->trackLufs) + QLatin1Char(' ') + number(level->trackPeak) +
+                     QLatin1Char(' ') + number(level->albumLufs.value_or(0.0)) + QLatin1Char(' ') +
+                     number(level->albumPeak.value_or(0.0));
+        }
+        SettleDecoding(track, rules);
+        if (level && !track.decodedFile.isEmpty()) {
+            emit trackLevelled(position, *level,
+                               tracks::FileNamePart(track.decodedFile) + QStringLiteral(": ") +
+                                   engines::describeLevel(*level, m_loudnessTarget));
+        }
+    }
+}
+
+void BurnJob::addPlaylists() {
+    dropPlaylists();
+    if (m_disc.playlists.isEmpty()) {
+        return;
+    }
+    const QString temp = settings::ProgramOptions.TempDir;
+    m_playlistFolder = std::make_unique<QTemporaryDir>(
+        QDir(temp.isEmpty() ? QDir::tempPath() : temp).filePath(QStringLiteral("playlist-XXXXXX")));
+    if (!m_playlistFolder->isValid()) {
+        m_playlistFolder = std::make_unique<QTemporaryDir>();
+    }
+    for (qsizetype index = 0; index < m_disc.playlists.size(); ++index) {
+        const bool utf8 = m_disc.playlists[index].endsWith(QStringLiteral(".m3u8"));
+        const QString path = m_playlistFolder->filePath(QStringLiteral("%1.%2").arg(index).arg(
+            utf8 ? QStringLiteral("m3u8") : QStringLiteral("m3u")));
+        QFile file(path);
+        // A missing playlist fails the write on its own ("cannot be read").
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(m_disc.playlistBytes(utf8));
+            file.close();
+        }
+        m_writer.AddFileAs(path, m_disc.discName(m_disc.trackCount() + index));
+        m_playlistFiles.append(path);
+    }
+}
+
+void BurnJob::dropPlaylists() {
+    // The writer keeps its list for a next attempt, which writes its own.
+    for (const QString& path : std::as_const(m_playlistFiles)) {
+        m_writer.RemoveFile(path);
+    }
+    m_playlistFiles.clear();
+    m_playlistFolder.reset();
+}
+
+void BurnJob::measureLoudness() {
+    m_levels.clear();
+    m_measuredRows.clear();
+    std::vector<engines::ConversionSettings> conversions;
+    for (int position = 1; position <= plannedCount(); ++position) {
+        if (!planned(position).decode) {
+            continue;
+        }
+        engines::ConversionSettings conversion;
+        conversion.inputFile = planned(position).source;
+        conversion.outputFormat = engines::TranscodeEngine::FormatMp3;
+        conversions.push_back(conversion);
+        m_measuredRows.push_back(position);
+    }
+    if (!m_survey) {
+        m_survey = std::make_unique<engines::LoudnessSurvey>();
+        connect(m_survey.get(), &engines::LoudnessSurvey::Progress, this,
+                [this](int percent) { setCurrent(percent); });
+        connect(m_survey.get(), &engines::LoudnessSurvey::Finished, this,
+                &BurnJob::onLoudnessMeasured);
+    }
+    setPhase(Phase::Measuring);
+    setStatusText(QStringLiteral("Measuring loudness..."));
+    setCurrent(0);
+    m_survey->Start(std::move(conversions), m_parallelJobs);
+}
+
+void BurnJob::onLoudnessMeasured() {
+    if (m_survey->Stopped()) {
+        m_ending = Ending::None;
+        setStatus(QStringLiteral("Canceled"), true);
+        setPhase(Phase::Cancelled, 0, m_status);
+        setCurrent(0);
+        setTotalValue(0);
+        setState(BurnState::Idle);
+        return;
+    }
+    // A track that could not be measured gets no gain here; its conversion
+    // then reports what is wrong with it.
+    const auto& entries = m_survey->Entries();
+    std::vector<engines::LevelInput> inputs;
+    for (std::size_t i = 0; i < m_measuredRows.size(); ++i) {
+        const PlannedTrack& track = planned(m_measuredRows[i]);
+        const bool measured =
+            entries[i].outcome.outcome == engines::ConversionResult::Outcome::Done;
+        inputs.push_back(engines::LevelInput{measured ? &entries[i].measurement : nullptr,
+                                             track.tags.album,
+                                             QFileInfo(track.source).absolutePath()});
+    }
+    const auto levels = engines::decideLevels(inputs, m_loudnessMode, m_loudnessTarget);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i]) {
+            m_levels[m_measuredRows[i]] = *levels[i];
+        }
+    }
+    setCurrent(0);
+    settleDecoding();
+    ConvertTracks();
+}
+
+void BurnJob::countLevelledTracks() {
+    if (m_loudnessMode == engines::LoudnessMode::Off) {
+        return;
+    }
+    // A levelled track's MP3 was made with its gain (the recipe says so),
+    // whether this job or an earlier one wrote it.
+    int levelled = 0;
+    for (int position = 1; position <= plannedCount(); ++position) {
+        if (planned(position).decode && m_levels.count(position) != 0) {
+            ++levelled;
+        }
+    }
+    emit loudnessCounted(levelled, plannedCount() - levelled);
 }
 
 void BurnJob::Cancel() {
@@ -271,6 +462,9 @@ void BurnJob::Cancel() {
     // must stop the write that would follow them.
     if (m_state == BurnState::Preparing) {
         m_cancelAsked = true;
+    }
+    if (m_survey && m_survey->Running()) {
+        m_survey->Stop();
     }
     // Every engine and the writer, every time: whichever runs reports.
     for (const Conversion& conversion : m_conversions) {
@@ -333,7 +527,7 @@ QStringList BurnJob::filesOfOtherTracks(int position) const {
     for (int other = 1; other <= plannedCount(); ++other) {
         if (other != position) {
             const PlannedTrack& track = planned(other);
-            files << track.source << track.earlierDecoded << track.decodedFile;
+            files << track.source << track.earlier.file << track.decodedFile;
         }
     }
     return files;
@@ -380,6 +574,15 @@ void BurnJob::ConvertToMP3(int row) {
     engine.Mp3MaxVbrBitrate = format.maxVbrBitrate.value_or(engine.Mp3MaxVbrBitrate);
     engine.Mp3Quality = format.quality.value_or(engine.Mp3Quality);
     engine.Mp3Bitrate = format.bitrate.value_or(engine.Mp3Bitrate);
+    // What the profile's players need, whatever the track's format says.
+    engine.Mp3SampleRate = m_disc.profile.sampleRate;
+    engine.Mp3Id3v1 = m_disc.profile.id3v1;
+    if (m_disc.profile.constantBitrate) {
+        engine.Mp3Vbr = false;
+    }
+    // The gain was worked out for the whole disc before the first track.
+    engine.LevelLoudness = false;
+    engine.LevelPreset = LevelOf(row);
     // A temp folder the user named but that is gone is made again rather
     // than failing every track.
     QDir().mkpath(QFileInfo(outFile).absolutePath());
@@ -441,6 +644,11 @@ void BurnJob::onConvertDone(std::size_t slot) {
     PlannedTrack& track = planned(row);
     track.decodedFile = written;
     m_tracks.SetDecoded(track.id, RecordDecoded(track, written));
+    if (const auto level = conversion.engine->AppliedLevel()) {
+        emit trackLevelled(row, *level,
+                           tracks::FileNamePart(written) + QStringLiteral(": ") +
+                               engines::describeLevel(*level, m_loudnessTarget));
+    }
     if (m_ending != Ending::None) {
         endWhenAllStopped();
         return;
@@ -508,17 +716,20 @@ void BurnJob::endWhenAllStopped() {
 void BurnJob::BurnTracks() {
     setState(BurnState::Preparing);
     setPhase(Phase::Checking);
+    countLevelledTracks();
     m_totalBytes = 0;
     m_discFiles.clear();
-    for (const PlannedTrack& track : m_plan.tracks) {
-        const QString file = track.discFile();
+    m_writer.Format(tracks::discFormat(m_disc.profile));
+    for (int position = 1; position <= plannedCount(); ++position) {
+        const QString file = planned(position).discFile();
         m_discFiles << file;
-        m_writer.AddFile(file);
+        m_writer.AddFileAs(file, m_disc.discName(position - 1));
         const QFileInfo info(file);
         if (info.exists()) {
             m_totalBytes += info.size();
         }
     }
+    addPlaylists();
     startMediaCheck();
 }
 

@@ -2,21 +2,29 @@
 
 #include "burnjob/BurnPlan.h"
 #include "burnjob/DecodedFiles.h"
+#include "engines/loudness/LevelGain.h"
+#include "settings/DiscProfiles.h"
 #include "settings/TempFolder.h"
+#include "tracks/DiscPlan.h"
 #include "tracks/TracksModel.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QTemporaryDir;
 class QThread;
 
 namespace vantrel::engines {
 class DiscWriterEngine;
+class LoudnessSurvey;
 class TranscodeEngine;
 } // namespace vantrel::engines
 
@@ -33,6 +41,7 @@ enum class BurnState { Idle, Decoding, Preparing, Writing, Done };
 // What a job is doing, for whoever shows it: each front-end words it its
 // own way. A phase of one track names the track's id.
 enum class Phase {
+    Measuring, // measuring the loudness of the tracks to decode, before any is
     Scanning,  // looking at a track: is it to be decoded?
     Decoding,  // decoding a track (the lowest in the list, when several decode)
     Checking,  // asking the drive about its disc and the room on it
@@ -70,6 +79,8 @@ struct BurnChoices {
     std::function<QString()> volumeId;
     // Read the disc back after writing it; no function means no.
     std::function<bool()> verify = {};
+    // The players the disc is made for; no function means computers.
+    std::function<settings::DiscProfile()> profile = {};
 };
 
 // One burn job over the whole tracks list. At Start it takes the list's
@@ -109,9 +120,18 @@ public:
     void SetParallelJobs(int count);
     int ParallelJobs() const { return m_parallelJobs; }
 
-    // Takes the plan of the list and starts the job from its first track
-    // (tracks whose earlier MP3 still matches are not decoded again). Does
-    // nothing while a job runs.
+    // Loudness levelling of the tracks this job decodes (off until set): with
+    // it on, the job first measures every track to decode (on ParallelJobs()
+    // threads), then gives each conversion its track's or its album's gain.
+    // Tracks written as they are (not marked for decoding) are never changed.
+    void SetLoudness(engines::LoudnessMode mode, double targetLufs);
+    engines::LoudnessMode LoudnessMode() const { return m_loudnessMode; }
+    // The gain the track at a position gets, once the job has measured it.
+    std::optional<engines::LevelGain> LevelOf(int position) const;
+
+    // Takes the plan of the list, checks the disc it makes against the
+    // profile and starts the job from its first track (tracks whose earlier
+    // MP3 still matches are not decoded again). Does nothing while a job runs.
     void Start();
     // Stops every running conversion and the writer; the engines then report
     // how it ended. A conversion stopped this way leaves its row marked.
@@ -142,6 +162,8 @@ public:
     QStringList DecodingFiles() const;
     // Bytes of every track's file, as summed for the last capacity check.
     qint64 TotalBytes() const { return m_totalBytes; }
+    // The disc as the last Start checked it: names, findings, playlists.
+    const tracks::DiscPlan& CheckedDisc() const { return m_disc; }
     QString StatusText() const { return m_status; }
     bool StatusBold() const { return m_statusBold; }
     Phase CurrentPhase() const { return m_phase.phase; }
@@ -157,6 +179,16 @@ signals:
     void writerFailed(int number, const QString& description);
     // The disc is written; "Finished" is showing and the state is Done.
     void finished();
+    // Start checked the list against the profile, before anything is
+    // decoded; errors in the plan mean the job did not start.
+    void discChecked(const vantrel::tracks::DiscPlan& plan);
+    // With levelling on, before the write: how many of the disc's tracks
+    // were levelled and how many are written as they were.
+    void loudnessCounted(int levelled, int left);
+    // The track at a position was decoded with a gain; `text` names its file
+    // and says which gain, and whether the peak ceiling kept it short of the
+    // target.
+    void trackLevelled(int position, const engines::LevelGain& level, const QString& text);
 
 private:
     // One engine and the track it decodes (row 0: free; a row is a position
@@ -171,6 +203,14 @@ private:
     // Why the decoding stage is winding down while conversions still end.
     enum class Ending { None, Cancelled, Failed };
 
+    // Plans the disc and checks it against the profile; false when the job
+    // must not go on (an error, or warnings the user would not burn with).
+    bool checkDisc();
+    // Fixes how each track to decode is made now that the profile and the
+    // gains are known, and so which earlier MP3s are still good.
+    void settleDecoding();
+    void addPlaylists();
+    void dropPlaylists();
     void setStatus(const QString& text, bool bold);
     void setStatusText(const QString& text);
     void setTotal(int value, int maximum);
@@ -223,6 +263,10 @@ private:
     void showDecoding();
     void endWhenAllStopped();
 
+    void measureLoudness();
+    void onLoudnessMeasured();
+    void countLevelledTracks();
+
     void onConvertProgress(std::size_t slot, int percent);
     void onConvertDone(std::size_t slot);
     void onConvertStopped(std::size_t slot);
@@ -270,6 +314,16 @@ private:
     int m_totalMaximum = 100;
     // The tracks' decoded files, reserved while the job runs.
     DecodedFiles m_decoded;
+    tracks::DiscPlan m_disc;
+    // The playlists written for this job, until it ends.
+    std::unique_ptr<QTemporaryDir> m_playlistFolder;
+    QStringList m_playlistFiles;
+    engines::LoudnessMode m_loudnessMode = engines::LoudnessMode::Off;
+    double m_loudnessTarget = engines::kDefaultLoudnessTargetLufs;
+    std::unique_ptr<engines::LoudnessSurvey> m_survey;
+    // The positions the survey measures, in its order.
+    std::vector<int> m_measuredRows;
+    std::map<int, engines::LevelGain> m_levels;
     // Keeps the temp folder from being emptied while the job runs.
     std::unique_ptr<settings::TempFolderInUse> m_tempInUse;
 };

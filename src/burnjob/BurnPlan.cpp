@@ -34,7 +34,7 @@ bool stillMatches(const tracks::DecodedTrack& decoded, const QString& recipe) {
 
 } // namespace
 
-QString DecodeRecipe(const PlannedTrack& track) {
+QString DecodeRecipe(const PlannedTrack& track, const QString& rules) {
     const QFileInfo source(track.source);
     QStringList parts{source.absoluteFilePath(), QString::number(source.size()),
                       QString::number(source.lastModified().toMSecsSinceEpoch()), track.formatText};
@@ -44,6 +44,7 @@ QString DecodeRecipe(const PlannedTrack& track) {
         parts << tags.title << tags.artist << tags.album << tags.track << tags.year << tags.genre
               << tags.comment;
     }
+    parts << rules;
     // Each part on a line of its own; a line end inside a part is escaped so
     // that two different tracks never give one recipe.
     for (QString& part : parts) {
@@ -53,10 +54,26 @@ QString DecodeRecipe(const PlannedTrack& track) {
     return parts.join(QLatin1Char('\n'));
 }
 
+QList<tracks::PlanTrack> DiscCheckTracks(const BurnPlan& plan) {
+    QList<tracks::PlanTrack> checked;
+    checked.reserve(static_cast<qsizetype>(plan.tracks.size()));
+    for (const PlannedTrack& track : plan.tracks) {
+        const tracks::FormatSettings format = tracks::ReadFormatText(track.formatText);
+        checked.append(tracks::PlanTrack{track.source, track.name, track.decode,
+                                         format.vbr.value_or(false), format.bitrate.value_or(0)});
+    }
+    return checked;
+}
+
 tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file) {
     const QFileInfo written(file);
     return tracks::DecodedTrack{file, track.recipe, written.exists() ? written.size() : -1,
                                 written.lastModified()};
+}
+
+void SettleDecoding(PlannedTrack& track, const QString& rules) {
+    track.recipe = DecodeRecipe(track, rules);
+    track.decodedFile = stillMatches(track.earlier, track.recipe) ? track.earlier.file : QString();
 }
 
 BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFolder) {
@@ -74,14 +91,7 @@ BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFold
         track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1");
         track.formatText = tracks.CellText(row, TrackColumn::COL_FORMAT);
         track.tags = rowTags(tracks, row);
-        if (track.decode) {
-            track.recipe = DecodeRecipe(track);
-            const tracks::DecodedTrack decoded = tracks.Decoded(row);
-            track.earlierDecoded = decoded.file;
-            if (stillMatches(decoded, track.recipe)) {
-                track.decodedFile = decoded.file;
-            }
-        }
+        track.earlier = tracks.Decoded(row);
         plan.tracks.push_back(std::move(track));
     }
     return plan;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/common/AudioTags.h"
+#include "tracks/DiscPlan.h"
 #include "tracks/TracksModel.h"
 
 #include <QString>
@@ -18,11 +19,12 @@ struct PlannedTrack {
     bool decode = false; // the decode flag ("Info" is "1")
     QString formatText;  // "COL_FORMAT"
     engines::AudioTags tags;
-    // What this track's MP3 is made from (DecodedTrack::recipe).
+    // What this track's MP3 is made from (DecodedTrack::recipe); set by
+    // SettleDecoding.
     QString recipe;
     // The MP3 an earlier burn recorded for the track, matching or not: a new
     // one is written over it rather than beside it.
-    QString earlierDecoded;
+    tracks::DecodedTrack earlier;
     // The MP3 that goes on the disc for a track to decode: an earlier one
     // that still matches, or the one this job writes; "" until there is one.
     QString decodedFile;
@@ -42,14 +44,23 @@ struct BurnPlan {
     QString tempFolder;
 };
 
-// The plan of the list as it is now. A track to decode whose recorded MP3
-// still exists unchanged and was made the same way is planned with that MP3,
-// and is not decoded again.
+// The plan of the list as it is now. Which tracks are decoded, and how,
+// is settled afterwards (SettleDecoding): the disc's profile may add tracks
+// to decode and levelling gives each its gain.
 BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFolder);
 
 // Describes how a track's MP3 is made: its source (path, size, time), its
-// MP3 format text, and its tags when they are not copied from the source.
-QString DecodeRecipe(const PlannedTrack& track);
+// MP3 format text, its tags when they are not copied from the source, and
+// `rules`, what the job adds (the profile's sample rate, levelling's gain).
+QString DecodeRecipe(const PlannedTrack& track, const QString& rules);
+
+// Fixes the recipe of a track to decode and, when the MP3 an earlier burn
+// recorded for it still exists unchanged and was made by that recipe, plans
+// the track with that MP3, which is then not decoded again.
+void SettleDecoding(PlannedTrack& track, const QString& rules);
+
+// The tracks as the disc check sees them, in plan order.
+QList<tracks::PlanTrack> DiscCheckTracks(const BurnPlan& plan);
 
 // The record of an MP3 just written for a planned track.
 tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file);

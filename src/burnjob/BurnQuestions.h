@@ -2,6 +2,10 @@
 
 #include <QChar>
 
+namespace vantrel::tracks {
+struct DiscPlan;
+}
+
 namespace vantrel::burn {
 
 // The questions a burn job asks while it prepares the write. The burn window
@@ -17,6 +21,12 @@ public:
     virtual void DriveNotReady() = 0;
     // The tracks need more room than the disc has left: true writes anyway.
     virtual bool ContinueOversize() = 0;
+    // The disc breaks its profile only in ways the job mends or that players
+    // may live with (plan.findings): true burns anyway.
+    virtual bool BurnDespiteWarnings(const tracks::DiscPlan& plan) {
+        static_cast<void>(plan);
+        return true;
+    }
 };
 
 } // namespace vantrel::burn

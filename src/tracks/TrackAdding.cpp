@@ -5,6 +5,7 @@
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
 #include "tracks/NewTrack.h"
+#include "tracks/TracksListFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,9 @@ QString whyNotAFile(const QFileInfo& file) {
     }
     if (file.size() < 1) {
         return QStringLiteral("an empty file");
+    }
+    if (!FitsOnListLine(file.absoluteFilePath())) {
+        return QStringLiteral("a line break in its name (a tracks list could not hold it)");
     }
     QFile reader(file.filePath());
     if (!reader.open(QIODevice::ReadOnly)) {

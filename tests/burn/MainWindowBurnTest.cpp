@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/ProgramState.h"
@@ -67,6 +68,9 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
 
 TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::engines::setDiscWriterEngineFactory(
         [] { return std::make_unique<vantrel::test::RecordingWriter>(); });
     {
@@ -107,6 +111,9 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
 // MP3, and the tracks still listed learn of their MP3s.
 TEST(MainWindowBurn, DeleteKeyWhileAJobRunsLeavesTheDiscAsTheListWasAtBurn) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     const QString source = home.scratch(QStringLiteral("sources"));
@@ -189,6 +196,9 @@ TEST(MainWindowBurn, DeleteKeyWhileAJobRunsLeavesTheDiscAsTheListWasAtBurn) {
 // write back the list that the clean exit has just deleted.
 TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::settings::ensureApplicationKeys();
     storeValue(QStringLiteral("General"), QStringLiteral("chkAutoSaveTraksList"),
                QStringLiteral("1"));

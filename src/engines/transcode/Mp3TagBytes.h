@@ -3,6 +3,10 @@
 #include "engines/common/AudioTags.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace vantrel::engines {
 
@@ -12,6 +16,11 @@ namespace vantrel::engines {
 // and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
 // editor can grow it in place. Empty when every tag is empty.
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);
+// The same with a TXXX frame for each free-form text (description, value),
+// after the others; a tag is written when there are texts even without tags.
+QByteArray buildId3v2Tag(const AudioTags& tags,
+                         const std::vector<std::pair<QString, QString>>& userTexts,
+                         int padding = 1024);
 
 // The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
 QByteArray buildId3v1Tag(const AudioTags& tags);

@@ -59,7 +59,8 @@ TEST_F(DiscWriterCliTest, WriteMakesAnImageThatIsoinfoReads) {
                           QDir(m_images).filePath(QStringLiteral("Cli Disc.iso"))},
                          &info),
               0);
-    EXPECT_TRUE(info.contains("Volume id: Cli Disc\n")) << info.toStdString();
+    // The primary tree holds the label in its own characters.
+    EXPECT_TRUE(info.contains("Volume id: CLI_DISC\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Publisher id: Vantrel\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Joliet")) << info.toStdString();
     EXPECT_TRUE(info.contains("Rock Ridge")) << info.toStdString();

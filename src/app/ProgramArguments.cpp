@@ -1,6 +1,6 @@
 #include "app/ProgramArguments.h"
 
-#include "tracks/frmStat.h"
+#include "ui/frmStat.h"
 
 #include <QDir>
 #include <QFile>

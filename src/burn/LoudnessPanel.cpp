@@ -1,6 +1,6 @@
 #include "burn/LoudnessPanel.h"
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 #include "engines/loudness/LevelGain.h"
 #include "settings/LoudnessConfig.h"
 

@@ -3,7 +3,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"

@@ -272,6 +272,9 @@ void BurnJob::Start() {
     m_writing = false;
     m_cancelAsked = false;
     m_discFiles.clear();
+    // Gains belong to the job that measured them: with levelling now off, no
+    // track may get the last one's.
+    m_levels.clear();
     if (!checkDisc()) {
         return;
     }

@@ -139,7 +139,8 @@ TEST(AddingRulesTest, WindowAndTerminalKeepTheSameFiles) {
     process.start(QStringLiteral(VANTREL_CLI),
                   QStringList{QStringLiteral("burn"), QStringLiteral("--drive"),
                               QStringLiteral("Z"), QStringLiteral("--volume-id"),
-                              QStringLiteral("RULES"), QStringLiteral("--")} +
+                              QStringLiteral("RULES"), QStringLiteral("--profile"),
+                              QStringLiteral("computer"), QStringLiteral("--")} +
                       paths);
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());

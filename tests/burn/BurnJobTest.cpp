@@ -3,8 +3,10 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "AudioFixtures.h"
 #include "burnjob/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
@@ -39,8 +41,10 @@ protected:
         job = std::make_unique<BurnJob>(tracks, *transcoder, writer, questions,
                                         BurnChoices{[this] { return writer.drives.first(); },
                                                     [] { return 7056; },
-                                                    [] {
-                                                        return QStringLiteral("MY_DISC");
+                                                    [] { return QStringLiteral("MY_DISC"); },
+                                                    {},
+                                                    [this] {
+                                                        return profile;
                                                     }});
         QObject::connect(job.get(), &BurnJob::statusChanged, job.get(),
                          [this](const QString& text, bool bold) {
@@ -68,6 +72,7 @@ protected:
     ScriptedQuestions questions;
     std::unique_ptr<vantrel::engines::TranscodeEngine> transcoder;
     std::unique_ptr<BurnJob> job;
+    vantrel::settings::DiscProfile profile = vantrel::settings::computerProfile();
     QStringList statuses;
 };
 
@@ -323,6 +328,59 @@ TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     EXPECT_EQ(decodings, 1);
     EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
+}
+
+// An earlier MP3 is only the track's MP3 while it was made the way this burn
+// would make it: the disc's profile (its sample rate) and the levelling gain
+// count as much as the track's own format.
+TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
+    const QString wav =
+        vantrel::test::makeTone(home.scratch() + QStringLiteral("/song.wav"), 2.5, 48000);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true);
+    const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    using vantrel::engines::LoudnessMode;
+    struct Step {
+        const char* what;
+        bool car;
+        LoudnessMode loudness;
+        double target;
+        int decoded;
+        int rate;
+    };
+    const Step steps[] = {
+        {"first burn, computer", false, LoudnessMode::Off, -16.0, 1, 48000},
+        {"again, nothing changed", false, LoudnessMode::Off, -16.0, 0, 48000},
+        {"car players want 44.1 kHz", true, LoudnessMode::Off, -16.0, 1, 44100},
+        {"again for the car", true, LoudnessMode::Off, -16.0, 0, 44100},
+        {"levelled to -20 LUFS", true, LoudnessMode::Track, -20.0, 1, 44100},
+        {"the same gain again", true, LoudnessMode::Track, -20.0, 0, 44100},
+        {"another target", true, LoudnessMode::Track, -14.0, 1, 44100},
+        {"levelling off again", true, LoudnessMode::Off, -16.0, 1, 44100},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        profile = step.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        job->SetLoudness(step.loudness, step.target);
+        decodings = 0;
+        writer.burnedFiles.clear();
+        const int before = finished.count();
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == before + 1; }))
+            << job->StatusText().toStdString();
+        EXPECT_EQ(decodings, step.decoded);
+        // The car disc also holds its playlist.
+        ASSERT_FALSE(writer.burnedFiles.isEmpty());
+        EXPECT_EQ(writer.burnedFiles.first(), mp3);
+        EXPECT_EQ(vantrel::test::ffprobe(mp3).sampleRate, step.rate);
+        EXPECT_EQ(tracks.Decoded(1).file, mp3);
+    }
 }
 
 // The program starting or ending with "erase temp files" on while a burn

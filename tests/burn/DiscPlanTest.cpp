@@ -368,7 +368,8 @@ TEST_F(DiscPlanTest, CarDiscHasTheListOrderInItsNamesAPlaylistThatResolvesAndCbr
     QByteArray isoTree;
     runProgram(QStringLiteral("isoinfo"), {QStringLiteral("-i"), image, QStringLiteral("-f")},
                &isoTree);
-    EXPECT_TRUE(isoTree.contains("/" + latin1[2].toLatin1() + ";1")) << latin1[2] << isoTree.toStdString();
+    EXPECT_TRUE(isoTree.contains("/" + latin1[2].toLatin1() + ";1"))
+        << latin1[2] << isoTree.toStdString();
     // The primary label in ISO 9660's own characters.
     EXPECT_EQ(isoVolumeId(image), QStringLiteral("ROAD_TRIP"));
 }

@@ -495,6 +495,8 @@ TEST_F(BurnerTest, DriveNotReadyAsksOnceAndTakesTheFilesOffTheList) {
         frmBurner burner(tracks, host);
         auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
         QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        // The drive is asked on a thread of its own; the answer comes as an event.
+        ASSERT_TRUE(waitUntil([&] { return !burner.Job().Running(); }, 20000));
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.first().text, QStringLiteral("The drive is not ready."));
         EXPECT_EQ(asked.first().title, QStringLiteral("Vantrel 2.0"));

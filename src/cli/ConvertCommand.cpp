@@ -2,6 +2,7 @@
 // through TranscodeEngine with a progress bar.
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QCommandLineParser>
@@ -96,6 +97,12 @@ int runConvert(const QStringList& arguments) {
     parser.addOption(QCommandLineOption({QStringLiteral("ape-level"), QStringLiteral("level")},
                                         QStringLiteral("APE level, 0 fast to 4 insane (default 0)"),
                                         QStringLiteral("N")));
+    option("loudness",
+           "level to even loudness: track (measure the file and bring it to the "
+           "target, never above -1 dBTP) or off (default)",
+           "MODE");
+    option("loudness-target", "target of --loudness track in LUFS, -40 to -5 (default -16)",
+           "LUFS");
     option("list-wma", "list the WMA codecs and formats and exit");
     for (const char* tag : {"title", "artist", "album", "track", "year", "genre", "comment"}) {
         parser.addOption(QCommandLineOption(
@@ -110,7 +117,7 @@ int runConvert(const QStringList& arguments) {
 
     if (!parser.parse(QStringList{QStringLiteral("vantrel-cli convert")} + arguments)) {
         std::fprintf(stderr, "vantrel-cli convert: %s\n",
-                     parser.errorText().toLocal8Bit().constData());
+                     terminalBytes(parser.errorText()).constData());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -147,7 +154,7 @@ int runConvert(const QStringList& arguments) {
     const int format = formatNumber(formatName);
     if (format == 0) {
         std::fprintf(stderr, "vantrel-cli convert: unknown format '%s' (wav, mp3, wma, ogg, ape)\n",
-                     formatName.toLocal8Bit().constData());
+                     terminalBytes(formatName).constData());
         return 2;
     }
 
@@ -193,6 +200,26 @@ int runConvert(const QStringList& arguments) {
         }
     }
 
+    if (parser.isSet(QStringLiteral("loudness"))) {
+        const auto mode = engines::loudnessModeFromText(parser.value(QStringLiteral("loudness")));
+        // One file has no album to keep together.
+        if (!mode || *mode == engines::LoudnessMode::Album) {
+            std::fprintf(stderr, "vantrel-cli convert: --loudness takes track or off\n");
+            return 2;
+        }
+        e.LevelLoudness = *mode == engines::LoudnessMode::Track;
+    }
+    if (parser.isSet(QStringLiteral("loudness-target"))) {
+        bool ok = false;
+        const double target = parser.value(QStringLiteral("loudness-target")).toDouble(&ok);
+        if (!ok || target < engines::kMinLoudnessTargetLufs ||
+            target > engines::kMaxLoudnessTargetLufs) {
+            std::fprintf(stderr, "vantrel-cli convert: --loudness-target must be from -40 to -5\n");
+            return 2;
+        }
+        e.LoudnessTarget = target;
+    }
+
     TerminalProgress bar(QFileInfo(files[1]).fileName());
     QEventLoop loop;
     int exitCode = 0;
@@ -201,6 +228,15 @@ int runConvert(const QStringList& arguments) {
     QObject::connect(&e, &engines::TranscodeEngine::ConvertDone, &loop, [&] {
         bar.update(100);
         bar.finish();
+        if (e.LevelLoudness) {
+            const auto level = e.AppliedLevel();
+            const QString text =
+                level
+                    ? QStringLiteral("Levelled: ") +
+                          engines::describeLevel(*level, e.LoudnessTarget)
+                    : QStringLiteral("Not levelled: the file holds nothing loud enough to measure");
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
         loop.quit();
     });
     QObject::connect(&e, &engines::TranscodeEngine::ConvertStopped, &loop, [&] {
@@ -213,7 +249,7 @@ int runConvert(const QStringList& arguments) {
                      [&](int number, const QString& description) {
                          bar.finish();
                          std::fprintf(stderr, "vantrel-cli convert: %s (%d)\n",
-                                      description.toLocal8Bit().constData(), number);
+                                      terminalBytes(description).constData(), number);
                          exitCode = 1;
                          loop.quit();
                      });

@@ -4,6 +4,7 @@
 #include "cli/VerifyCommand.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 
 #include "cli/DiscArguments.h"
 #include "engines/discwriter/DiscCheck.h"
@@ -27,7 +28,7 @@ int usage() {
 }
 
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/BurnCommand.h"
+#include "cli/CheckCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/TerminalText.h"
 #include "cli/VerifyCommand.h"
 #include "cli/WriteCommand.h"
 #include "platform/Identity.h"
@@ -36,6 +38,7 @@ const CliCommand kCommands[] = {
     {"convert", "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
     {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
+    {"check", vantrel::cli::kCheckUsage, vantrel::cli::runCheck},
     {nullptr, nullptr, nullptr},
 };
 
@@ -108,11 +111,13 @@ int main(int argc, char** argv) {
         if (command.name && name == QLatin1String(command.name)) {
             const QString warning = vantrel::settings::RegistryStore::startupWarning();
             if (!warning.isEmpty()) {
-                std::fprintf(stderr, "vantrel-cli: %s\n", warning.toLocal8Bit().constData());
+                std::fprintf(stderr, "vantrel-cli: %s\n",
+                             vantrel::cli::terminalBytes(warning).constData());
             }
             return command.run(arguments);
         }
     }
-    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n", name.toLocal8Bit().constData());
+    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n",
+                 vantrel::cli::terminalBytes(name).constData());
     return printUsage(stderr);
 }

@@ -5,11 +5,7 @@
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "tracks/TrackAdding.h"
 
 namespace vantrel::tracks {
 
@@ -60,59 +56,6 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::COL_FORMAT, tracks::DefaultFormatText());
     tracks.SetCell(row, TrackColumn::COL_TAG_FROM_SOURCE, GetTagsFromSource(path));
     return row;
-}
-
-namespace {
-
-// Why a path cannot be a track before its audio is looked at; empty when it can.
-QString whyNotAFile(const QFileInfo& file) {
-    if (file.isDir()) {
-        return QStringLiteral("a folder");
-    }
-    if (!file.exists()) {
-        return QStringLiteral("no such file");
-    }
-    if (!file.isFile()) {
-        return QStringLiteral("not a plain file");
-    }
-    if (file.size() < 1) {
-        return QStringLiteral("an empty file");
-    }
-    if (!FitsOnListLine(file.absoluteFilePath())) {
-        return QStringLiteral("a line break in its name (a tracks list could not hold it)");
-    }
-    QFile reader(file.filePath());
-    if (!reader.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot be read: ") + reader.errorString();
-    }
-    return {};
-}
-
-} // namespace
-
-bool AddTrackQuietly(TracksModel& tracks, engines::TranscodeEngine& engine, const QString& path,
-                     QString* whyLeftOut) {
-    const QFileInfo file(path);
-    QString why = whyNotAFile(file);
-    qint64 seconds = 0;
-    if (why.isEmpty()) {
-        engine.LoadFileInfo(file.absoluteFilePath());
-        // Milliseconds decide: a sound effect of 0.4 s rounds to no whole
-        // second but is audio all the same.
-        seconds = PlayTimeSeconds(engine.Duration());
-        if (engine.Duration() <= 0) {
-            why = QStringLiteral("no play time (no audio that can be read)");
-        }
-    }
-    if (!why.isEmpty()) {
-        if (whyLeftOut) {
-            *whyLeftOut = why;
-        }
-        return false;
-    }
-    const QString fullPath = file.absoluteFilePath();
-    AppendNewTrack(tracks, fullPath, file.size(), seconds, engine);
-    return true;
 }
 
 } // namespace vantrel::tracks

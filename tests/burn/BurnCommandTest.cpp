@@ -1,7 +1,10 @@
 // vantrel-cli burn, run as a separate process against the image-file writer.
+#include "AudioFixtures.h"
 #include "BurnTestSupport.h"
+#include "LoudnessOracle.h"
 #include "TestEnvironment.h"
 
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 
@@ -32,6 +35,10 @@ class BurnCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vantrel::settings::ensureApplicationKeys();
+        // Most of these look at the names a computer disc gets; the profiles'
+        // own names are tested with --profile below.
+        ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+            vantrel::settings::DiscProfileId::Computer));
         const QString mp3 = QStringLiteral("Formats\\MP3");
         storeValue(mp3, QStringLiteral("cboMP3Bit"), QStringLiteral("128"));
         storeValue(mp3, QStringLiteral("cboMP3VBRBit"), QStringLiteral("320"));
@@ -431,7 +438,7 @@ TEST_F(BurnCommandTest, MpegLookAlikesNamedMp3AreDecoded) {
 // once, and the count of tracks says so.
 TEST_F(BurnCommandTest, InterruptExitsWith130AndAFileListedTwiceIsWrittenOnce) {
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
-    const QString slow = vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 40);
+    const QString slow = vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 600);
     ASSERT_FALSE(slow.isEmpty());
     QProcess cli;
     cli.start(kCli, {QStringLiteral("burn"), slow, QStringLiteral("--drive"), QStringLiteral("Z"),
@@ -469,4 +476,151 @@ TEST_F(BurnCommandTest, InterruptExitsWith130AndAFileListedTwiceIsWrittenOnce) {
     EXPECT_EQ(names, (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.ogg.mp3")}));
 }
 
+// check prints each track's names and the findings; its exit code is the
+// worst finding: 0 clean, 1 warnings, 2 errors.
+TEST_F(BurnCommandTest, CheckExitsWithTheWorstFinding) {
+    QStringList many;
+    for (int n = 0; n < 256; ++n) {
+        const QString copy = sources + QStringLiteral("/copy %1.mp3").arg(n);
+        ASSERT_TRUE(QFile::copy(mp3File, copy));
+        many.append(copy);
+    }
+    const QString at48 = sources + QStringLiteral("/high.mp3");
+    ASSERT_EQ(vantrel::test::runProgram(
+                  QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"),
+                   QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), at48}),
+              0);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString shows;
+    };
+    const Case cases[] = {
+        {"computer, a list file",
+         {QStringLiteral("--profile"), QStringLiteral("computer"), list},
+         0,
+         QStringLiteral("    Joliet:     a.wav.mp3\n")},
+        {"car, clean",
+         {QStringLiteral("--profile"), QStringLiteral("car"), wav, mp3File},
+         0,
+         QStringLiteral("    ISO 9660:   01___A.MP3\n")},
+        {"car, a 48 kHz MP3",
+         {QStringLiteral("--profile"), QStringLiteral("car"), at48},
+         1,
+         QStringLiteral(
+             "Warning: Track 1 (01 - high.mp3): 48 kHz MP3: will be decoded to 44.1 kHz")},
+        {"car, 256 files", QStringList{QStringLiteral("--profile"), QStringLiteral("car")} + many,
+         2, QStringLiteral("Error: Disc: 257 files on the disc")},
+        {"no such profile",
+         {QStringLiteral("--profile"), QStringLiteral("boat"), wav},
+         2,
+         QString()},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QProcess process;
+        process.start(kCli, QStringList{QStringLiteral("check")} + item.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), item.exitCode)
+            << out.toStdString() << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(item.shows)) << out.toStdString();
+    }
+}
+
+TEST_F(BurnCommandTest, BurnWithTheCarProfileNumbersTheNamesAndAddsThePlaylist) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    QByteArray out;
+    ASSERT_EQ(
+        burn({list, QStringLiteral("--drive"), QStringLiteral("z"), QStringLiteral("--profile"),
+              QStringLiteral("car"), QStringLiteral("--volume-id"), QStringLiteral("Car Mix")},
+             &out),
+        0)
+        << out.toStdString();
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/Car Mix.iso")),
+              (QStringList{QStringLiteral("01 - a.mp3"), QStringLiteral("02 - b.mp3"),
+                           QStringLiteral("Car Mix.m3u")}));
+}
+
+// Every track of a list is opened to learn its play time; a long list shows
+// how far that has come instead of a silent terminal.
+TEST_F(BurnCommandTest, LongListShowsProgressWhileItsTracksAreChecked) {
+    // Sixty files: one file named sixty times would be written once.
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i) {
+        const QString copy = sources + QStringLiteral("/long %1.mp3").arg(i);
+        ASSERT_TRUE(QFile::copy(mp3File, copy));
+        lines += copy.toUtf8() + "\r\n";
+    }
+    const QString longList = vantrel::test::writeFile(sources + QStringLiteral("/long.abp"), lines);
+    QProcess process;
+    process.start(
+        kCli, {QStringLiteral("burn"), longList, QStringLiteral("--drive"), QStringLiteral("q")});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForFinished(300000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Checking tracks  50%"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Checking tracks 100%"))) << err.toStdString();
+    // Then the missing drive is reported as before.
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("no writer drive"))) << err.toStdString();
+}
+
 } // namespace
+
+TEST_F(BurnCommandTest, LevelsAnAlbumAsAWholeAndKeepsItsTracksApart) {
+    VANTREL_REQUIRE(vantrel::test::runFfmpeg({QStringLiteral("-version")}), "ffmpeg is needed");
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString chord = QStringLiteral(
+        "aevalsrc=0.1*sin(2*PI*220*t)+0.05*sin(2*PI*660*t)|0.1*sin(2*PI*330*t):s=44100");
+    const QString album = home.scratch(QStringLiteral("album"));
+    const QString loud =
+        vantrel::test::makeAtLoudness(album + QStringLiteral("/loud.wav"), chord, -20.0, 5.0);
+    const QString soft =
+        vantrel::test::makeAtLoudness(album + QStringLiteral("/soft.wav"), chord, -26.0, 5.0);
+    ASSERT_FALSE(loud.isEmpty() || soft.isEmpty());
+    // The album tag joins them (with their folder).
+    for (const QString& path : {loud, soft}) {
+        const QString tagged = path + QStringLiteral(".tagged.wav");
+        ASSERT_TRUE(vantrel::test::runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-c"),
+                                              QStringLiteral("copy"), QStringLiteral("-metadata"),
+                                              QStringLiteral("album=Road"), tagged}));
+        ASSERT_TRUE(QFile::remove(path) && QFile::rename(tagged, path));
+    }
+
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                     QStringLiteral("--volume-id"), QStringLiteral("ROAD"),
+                     QStringLiteral("--loudness"), QStringLiteral("album"), loud, soft, mp3File});
+    ASSERT_TRUE(cli.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(cli.readAll());
+    ASSERT_EQ(cli.exitCode(), 0) << output;
+    EXPECT_TRUE(output.contains(QStringLiteral("2 tracks levelled, 1 left as they are"))) << output;
+
+    const QString image = images + QStringLiteral("/ROAD.iso");
+    const QString out = home.scratch(QStringLiteral("out"));
+    const auto loudOut = vantrel::test::ffmpegLoudness(
+        vantrel::test::isoExtract(image, QStringLiteral("loud.wav.mp3"), out));
+    const auto softOut = vantrel::test::ffmpegLoudness(
+        vantrel::test::isoExtract(image, QStringLiteral("soft.wav.mp3"), out));
+    ASSERT_TRUE(loudOut.ok && softOut.ok);
+    EXPECT_NEAR(loudOut.lufs - softOut.lufs, 6.0, 0.5);
+    EXPECT_GT(loudOut.lufs, -16.0);
+    EXPECT_LT(softOut.lufs, -16.0);
+    EXPECT_EQ(
+        vantrel::test::readFile(vantrel::test::isoExtract(image, QStringLiteral("b.mp3"), out)),
+        vantrel::test::readFile(mp3File));
+
+    // A mode the command does not know is refused before anything is written.
+    cli.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                     QStringLiteral("--loudness"), QStringLiteral("loud"), loud});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(cli.readAll()).contains(QStringLiteral("track, album or off")));
+}

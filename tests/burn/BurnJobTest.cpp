@@ -3,8 +3,10 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "AudioFixtures.h"
+#include "burnjob/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
@@ -40,8 +42,10 @@ protected:
         job = std::make_unique<BurnJob>(tracks, *transcoder, writer, questions,
                                         BurnChoices{[this] { return writer.drives.first(); },
                                                     [] { return 7056; },
-                                                    [] {
-                                                        return QStringLiteral("MY_DISC");
+                                                    [] { return QStringLiteral("MY_DISC"); },
+                                                    {},
+                                                    [this] {
+                                                        return profile;
                                                     }});
         QObject::connect(job.get(), &BurnJob::statusChanged, job.get(),
                          [this](const QString& text, bool bold) {
@@ -69,6 +73,7 @@ protected:
     ScriptedQuestions questions;
     std::unique_ptr<vantrel::engines::TranscodeEngine> transcoder;
     std::unique_ptr<BurnJob> job;
+    vantrel::settings::DiscProfile profile = vantrel::settings::computerProfile();
     QStringList statuses;
 };
 
@@ -100,6 +105,7 @@ TEST_F(BurnJobTest, CancelledBlankDiscPromptEndsTheJobAndOkTestsAgain) {
     writer.blankAnswers = {false};
     questions.blankAnswers = {false};
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("blank F")});
     EXPECT_EQ(job->StatusText(), QStringLiteral("Insert a blank CD to drive F:"));
@@ -162,6 +168,7 @@ TEST_F(BurnJobTest, DriveNotReadyTakesEveryFileOffTheList) {
     const QString b = plainTrack(QStringLiteral("b.mp3"), 1000);
     writer.capacity = -1;
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("not ready")});
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
@@ -262,7 +269,7 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         QSignalSpy ended(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertStopped);
         QSignalSpy done(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertDone);
         QSignalSpy error(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertError);
-        job->ConvertToMP3(row);
+        job->Start();
         EXPECT_EQ(transcoder->OutputFormat, 2);
         EXPECT_EQ(transcoder->InputFile, wav);
         EXPECT_EQ(vantrel::test::inJobFolder(transcoder->OutputFile,
@@ -279,31 +286,164 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         EXPECT_EQ(tracks.SelectedRow(), row);
         EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - t.wav"));
         vantrel::test::waitUntil([&] { return ended.count() + done.count() + error.count() > 0; });
+        vantrel::test::waitUntil([&] { return !job->Running(); });
     }
 }
 
-TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
+// The track keeps its source, name, flag and mark; the MP3 is recorded
+// beside them, and the next burn writes it again without decoding.
+TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("song.wav"), 2.2);
     ASSERT_FALSE(wav.isEmpty());
     vantrel::test::addTrack(tracks, wav, true);
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
-    const QString mp3 = tracks.CellText(1, TrackColumn::Location);
+    const QString mp3 = tracks.Decoded(1).file;
     EXPECT_EQ(vantrel::test::inJobFolder(mp3, vantrel::settings::ProgramOptions.TempDir,
                                          QStringLiteral("song.wav.mp3")),
               mp3);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.DecodeMark(1), 0);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav"));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.DecodeMark(1), 1);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), QStringLiteral("0:00:02"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size),
-              vantrel::tracks::SizeText(QFileInfo(mp3).size()));
     EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),
               QStringLiteral("Row title song.wav"));
+
+    // Unchanged, the MP3 is burnt again as it is; a changed format makes it anew.
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
+    EXPECT_EQ(decodings, 0);
+    tracks.SetCell(1, TrackColumn::COL_FORMAT,
+                   QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n96\r\n"));
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_EQ(decodings, 1);
+    // A new run decodes into a folder of its own.
+    const QString remade = tracks.Decoded(1).file;
+    EXPECT_NE(remade, mp3);
+    EXPECT_EQ(writer.burnedFiles.join(' ').toStdString(), remade.toStdString());
+    EXPECT_NEAR(vantrel::test::probeDuration(remade), 2.2, 0.1);
+}
+
+// An earlier MP3 is only the track's MP3 while it was made the way this burn
+// would make it: the disc's profile (its sample rate) and the levelling gain
+// count as much as the track's own format.
+TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
+    const QString wav =
+        vantrel::test::makeTone(home.scratch() + QStringLiteral("/song.wav"), 2.5, 48000);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true);
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    using vantrel::engines::LoudnessMode;
+    struct Step {
+        const char* what;
+        bool car;
+        LoudnessMode loudness;
+        double target;
+        int decoded;
+        int rate;
+    };
+    const Step steps[] = {
+        {"first burn, computer", false, LoudnessMode::Off, -16.0, 1, 48000},
+        {"again, nothing changed", false, LoudnessMode::Off, -16.0, 0, 48000},
+        {"car players want 44.1 kHz", true, LoudnessMode::Off, -16.0, 1, 44100},
+        {"again for the car", true, LoudnessMode::Off, -16.0, 0, 44100},
+        {"levelled to -20 LUFS", true, LoudnessMode::Track, -20.0, 1, 44100},
+        {"the same gain again", true, LoudnessMode::Track, -20.0, 0, 44100},
+        {"another target", true, LoudnessMode::Track, -14.0, 1, 44100},
+        {"levelling off again", true, LoudnessMode::Off, -16.0, 1, 44100},
+    };
+    QString earlier;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        profile = step.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        job->SetLoudness(step.loudness, step.target);
+        decodings = 0;
+        writer.burnedFiles.clear();
+        const int before = finished.count();
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == before + 1; }))
+            << job->StatusText().toStdString();
+        EXPECT_EQ(decodings, step.decoded);
+        const QString mp3 = tracks.Decoded(1).file;
+        EXPECT_EQ(mp3 == earlier, step.decoded == 0);
+        earlier = mp3;
+        // The car disc also holds its playlist.
+        ASSERT_FALSE(writer.burnedFiles.isEmpty());
+        EXPECT_EQ(writer.burnedFiles.first().toStdString(), mp3.toStdString());
+        EXPECT_EQ(vantrel::test::ffprobe(mp3).sampleRate, step.rate);
+    }
+}
+
+// A decoded track carries its source's cover, unless the disc's players
+// cannot take a picture that large (the car profile: 500 pixels each way).
+TEST_F(BurnJobTest, ACoverLargerThanTheProfileTakesIsLeftOutOfTheDecodedMp3) {
+    const QString folder = home.scratch();
+    const QString wav = vantrel::test::makeTone(folder + QStringLiteral("/tone.wav"), 1.5);
+    ASSERT_FALSE(wav.isEmpty());
+    struct Case {
+        const char* name;
+        int pixels;
+        bool car;
+        bool keptCover;
+    };
+    const Case cases[] = {
+        {"large", 800, false, true},
+        {"large", 800, true, false},
+        {"small", 300, true, true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.name) + (item.car ? " for the car" : " for computers"));
+        const QString cover = folder + QStringLiteral("/%1.png").arg(item.pixels);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("color=c=red:s=%1x%1").arg(item.pixels), QStringLiteral("-frames:v"),
+             QStringLiteral("1"), cover}));
+        const QString source =
+            folder + QStringLiteral("/%1-%2.mp3").arg(QLatin1String(item.name)).arg(item.car);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-i"), wav, QStringLiteral("-i"), cover, QStringLiteral("-map"),
+             QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+             QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-c:v"),
+             QStringLiteral("png"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+             QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), source}));
+        while (tracks.Rows() > 0) {
+            tracks.RemoveRow(1);
+        }
+        vantrel::test::addTrack(tracks, source, true);
+        profile = item.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        QSignalSpy finished(job.get(), &BurnJob::finished);
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
+            << job->StatusText().toStdString();
+        QByteArray pictures;
+        ASSERT_EQ(vantrel::test::runProgram(
+                      QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-select_streams"), QStringLiteral("v"),
+                       QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name"),
+                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), tracks.Decoded(1).file},
+                      &pictures),
+                  0);
+        EXPECT_EQ(pictures.trimmed(), item.keptCover ? QByteArray("png") : QByteArray());
+    }
 }
 
 // The program starting or ending with "erase temp files" on while a burn
@@ -319,8 +459,7 @@ TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
     job->Start();
     ASSERT_TRUE(
         vantrel::test::waitUntil([&] { return job->State() == BurnState::Writing; }, 60000));
-    const QString mp3 = job->DecodingFiles().isEmpty() ? tracks.CellText(1, TrackColumn::Location)
-                                                       : job->DecodingFiles().first();
+    const QString mp3 = tracks.Decoded(1).file;
     ASSERT_EQ(vantrel::test::inJobFolder(mp3, temp, QStringLiteral("song.wav.mp3")), mp3);
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_FALSE(vantrel::settings::eraseTempFolder(temp));
@@ -370,8 +509,8 @@ TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
     EXPECT_EQ(vantrel::test::inJobFolder(one, temp, QStringLiteral("track.wav.mp3")), one);
     EXPECT_EQ(vantrel::test::inJobFolder(two, temp, QStringLiteral("track.wav (2).mp3")), two);
     EXPECT_EQ(QFileInfo(one).path(), QFileInfo(two).path());
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("track.wav (2).mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), two);
+    EXPECT_EQ(tracks.Decoded(2).file, two);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), second);
     EXPECT_NEAR(vantrel::test::probeDuration(one), 2.0, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(one, QStringLiteral("title")), QStringLiteral("First"));
     EXPECT_NEAR(vantrel::test::probeDuration(two), 1.0, 0.1);

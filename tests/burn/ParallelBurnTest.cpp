@@ -4,7 +4,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/FfmpegTranscodeEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
@@ -262,14 +262,13 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     job->Start();
     EXPECT_EQ(job->DecodingRows(), (QList<int>{1, 2}));
 
-    // The quick track's row is complete while the slow one still decodes.
-    ASSERT_TRUE(waitUntil([&] { return tracks.CellText(2, TrackColumn::Info) == "0"; }));
+    // The quick track's MP3 is recorded while the slow one still decodes.
+    ASSERT_TRUE(waitUntil([&] { return !tracks.Decoded(2).isEmpty(); }));
     const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quickMp3);
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::TimeLength), QStringLiteral("0:00:01"));
-    EXPECT_EQ(tracks.DecodeMark(2), 0);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.Decoded(2).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quick);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav"));
+    EXPECT_TRUE(tracks.Decoded(1).isEmpty());
     EXPECT_EQ(job->DecodingRows(), QList<int>{1});
     EXPECT_EQ(job->State(), BurnState::Decoding);
     EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - slow.wav"));
@@ -290,7 +289,8 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
 
 TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     const QString quick = vantrel::test::makeTone(sources, QStringLiteral("quick.wav"), 1);
-    const QString slow = vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 90);
+    // Still decoding when the cut track fails, however busy the machine is.
+    const QString slow = vantrel::test::makeEndlessWav(sources, QStringLiteral("slow.wav"));
     const QString good = vantrel::test::makeTone(sources, QStringLiteral("cut.wav"), 2);
     const QString after = vantrel::test::makeTone(sources, QStringLiteral("after.wav"), 1);
     ASSERT_FALSE(quick.isEmpty() || slow.isEmpty() || good.isEmpty() || after.isEmpty());
@@ -322,20 +322,26 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
     const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quickMp3);
-    for (int row = 2; row <= 4; ++row) {
+    EXPECT_EQ(tracks.Decoded(1).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quick);
+    for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(tracks.CellText(row, TrackColumn::Info), QStringLiteral("1")) << row;
         EXPECT_EQ(tracks.DecodeMark(row), 1) << row;
+    }
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_TRUE(tracks.Decoded(row).isEmpty()) << row;
     }
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), slow);
     // Nothing of the stopped or the failed track is left in the temp folder.
     EXPECT_EQ(decodedFilesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
 
-    // With the file whole again, the next Burn decodes the stopped track
+    // With the file whole again, and the long one now a recording of a
+    // length a test can wait for, the next Burn decodes the stopped track
     // from its start and leaves the finished one alone.
     ASSERT_TRUE(QFile::remove(cut));
     ASSERT_TRUE(QFile::copy(good, cut));
+    ASSERT_TRUE(QFile::remove(slow));
+    ASSERT_EQ(vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 20), slow);
     QList<int> firstPercents;
     QObject::connect(job.get(), &BurnJob::currentProgressChanged, job.get(),
                      [&firstPercents](int percent) { firstPercents.append(percent); });
@@ -350,7 +356,7 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
                            decodedFile(temp, QStringLiteral("cut.wav.mp3")),
                            decodedFile(temp, QStringLiteral("after.wav.mp3"))}));
     EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("slow.wav.mp3"))),
-                90.0, 0.2);
+                20.0, 0.2);
     EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("cut.wav.mp3"))), 2.0,
                 0.1);
 }
@@ -369,8 +375,9 @@ TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
     job->Start();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
     EXPECT_FALSE(sharedTarget);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_FALSE(tracks.Decoded(1).isEmpty());
+    EXPECT_FALSE(tracks.Decoded(2).isEmpty());
+    EXPECT_NE(tracks.Decoded(1).file, tracks.Decoded(2).file);
 }
 
 TEST_F(ParallelBurnTest, SettingsAFormatTextLeavesOutComeFromTheTrackStartedBefore) {

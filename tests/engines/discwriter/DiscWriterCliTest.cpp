@@ -61,7 +61,8 @@ TEST_F(DiscWriterCliTest, WriteMakesAnImageThatIsoinfoReads) {
                           QDir(m_images).filePath(QStringLiteral("Cli Disc.iso"))},
                          &info),
               0);
-    EXPECT_TRUE(info.contains("Volume id: Cli Disc\n")) << info.toStdString();
+    // The primary tree holds the label in its own characters.
+    EXPECT_TRUE(info.contains("Volume id: CLI_DISC\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Publisher id: Vantrel\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Joliet")) << info.toStdString();
     EXPECT_TRUE(info.contains("Rock Ridge")) << info.toStdString();
@@ -250,7 +251,8 @@ TEST_F(DiscWriterCliTest, DriveLettersAndTestWritesSayWhatTheyAre) {
                           QDir(m_images).filePath(longId + QStringLiteral(".iso"))},
                          &info),
               0);
-    EXPECT_TRUE(info.contains("Volume id: " + longId.left(32).toUtf8() + "\n"))
+    // The ISO 9660 tree's label keeps to its own characters (upper case).
+    EXPECT_TRUE(info.contains("Volume id: " + longId.left(32).toUpper().toUtf8() + "\n"))
         << info.toStdString();
 }
 

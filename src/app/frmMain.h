@@ -28,8 +28,7 @@ class PlaybackEngine;
 } // namespace vantrel::engines
 namespace vantrel::burn {
 class DriveSpeedLists;
-class frmBurner;
-} // namespace vantrel::burn
+}
 namespace vantrel::player {
 class PlayerController;
 }
@@ -72,6 +71,7 @@ enum class MainCommand {
     OpenList,
     Exit,
     SetVolumeId,
+    DiscNames, // the names each track gets on the disc
     HelpTopics,
     Support,
     About,
@@ -153,6 +153,11 @@ public:
     // Files dropped on the grid or the empty-list panel: those that pass the
     // supported-file test are added while the window is hidden.
     void AddDroppedFiles(const QStringList& paths);
+    // Lists and files handed to the program from outside (its command line,
+    // a later start): each list opened as the Open command opens it, then
+    // the files, and the audio files in the folders, added as the Add
+    // command adds them; the list is then auto-saved as after Add.
+    void OpenFromOutside(const QStringList& listFiles, const QStringList& paths);
 
     // The drive band's choice, which the burn window starts from: positions
     // in the drive and speed lists, -1 when nothing is selected.
@@ -196,6 +201,8 @@ private:
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
     void AddThroughDialog();
+    // The one way the Add command, and files from outside, enter the list.
+    void AddTracks(const QStringList& paths);
     // Save Tracks List; false when nothing was saved (no tracks, the dialog
     // cancelled, the file not written).
     bool SaveListCommand();
@@ -232,8 +239,6 @@ private:
     KeyboardHook* m_keyboardHook = nullptr;
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
-    // The burn window while it is open (its job numbers the rows it works on).
-    QPointer<burn::frmBurner> m_burner;
     bool m_shutDownDone = false;
     // What the list file holds for the list as last saved or opened by the
     // user (the settings companion's bytes cover sources and settings).

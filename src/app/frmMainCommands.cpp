@@ -3,10 +3,13 @@
 // Delete key.
 #include "app/frmMain.h"
 
+#include "app/JobEndNotice.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/frmBurner.h"
+#include "burn/frmDiscNames.h"
 #include "options/frmOptions.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
@@ -17,6 +20,7 @@
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,6 +179,8 @@ void frmMain::BuildActions() {
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     makeAction(MainCommand::SetVolumeId, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77),
                icon("media-optical"));
+    makeAction(MainCommand::DiscNames, QStringLiteral("DiscNames"),
+               QStringLiteral("Names on the disc..."), QIcon());
     makeAction(MainCommand::HelpTopics, QStringLiteral("HelpTopic"), tracks::MenuCaption(281),
                icon("help-browser"))
         ->setShortcut(QKeySequence::HelpContents);
@@ -268,6 +274,10 @@ void frmMain::BuildActions() {
         }
     });
     command(MainCommand::SetVolumeId, [this] { OpenVolumeIDDialog(); });
+    command(MainCommand::DiscNames, [this] {
+        burn::frmDiscNames names(*m_tracks, burn::DiscVolumeId(VolumeID()), this);
+        names.exec();
+    });
     command(MainCommand::HelpTopics, [] { platform::shellOpen(platform::kHelpUrl); });
     command(MainCommand::Support, [] { platform::shellOpen(platform::kSupportUrl); });
     command(MainCommand::About, [this] {
@@ -326,6 +336,7 @@ void frmMain::BuildMenus() {
     addMenuItem(edit, QStringLiteral("RenameFile"), MainCommand::RenameFile);
     addMenuSeparator(edit);
     addMenuItem(edit, QStringLiteral("SetVolumeID"), MainCommand::SetVolumeId);
+    addMenuItem(edit, QStringLiteral("DiscNames"), MainCommand::DiscNames);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
     addMenuItem(tools, QStringLiteral("mnuToolsConverter"), MainCommand::Converter);
@@ -483,7 +494,8 @@ void frmMain::OpenBurner() {
     host.speedPosition = cboSpeed ? cboSpeed->currentIndex() : -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     burn::frmBurner burner(*m_tracks, std::move(host), this);
-    m_burner = &burner;
+    NotifyWhenBurnEnds(
+        burner, [this] { return VolumeID(); }, [this] { return m_tracks->Rows(); });
     QApplication::restoreOverrideCursor();
     burner.exec();
 }
@@ -500,6 +512,7 @@ void frmMain::OpenBrowser() {
 void frmMain::OpenConverter(bool fromSelectedTrack) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tools::g_frmConverter converter(this);
+    NotifyWhenConversionEnds(converter);
     const int selected = m_tracks->SelectedRow();
     if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
         const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);
@@ -518,12 +531,6 @@ void frmMain::OpenTagsEditor() {
 }
 
 void frmMain::EventKeyBoardHook(const QString& key) {
-    // A running burn job knows its tracks by row number: a row removed under
-    // it would hand one track's decoded file to the next and leave the
-    // removed track on the disc.
-    if (m_burner && m_burner->Job().Running()) {
-        return;
-    }
     // The key reaches every window of the program: only the tracks list
     // itself, focused in the window the user works in, may lose tracks to it
     // (a Delete in the browser's list or on another window's check box is

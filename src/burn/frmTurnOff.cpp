@@ -2,7 +2,7 @@
 
 #include "burn/mdlShutDown.h"
 #include "platform/Identity.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
 

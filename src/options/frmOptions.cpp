@@ -8,10 +8,11 @@
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
-#include "tracks/Mp3BitrateList.h"
-#include "tracks/OptionColor.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>

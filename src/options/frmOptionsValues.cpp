@@ -5,7 +5,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/Guarded.h"
-#include "tracks/Mp3BitrateList.h"
+#include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "settings/ProgramOptions.h"
 
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/TempFolder.h"
 
@@ -25,6 +26,8 @@ QString browserKeyRoot() {
 void ensureApplicationKeys() {
     RegistryRoutines app;
     app.KeyRoot = applicationKeyRoot();
+    app.Subkey = QStringLiteral("General");
+    const bool newInstall = !app.KeyExists();
     for (const QString& subkey :
          {QStringLiteral("General"), QStringLiteral("Events"), QStringLiteral("Formats\\MP3")}) {
         app.Subkey = subkey;
@@ -48,6 +51,12 @@ void ensureApplicationKeys() {
     initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboMP3Bit"), QStringLiteral("128"));
     initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboMP3VBRBit"), QStringLiteral("320"));
     initial(QStringLiteral("Formats\\MP3"), QStringLiteral("cboQualityMP3"), QStringLiteral("2"));
+
+    // Discs for car and home players unless the user had the program
+    // before profiles existed.
+    if (newInstall) {
+        storeInitialDiscProfile();
+    }
 
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();

@@ -3,7 +3,7 @@
 #include "platform/Icons.h"
 #include "tools/NotesFile.h"
 #include "tracks/Guarded.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 #include "tools/PrintListReport.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
-
 #include <QString>
 #include <QtGlobal>
-
-class QWidget;
 
 // Small routines several windows share: path pieces, file-name checks, and
 // the texts the lists show for sizes and play times.
@@ -28,9 +24,5 @@ QString TimeText(qint64 seconds);
 // "1 Track", "3 Tracks": the count and the plural word as the translation
 // gives it, losing its final "s" for one.
 QString CountText(qint64 count, const QString& plural);
-// The information box titled with the product title: Yes/No when `ask`,
-// otherwise OK; right-to-left when the translation asks for it.
-platform::MessageAnswer ShowInfoMessage(const QString& prompt, bool ask = false,
-                                        QWidget* parent = nullptr);
 
 } // namespace vantrel::tracks

@@ -1,17 +1,10 @@
 #include "tracks/TracksListFile.h"
 
 #include "platform/FileSystemServices.h"
-#include "platform/Identity.h"
-#include "platform/MessageBoxes.h"
 #include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
-#include "tracks/ProgramMessage.h"
-#include "tracks/ProgramState.h"
 #include "tracks/TrackSettingsFile.h"
-#include "tracks/frmStat.h"
 
-#include <QCoreApplication>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -56,13 +49,6 @@ QString decodeListText(const QByteArray& bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-bool askAboutMissing(QWidget* owner, const QString& path) {
-    return AskProgramMessage(
-               owner, QStringLiteral("The file '") + path + QStringLiteral("' does not exist."),
-               platform::MessageIcon::Information, platform::MessageButtons::OkCancel,
-               platform::kVersionedTitle) != platform::MessageAnswer::Cancel;
-}
-
 // Every line the program writes is a full path; a file without one such
 // line is not a tracks list, however it is named.
 bool couldBePath(const QString& line) {
@@ -73,30 +59,20 @@ bool couldBePath(const QString& line) {
            });
 }
 
-void refuseAsNoList(QWidget* owner, const QString& path) {
-    AskProgramMessage(owner,
-                      QStringLiteral("The file '") + path +
-                          QStringLiteral("' is not a tracks list. The list was left as it is."),
-                      platform::MessageIcon::Warning, platform::MessageButtons::Ok,
-                      platform::kVersionedTitle);
-}
-
 } // namespace
 
 bool FitsOnListLine(const QString& path) {
     return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
 }
 
-bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress) {
+bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgress& progress) {
     // Every track first, then one safe replace of the file. A track whose
     // file is missing right now (an unplugged stick) is written too: saving
     // never changes the list, and the file may well come back.
     QByteArray content;
     const int count = tracks.Rows();
-    if (progress) {
-        progress->setRange(0, std::max(count, 1));
-        progress->setValue(0);
-        progress->show();
+    if (progress.start) {
+        progress.start(std::max(count, 1));
     }
     for (int row = 1; row <= count; ++row) {
         const QString path = tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE);
@@ -105,17 +81,16 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
         if (!path.isEmpty() && FitsOnListLine(path)) {
             content += path.toUtf8() + "\r\n";
         }
-        if (progress) {
-            progress->setValue(row);
+        if (progress.step) {
+            progress.step(row);
         }
     }
     // The list first: a companion that did not follow is then one that
     // disagrees with it, which the next opening ignores.
     const bool saved =
         platform::ReplaceFileContents(sPath, content) && WriteTrackSettings(tracks, sPath);
-    if (progress) {
-        progress->setValue(0);
-        progress->hide();
+    if (progress.end) {
+        progress.end();
     }
     tracks.RefreshMissingFiles();
     return saved;
@@ -175,37 +150,6 @@ QStringList ReadListFileLines(const QString& sPath, bool* readable) {
         *readable = content.readable && content.isList;
     }
     return std::move(content.lines);
-}
-
-bool OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
-    const ListFileContent content = ReadListFile(sPath);
-    if (!content.readable) {
-        return false;
-    }
-    if (!content.isList) {
-        refuseAsNoList(owner, sPath);
-        return false;
-    }
-    tracks.Clear();
-    tracks.TotalTracksTimes();
-    QStringList kept;
-    for (const QString& line : content.lines) {
-        QCoreApplication::processEvents();
-        if (platform::FileExists(line)) {
-            kept << line;
-        } else if (!askAboutMissing(owner, line)) {
-            break;
-        }
-    }
-    if (kept.isEmpty()) {
-        return true;
-    }
-    {
-        frmStat adding(owner);
-        adding.AddToDataBurnList(kept, tracks, owner);
-    }
-    ApplyTrackSettingsFile(tracks, sPath, content.lines);
-    return true;
 }
 
 } // namespace vantrel::tracks

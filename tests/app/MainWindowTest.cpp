@@ -9,6 +9,7 @@
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/ProgramState.h"
@@ -67,6 +68,9 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
 
 TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::engines::setDiscWriterEngineFactory(
         [] { return std::make_unique<vantrel::test::RecordingWriter>(); });
     {
@@ -102,11 +106,13 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
 }
 
 // A Delete pressed in the burn window is meant for it, never for the tracks
-// list: while its job runs a removed row would pass its decoded file to the
-// next track, which then never gets decoded, and the removed track would
-// still reach the disc; after the job the list is not the focused one either.
+// list, neither while its job runs nor after it: the list is not the focused
+// one. The disc holds the list, and each track learns of its MP3.
 TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     const QString source = home.scratch(QStringLiteral("sources"));
@@ -172,14 +178,23 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     EXPECT_EQ(finalStatus, verified ? vantrel::burn::BurnJob::VerifiedText()
                                     : QStringLiteral("Finished"));
     EXPECT_EQ(rowsAfterDeleteWhenDone, 3);
-    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+    const QString image = images + QStringLiteral("/NEW_MP3_CD.iso");
+    EXPECT_EQ(vantrel::test::isoNames(image),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
-    for (int row = 1; row <= tracks.Rows(); ++row) {
-        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
-                  vantrel::settings::ProgramOptions.TempDir +
-                      QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
-                      QStringLiteral(".mp3"));
+    const QString out = home.scratch(QStringLiteral("out"));
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "a.wav.mp3", out)),
+                60.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "c.wav.mp3", out)),
+                2.0, 0.1);
+    ASSERT_EQ(tracks.Rows(), 3);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location), paths.at(row - 1));
+        const QString decoded = tracks.Decoded(row).file;
+        EXPECT_EQ(vantrel::test::inJobFolder(decoded, vantrel::settings::ProgramOptions.TempDir,
+                                             QFileInfo(paths.at(row - 1)).fileName() +
+                                                 QStringLiteral(".mp3")),
+                  decoded);
     }
 }
 
@@ -188,6 +203,9 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
 // write back the list that the clean exit has just deleted.
 TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::settings::ensureApplicationKeys();
     storeValue(QStringLiteral("General"), QStringLiteral("chkAutoSaveTraksList"),
                QStringLiteral("1"));

@@ -223,6 +223,15 @@ void appendComment(QByteArray& tag, const QString& text) {
     appendFrame(tag, "COMM", body);
 }
 
+// TXXX: encoding, description ended by a terminator, value.
+void appendUserText(QByteArray& tag, const QString& description, const QString& value) {
+    const bool utf16 = !fitsLatin1(description) || !fitsLatin1(value);
+    QByteArray body(1, char(utf16 ? 1 : 0));
+    body.append(encodeText(description, utf16, true));
+    body.append(encodeText(value, utf16, false));
+    appendFrame(tag, "TXXX", body);
+}
+
 // Latin-1 text cut or zero-filled to the field's width.
 QByteArray fixedLatin1(const QString& text, int width) {
     QByteArray bytes;
@@ -236,7 +245,13 @@ QByteArray fixedLatin1(const QString& text, int width) {
 } // namespace
 
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
-    if (tags.isEmpty()) {
+    return buildId3v2Tag(tags, {}, CoverArt{}, padding);
+}
+
+QByteArray buildId3v2Tag(const AudioTags& tags,
+                         const std::vector<std::pair<QString, QString>>& userTexts,
+                         const CoverArt& cover, int padding) {
+    if (tags.isEmpty() && userTexts.empty() && cover.isEmpty()) {
         return {};
     }
     QByteArray frames;
@@ -252,6 +267,16 @@ QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
     appendTextFrame(frames, "TIME", date.time);
     appendTextFrame(frames, "TCON", tags.genre);
     appendComment(frames, tags.comment);
+    for (const auto& [description, value] : userTexts) {
+        appendUserText(frames, description, value);
+    }
+    if (!cover.isEmpty()) {
+        constexpr char kFrontCover = 3;
+        QByteArray body(1, '\0'); // Latin-1: the description is empty
+        body.append(cover.mimeType).append('\0').append(kFrontCover).append('\0');
+        body.append(cover.data);
+        appendFrame(frames, "APIC", body);
+    }
     frames.append(padding, '\0');
 
     QByteArray tag("ID3\x03\x00\x00", 6);

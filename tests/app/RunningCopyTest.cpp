@@ -8,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "settings/ProgramOptions.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -28,13 +28,21 @@ EncodedSpan findTerminated(quint8 encoding, const QByteArray& bytes, qsizetype p
 // encoding byte, byte-order marks, terminators or language codes.
 QString frameValue(const QByteArray& id, const QByteArray& content);
 
+// Whether the text of a frame ends in a terminator. The tag classes write one;
+// the encoder leaves it out, as most encoders do. Readers take both.
+enum class Terminator { Written, Omitted };
+
+bool fitsLatin1(const QString& text);
+
 // Content bytes the setters write. Text that fits in Latin-1 is written as
 // encoding 0 in the classic layout; other text as UTF-16 with byte-order mark.
-QByteArray textFrameContent(const QString& text);    // TIT2, TCON, ... : enc text term
-QByteArray commentFrameContent(const QString& text); // COMM: enc "eng" 00 text term
-QByteArray lyricsFrameContent(const QString& text);  // USLT: enc "eng" 00 text term
-QByteArray linkFrameContent(const QString& url);     // WXXX: 00 00 url 00
-QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM, PCNT: text 00
+// TIT2, TCON, ... : enc text term
+QByteArray textFrameContent(const QString& text, Terminator end = Terminator::Written);
+// COMM: enc "eng" 00 text term
+QByteArray commentFrameContent(const QString& text, Terminator end = Terminator::Written);
+QByteArray lyricsFrameContent(const QString& text); // USLT: enc "eng" 00 text term
+QByteArray linkFrameContent(const QString& url);    // WXXX: 00 00 url 00
+QByteArray latin1Content(const QString& text);      // WOAF, WOAR, WCOM, PCNT: text 00
 
 // Version 2.3 has no UTF-8 or UTF-16BE: frames read from a version 2.4 tag in
 // those encodings are re-encoded as UTF-16 with byte-order mark where the

@@ -3,13 +3,12 @@
 #include "id3/FileRebuild.h"
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
+#include "id3/Id3v2Layout.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
 #include "id3/MpegAudioCheck.h"
 #include "id3/RecordingDate.h"
 #include "id3/TagFile.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr const char* kClassName = "cMP3ID3v2";
 constexpr qint64 kRoomUnit = 2048;
-constexpr qint64 kHeaderSize = 10;
 
 [[noreturn]] void raise(qint32 number, const QString& description) {
     throw Id3Error(number, description, errorSource(kClassName));
@@ -77,7 +75,7 @@ void cMP3ID3v2::setMP3File(const QString& path) {
         return;
     }
     // readAt never reads past the end, so a size beyond it costs nothing.
-    const QByteArray body = file.readAt(tag->offset + kHeaderSize, tag->size);
+    const QByteArray body = file.readAt(tag->offset + kTagHeaderSize, tag->size);
     file.close();
     for (const RawFrame& frame : parseFrames(*tag, body)) {
         storeFrame(frame.id, frame.content);
@@ -333,25 +331,13 @@ QString cMP3ID3v2::GenreName(int genre) {
 }
 
 QByteArray cMP3ID3v2::TagImage() const {
-    qsizetype length = 14;
-    for (const FrameSlot& slot : m_frames) {
-        for (const QByteArray& content : slot.contents) {
-            length += 10 + content.size();
-        }
-    }
-    QByteArray image("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
-    image.reserve(length);
+    QByteArray image = tagHeader(0);
     for (const FrameSlot& slot : m_frames) {
         if (slot.id.contains("ID3")) {
             continue;
         }
         for (const QByteArray& content : slot.contents) {
-            image += slot.id;
-            char size[4];
-            qToBigEndian(static_cast<quint32>(content.size()), size);
-            image.append(size, 4);
-            image.append(2, '\0');
-            image += content;
+            image += frameBytes(slot.id, content);
         }
     }
     image.append(4, '\0');
@@ -362,7 +348,7 @@ void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
     // The size field holds 28 bits; a bigger tag would wrap and wreck the file.
-    constexpr qint64 kLargestRoom = kHeaderSize + 0x0FFFFFFF;
+    constexpr qint64 kLargestRoom = kTagHeaderSize + 0x0FFFFFFF;
     if (imageSize > kLargestRoom) {
         throw Id3Error(kErrorTagTooLarge,
                        QStringLiteral("The tag of %1 would take %2 bytes; an ID3v2 tag holds at "
@@ -382,7 +368,7 @@ void cMP3ID3v2::Update() {
         if (imageSize < room) {
             // In place: only the image's bytes are written; the rest of the
             // old tag stays behind the zero bytes that end the frames.
-            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kHeaderSize)));
+            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kTagHeaderSize)));
             file.writeAt(tag->offset, image);
             file.sync();
             file.close();
@@ -390,7 +376,7 @@ void cMP3ID3v2::Update() {
         }
     }
     const qint64 newRoom = std::min((imageSize / kRoomUnit) * kRoomUnit + kRoomUnit, kLargestRoom);
-    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kHeaderSize)));
+    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kTagHeaderSize)));
     image.append(newRoom - imageSize, '\0');
     // The new room goes where the old tag was, so a tag found after other
     // bytes never lands on top of them.

@@ -4,6 +4,7 @@
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeFile.h"
+#include "platform/TextFile.h"
 #include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 #include "tracks/frmStat.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
@@ -20,12 +20,6 @@
 namespace vantrel::tracks {
 
 namespace {
-
-QString decodeListText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 bool askAboutMissing(QWidget* owner, const QString& path) {
     return AskProgramMessage(owner,
@@ -109,10 +103,7 @@ ListFileContent ReadListFile(const QString& sPath) {
     if (bytes.contains('\0')) {
         return content;
     }
-    for (QString line : decodeListText(bytes).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
+    for (const QString& line : platform::SplitTextLines(platform::DecodeText(bytes))) {
         if (!line.isEmpty()) {
             content.lines << line;
         }
@@ -124,29 +115,6 @@ ListFileContent ReadListFile(const QString& sPath) {
         content.lines.clear();
     }
     return content;
-}
-
-QStringList ReadTextFileLines(const QString& path, bool* readable) {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool ok = opened && file.error() == QFileDevice::NoError;
-    if (readable) {
-        *readable = ok;
-    }
-    if (!ok) {
-        return {};
-    }
-    QStringList lines = decodeListText(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
-    return lines;
 }
 
 QStringList ReadListFileLines(const QString& sPath, bool* readable) {

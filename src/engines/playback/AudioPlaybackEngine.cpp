@@ -25,9 +25,16 @@ AudioPlaybackEngine::AudioPlaybackEngine(QObject* parent)
 
 AudioPlaybackEngine::~AudioPlaybackEngine() {
     ++m_generation;
-    // The worker stops its sink and is deleted on its own thread as the
-    // thread ends.
-    m_thread.quit();
+    // The last call to the worker: every call queued before it runs first,
+    // so the thread ends with nothing left for the worker, which is then
+    // deleted on its own thread.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker] {
+            worker->stop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 

@@ -116,7 +116,7 @@ bool PlaybackWorker::openSink() {
     m_drainClock.invalidate();
     m_lastReportMs = -1;
 
-    m_sink = new QAudioSink(m_device, format, this);
+    m_sink.reset(new QAudioSink(m_device, format));
     m_sink->setBufferSize(qsizetype(format.bytesForDuration(qint64(kSinkBufferMs) * 1000)));
     m_sink->setVolume(m_volume);
     m_output = m_sink->start();
@@ -133,12 +133,12 @@ bool PlaybackWorker::openSink() {
 void PlaybackWorker::closeSink() {
     m_timer.stop();
     m_output = nullptr;
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
-    }
     m_pending.clear();
+    // Stopping ends the stream on the sound server at once; the object goes
+    // when this scope ends, through the event loop.
+    if (const std::unique_ptr<QAudioSink, DeleteLater> sink = std::move(m_sink)) {
+        sink->stop();
+    }
 }
 
 qint64 PlaybackWorker::bytesToMs(qint64 bytes) const {

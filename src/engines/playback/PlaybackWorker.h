@@ -53,7 +53,15 @@ private:
     QTimer m_timer{this}; // a child, so it moves to the worker's thread with it
     std::shared_ptr<AudioDecoder> m_decoder;
     QAudioDevice m_device;
-    QAudioSink* m_sink = nullptr;  // child of this object
+    // Qt's PulseAudio sink runs the thread's event loop while it is destroyed,
+    // so calls queued to this worker would run inside whatever method deleted
+    // it. A sink is therefore taken out of m_sink first and deleted from the
+    // event loop later, when none of this worker's methods is under way. It
+    // has no parent: a worker deleted meanwhile must not delete it twice.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QAudioSink, DeleteLater> m_sink;
     QIODevice* m_output = nullptr; // owned by m_sink
     QByteArray m_pending;          // decoded, not yet taken by the sink
     quint64 m_generation = 0;

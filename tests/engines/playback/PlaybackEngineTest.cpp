@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -253,6 +254,64 @@ TEST_F(PlaybackTest, DestroyingAPlayingEngineReleasesTheOutput) {
         ASSERT_TRUE(waitUntil([&] { return !events.positions.empty(); }));
     }
     EXPECT_TRUE(waitUntil([] { return soundServerStreamsOfThisProcess() == 0; }, 10000));
+}
+
+// One owner's worth of quick plays, seeks, stops and teardowns, each engine
+// destroyed with its last stop still on the way to the worker. Returns why it
+// went wrong, or an empty text.
+QString churnEngines(const QString& file, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        AudioPlaybackEngine engine;
+        Recorder events(engine);
+        if (!engine.LoadFile(file)) {
+            return QStringLiteral("cannot load ") + file;
+        }
+        // Calls pile up in the worker's queue while it opens and closes
+        // streams on the sound server.
+        for (int burst = 0; burst < 4; ++burst) {
+            engine.Play();
+            engine.setVolume(40 + burst);
+            engine.SetPosition(100 * burst);
+            engine.StopPlayback();
+        }
+        engine.Play();
+        if (!waitUntil([&] { return !events.positions.empty() || !events.errors.empty(); })) {
+            return QStringLiteral("round %1: playback never started").arg(round);
+        }
+        if (!events.errors.empty()) {
+            return QStringLiteral("round %1: ").arg(round) + events.errorTexts.join(' ');
+        }
+        engine.StopPlayback();
+    }
+    return {};
+}
+
+// Qt's audio output runs the event loop while one of its sinks is destroyed;
+// the calls that reach the worker meanwhile must not find it half way
+// through closing a stream, nor half destroyed. Two owners on two threads at
+// once keep the worker threads and the sound server busy.
+TEST_F(PlaybackTest, QuickPlaysStopsAndTeardownsOnTwoThreadsKeepWorking) {
+    const QString file = tone(QStringLiteral("wav"), 0.6);
+    ASSERT_FALSE(file.isEmpty());
+    constexpr int kRounds = 25;
+    QString otherResult;
+    std::unique_ptr<QThread> other(
+        QThread::create([&] { otherResult = churnEngines(file, kRounds); }));
+    other->start();
+    const QString result = churnEngines(file, kRounds);
+    ASSERT_TRUE(other->wait(QDeadlineTimer(300000))) << "the second owner hung";
+    EXPECT_TRUE(result.isEmpty()) << result.toStdString();
+    EXPECT_TRUE(otherResult.isEmpty()) << otherResult.toStdString();
+
+    // After all that, a playback still runs to its end.
+    AudioPlaybackEngine engine;
+    Recorder events(engine);
+    ASSERT_TRUE(engine.LoadFile(file));
+    engine.Play();
+    ASSERT_TRUE(waitUntil([&] { return events.finished > 0 || !events.errors.empty(); }));
+    EXPECT_TRUE(events.errors.empty()) << events.errorTexts.join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([] { return soundServerStreamsOfThisProcess() == 0; }, 10000))
+        << "a stream is still open on the sound server";
 }
 
 struct BadFile {

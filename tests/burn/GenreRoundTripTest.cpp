@@ -40,8 +40,9 @@ QByteArray chunk(const QByteArray& id, const QByteArray& body) {
     return bytes;
 }
 
-// A tenth of a second of 16-bit stereo silence whose LIST INFO chunk holds a
-// title and the genre, as a ripper or tagger writes them.
+// 1.2 seconds of 16-bit stereo silence (a track needs a play time of at least
+// a second) whose LIST INFO chunk holds a title and the genre, as a ripper or
+// tagger writes them.
 QByteArray wavWithGenre(const QString& genre) {
     QByteArray info = chunk("INAM", "Tone\0");
     if (!genre.isEmpty()) {
@@ -56,7 +57,7 @@ QByteArray wavWithGenre(const QString& genre) {
     format += QByteArray(field, 4);
     format += QByteArray("\x04\x00\x10\x00", 4);
     const QByteArray body = "WAVE" + chunk("fmt ", format) + chunk("LIST", "INFO" + info) +
-                            chunk("data", QByteArray(4410 * 4, '\0'));
+                            chunk("data", QByteArray(52920 * 4, '\0'));
     return chunk("RIFF", body);
 }
 
@@ -139,8 +140,8 @@ protected:
 TEST_F(GenreRoundTripTest, ConvertWithEveryGenreNameWritesItsByteAndName) {
     const QString folder = home.scratch(QStringLiteral("converted"));
     QDir().mkpath(folder);
-    const QString source =
-        vantrel::test::writeFile(home.scratch(QStringLiteral("tone.wav")), wavWithGenre(QString()));
+    const QString source = vantrel::test::writeFile(home.scratch() + QStringLiteral("/tone.wav"),
+                                                    wavWithGenre(QString()));
     for (int code = 0; code < kGenreCount; ++code) {
         QStringList arguments{QStringLiteral("convert"),
                               source,

@@ -1,9 +1,29 @@
 #include "platform/TextFile.h"
 
-#include <QFile>
+#include "platform/PosixFile.h"
+
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
 namespace vantrel::platform {
+
+std::optional<QByteArray> ReadKeptFile(const QString& path) {
+    PosixFile file;
+    if (!file.open(path, PosixFile::Mode::ReadOnly)) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxKeptFileBytes) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAt(0, status.st_size);
+    if (file.lastErrno() != 0) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 QString DecodeText(const QByteArray& bytes) {
     // Editors on other systems put a byte-order mark in front of UTF-8; it is
@@ -31,14 +51,11 @@ QStringList SplitTextLines(const QString& text) {
 }
 
 QStringList ReadTextFileLines(const QString& path, bool* readable) {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool ok = opened && file.error() == QFileDevice::NoError;
+    const std::optional<QByteArray> bytes = ReadKeptFile(path);
     if (readable) {
-        *readable = ok;
+        *readable = bytes.has_value();
     }
-    return ok ? SplitTextLines(DecodeText(bytes)) : QStringList();
+    return bytes ? SplitTextLines(DecodeText(*bytes)) : QStringList();
 }
 
 } // namespace vantrel::platform

@@ -10,11 +10,11 @@
 #include "tracks/frmStat.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vantrel::tracks {
@@ -48,6 +48,10 @@ void refuseAsNoList(QWidget* owner, const QString& path) {
 
 } // namespace
 
+bool FitsOnListLine(const QString& path) {
+    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
+}
+
 bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress) {
     // Every readable track first, then one safe replace of the file.
     QByteArray content;
@@ -66,6 +70,11 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
             break;
         }
         const QString path = tracks.CellText(current, TrackColumn::COL_FILE_AS_SOURCE);
+        if (!FitsOnListLine(path)) {
+            // Adding refuses such a name; should one come from elsewhere, it
+            // stays in the list but never splits a line of the file.
+            continue;
+        }
         if (platform::FileExists(path)) {
             content += path.toUtf8() + "\r\n";
             ++written;
@@ -91,14 +100,11 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
 
 ListFileContent ReadListFile(const QString& sPath) {
     ListFileContent content;
-    QFile file(sPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = platform::ReadKeptFile(sPath);
+    if (!read) {
         return content;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return content;
-    }
+    const QByteArray& bytes = *read;
     content.readable = true;
     if (bytes.contains('\0')) {
         return content;

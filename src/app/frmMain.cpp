@@ -19,10 +19,10 @@
 #include "tools/frmNotes.h"
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Guarded.h"
-#include "tracks/OptionColor.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -215,8 +215,11 @@ void frmMain::BuildGrid() {
     cGrid1 = new QTableView(this);
     cGrid1->setObjectName(QStringLiteral("cGrid1"));
     m_tracks->SetupColumns();
-    m_tracks->SetMarkIcons(platform::themeIcon(QStringLiteral("audio-x-generic")),
-                           platform::themeIcon(QStringLiteral("emblem-synchronizing")));
+    const auto decoration = [](const QIcon& icon) {
+        return icon.isNull() ? QVariant() : QVariant::fromValue(icon);
+    };
+    m_tracks->SetMarkIcons(decoration(platform::themeIcon(QStringLiteral("audio-x-generic"))),
+                           decoration(platform::themeIcon(QStringLiteral("emblem-synchronizing"))));
     cGrid1->setModel(m_tracks);
     QItemSelectionModel* own = cGrid1->selectionModel();
     cGrid1->setSelectionModel(m_tracks->selectionModel());

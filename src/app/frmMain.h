@@ -26,8 +26,7 @@ class PlaybackEngine;
 } // namespace vantrel::engines
 namespace vantrel::burn {
 class DriveSpeedLists;
-class frmBurner;
-} // namespace vantrel::burn
+}
 namespace vantrel::player {
 class PlayerController;
 }
@@ -114,6 +113,11 @@ public:
     // Files dropped on the grid or the empty-list panel: those that pass the
     // supported-file test are added while the window is hidden.
     void AddDroppedFiles(const QStringList& paths);
+    // Lists and files handed to the program from outside (its command line,
+    // a later start): each list opened as the Open command opens it, then
+    // the files, and the audio files in the folders, added as the Add
+    // command adds them; the list is then auto-saved as after Add.
+    void OpenFromOutside(const QStringList& listFiles, const QStringList& paths);
 
     // The drive band's choice, which the burn window starts from: positions
     // in the drive and speed lists, -1 when nothing is selected.
@@ -156,6 +160,8 @@ private:
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
     void AddThroughDialog();
+    // The one way the Add command, and files from outside, enter the list.
+    void AddTracks(const QStringList& paths);
     void SaveListCommand();
     void OpenListCommand();
     void AutoSaveTracksList();
@@ -186,8 +192,6 @@ private:
     KeyboardHook* m_keyboardHook = nullptr;
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
-    // The burn window while it is open (its job numbers the rows it works on).
-    QPointer<burn::frmBurner> m_burner;
     bool m_shutDownDone = false;
     trackprops::TaskPropWindows* m_taskProps = nullptr;
     options::frmOptions* m_options = nullptr;

@@ -2,10 +2,13 @@
 // and the keyboard hook's Delete key.
 #include "app/frmMain.h"
 
+#include "app/JobEndNotice.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/frmBurner.h"
+#include "burn/frmDiscNames.h"
 #include "options/frmOptions.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
@@ -16,6 +19,7 @@
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +100,8 @@ bool menuCommandAvailable(const QString& key) {
         QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter"),
         QStringLiteral("Edit"),           QStringLiteral("RCEdit"),
         QStringLiteral("General"),        QStringLiteral("Events"),
-        QStringLiteral("MP3Format"),      QStringLiteral("View")};
+        QStringLiteral("MP3Format"),      QStringLiteral("View"),
+        QStringLiteral("DiscNames")};
     return available.contains(key);
 }
 
@@ -155,6 +160,7 @@ void frmMain::BuildMenus() {
     addMenuSeparator(edit);
     addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(tracks::Line::SetVolumeId),
                 6);
+    addMenuItem(edit, QStringLiteral("DiscNames"), QStringLiteral("Names on the disc..."), -1);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
     addMenuItem(tools, QStringLiteral("mnuToolsConverter"), QStringLiteral("Audio Converter"), 16);
@@ -394,7 +400,8 @@ void frmMain::OpenBurner() {
     host.speedPosition = cboSpeed ? cboSpeed->currentIndex() : -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     burn::frmBurner burner(*m_tracks, std::move(host), this);
-    m_burner = &burner;
+    NotifyWhenBurnEnds(
+        burner, [this] { return VolumeID(); }, [this] { return m_tracks->Rows(); });
     QApplication::restoreOverrideCursor();
     burner.exec();
 }
@@ -411,6 +418,7 @@ void frmMain::OpenBrowser() {
 void frmMain::OpenConverter(bool fromSelectedTrack) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tools::g_frmConverter converter(this);
+    NotifyWhenConversionEnds(converter);
     const int selected = m_tracks->SelectedRow();
     if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
         const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);
@@ -517,6 +525,9 @@ void frmMain::MenuClick(const QString& key) {
         GridToolbarCommand(10);
     } else if (key == QLatin1String("SetVolumeID")) {
         OpenVolumeIDDialog();
+    } else if (key == QLatin1String("DiscNames")) {
+        burn::frmDiscNames names(*m_tracks, burn::DiscVolumeId(VolumeID()), this);
+        names.exec();
     } else if (key == QLatin1String("HelpTopic")) {
         platform::shellOpen(platform::kHelpUrl);
     } else if (key == QLatin1String("Support")) {
@@ -528,12 +539,6 @@ void frmMain::MenuClick(const QString& key) {
 }
 
 void frmMain::EventKeyBoardHook(const QString& key) {
-    // A running burn job knows its tracks by row number: a row removed under
-    // it would hand one track's decoded file to the next and leave the
-    // removed track on the disc.
-    if (m_burner && m_burner->Job().Running()) {
-        return;
-    }
     if (key == QLatin1String("Delete")) {
         TopToolbarCommand(4);
     }

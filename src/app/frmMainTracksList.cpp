@@ -1,15 +1,16 @@
 // The main window's side of the tracks list: adding files (dialog and
 // drops), the list files, the auto-saved list, and the drive band's choice.
+#include "app/ProgramArguments.h"
 #include "app/frmMain.h"
 #include "platform/FileDialogs.h"
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/ProgramMessage.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,13 +121,27 @@ void frmMain::AddThroughDialog() {
         for (int i = 1; i <= chosen.Count && i < chosen.Names.size(); ++i) {
             paths << joinPath(chosen.Folder, chosen.Names.at(i));
         }
-        {
-            tracks::frmStat adding(this);
-            adding.AddToDataBurnList(paths, *m_tracks, this);
-        }
+        AddTracks(paths);
         if (settings::ProgramOptions.CloseAddWindowAfterAddingFiles) {
             return;
         }
+    }
+}
+
+void frmMain::AddTracks(const QStringList& paths) {
+    tracks::frmStat adding(this);
+    adding.AddToDataBurnList(paths, *m_tracks, this);
+}
+
+void frmMain::OpenFromOutside(const QStringList& listFiles, const QStringList& paths) {
+    for (const QString& list : listFiles) {
+        OpenTask(list);
+    }
+    if (const QStringList files = ExpandFolders(paths); !files.isEmpty()) {
+        AddTracks(files);
+    }
+    if (!listFiles.isEmpty() || !paths.isEmpty()) {
+        AutoSaveTracksList();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -11,7 +11,8 @@
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
-#include "tracks/frmStat.h"
+#include "ui/InfoMessage.h"
+#include "ui/frmStat.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,10 @@
 
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
-#include "tracks/ProgramMessage.h"
+#include "settings/DiscProfiles.h"
+#include "tracks/DiscPlan.h"
 #include "tracks/ProgramState.h"
+#include "ui/ProgramMessage.h"
 
 namespace vantrel::burn {
 
@@ -28,6 +30,23 @@ QString BurnMessages::DriveNotReadyText() {
 QString BurnMessages::OversizeText() {
     return QStringLiteral("The total size of the tracks is bigger then the capacity size of the "
                           "CD disk... \n\nContinue anyway (not recommended)?");
+}
+
+QString BurnMessages::WarningsText(const tracks::DiscPlan& plan) {
+    qsizetype warnings = 0;
+    for (const tracks::DiscFinding& finding : plan.findings) {
+        warnings += finding.level == tracks::DiscFinding::Level::Warning ? 1 : 0;
+    }
+    return QStringLiteral("The disc does not quite suit \"%1\": %2 warning(s), listed in the "
+                          "window with what will be done about each.\n\nBurn anyway?")
+        .arg(settings::profileDisplayName(plan.profile.id))
+        .arg(warnings);
+}
+
+bool BurnMessages::BurnDespiteWarnings(const tracks::DiscPlan& plan) {
+    return tracks::AskProgramMessage(m_owner, WarningsText(plan), platform::MessageIcon::Warning,
+                                     platform::MessageButtons::YesNo) ==
+           platform::MessageAnswer::Yes;
 }
 
 bool BurnMessages::InsertBlankDisc(QChar driveLetter) {

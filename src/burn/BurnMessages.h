@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 
 class QWidget;
 
@@ -14,10 +14,12 @@ public:
     bool InsertBlankDisc(QChar driveLetter) override;
     void DriveNotReady() override;
     bool ContinueOversize() override;
+    bool BurnDespiteWarnings(const tracks::DiscPlan& plan) override;
 
     static QString InsertBlankDiscText(QChar driveLetter);
     static QString DriveNotReadyText();
     static QString OversizeText();
+    static QString WarningsText(const tracks::DiscPlan& plan);
 
 private:
     QWidget* m_owner;

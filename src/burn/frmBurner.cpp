@@ -4,6 +4,7 @@
 #include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
+#include "burn/LoudnessPanel.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmTurnOff.h"
 #include "engines/discwriter/DiscWriterEngine.h"
@@ -11,9 +12,10 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,10 +23,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,7 +54,9 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
       chkOpenDestFolder(new QCheckBox(QStringLiteral("Eject CD"), this)),
       chkPlaySound(new QCheckBox(QStringLiteral("Play sound"), this)),
       chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)),
-      chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)) {
+      chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)),
+      cboProfile(new QComboBox(this)), lstFindings(new QTreeWidget(this)),
+      m_checkLater(new QTimer(this)) {
     setObjectName(QStringLiteral("frmBurner"));
     setModal(true);
     picTitle->setObjectName(QStringLiteral("picTitle"));
@@ -67,6 +74,8 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     chkPlaySound->setObjectName(QStringLiteral("chkPlaySound"));
     chkTurnOffComputer->setObjectName(QStringLiteral("chkTurnOffComputer"));
     chkVerify->setObjectName(QStringLiteral("chkVerify"));
+    cboProfile->setObjectName(QStringLiteral("cboProfile"));
+    lstFindings->setObjectName(QStringLiteral("lstFindings"));
 
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
@@ -81,6 +90,8 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     choices->addWidget(cboDrv, 1, 1);
     choices->addWidget(new QLabel(QStringLiteral("Speeds:"), this), 1, 2);
     choices->addWidget(cboSpeed, 1, 3);
+    choices->addWidget(new QLabel(QStringLiteral("Players:"), this), 2, 0);
+    choices->addWidget(cboProfile, 2, 1, 1, 3);
     choices->setColumnStretch(1, 1);
     cboDrv->setMinimumWidth(220);
     cboSpeed->setMinimumWidth(140);
@@ -106,6 +117,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     body->addLayout(choices);
     body->addWidget(events);
     body->addWidget(chkVerify);
+    body->addWidget(lstFindings);
     body->addWidget(lblCurrent);
     body->addWidget(PrgCurrent);
     body->addWidget(PrgTotal);
@@ -118,6 +130,15 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     PrgTotal->setValue(0);
     PrgTotal->setTextVisible(false);
     cmdBurn->setDefault(true);
+    lstFindings->setColumnCount(3);
+    lstFindings->setHeaderLabels(
+        {QStringLiteral("Track"), QStringLiteral("Finding"), QStringLiteral("What happens")});
+    lstFindings->setRootIsDecorated(false);
+    lstFindings->setMinimumHeight(110);
+    lstFindings->header()->setStretchLastSection(true);
+    for (const settings::DiscProfileId id : settings::allDiscProfiles()) {
+        cboProfile->addItem(settings::profileDisplayName(id), static_cast<int>(id));
+    }
 
     // Load: icon and colours, lists, volume ID, end-of-job choices.
     setWindowIcon(platform::themeIcon(QStringLiteral("media-optical-burn")));
@@ -130,10 +151,14 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
                                   BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
                                               [this] { return m_lists->SelectedSpeed(); },
                                               [this] { return DiscVolumeId(txtVolumeID->text()); },
+                                              [this] { return chkVerify->isChecked(); },
                                               [this] {
-                                                  return chkVerify->isChecked();
+                                                  return ChosenProfile();
                                               }});
     m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
+
+    fraLoudness = new LoudnessPanel(*m_job, this);
+    body->insertWidget(body->indexOf(chkVerify) + 1, fraLoudness);
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
     connect(m_lists, &DriveSpeedLists::driveChanged, this, [this] { ShowStatus(kReady, false); });
@@ -159,6 +184,22 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     // choice is kept from here: the next burn starts with it.
     connect(chkVerify, &QCheckBox::toggled, this,
             [](bool checked) { settings::storeVerifyChoice(checked); });
+
+    settings::DiscProfileConfig profiles;
+    profiles.readFromStore();
+    cboProfile->setCurrentIndex(
+        std::max(0, cboProfile->findData(static_cast<int>(profiles.chosen))));
+    // Like the verify box, the choice is kept from here for the next burn.
+    connect(cboProfile, &QComboBox::currentIndexChanged, this, [this] {
+        settings::DiscProfileConfig::storeChoice(ChosenProfile().id);
+        CheckDisc();
+    });
+    m_checkLater->setSingleShot(true);
+    m_checkLater->setInterval(400);
+    connect(m_checkLater, &QTimer::timeout, this, &frmBurner::CheckDisc);
+    connect(txtVolumeID, &QLineEdit::textChanged, m_checkLater, qOverload<>(&QTimer::start));
+    connect(m_job.get(), &BurnJob::discChecked, this, &frmBurner::ShowFindings);
+    CheckDisc();
 
     connect(m_job.get(), &BurnJob::statusChanged, this, &frmBurner::ShowStatus);
     connect(m_job.get(), &BurnJob::currentProgressChanged, PrgCurrent, &QProgressBar::setValue);
@@ -194,6 +235,51 @@ void frmBurner::PaintColours() {
                                  {PrgCurrent, PrgTotal}});
 }
 
+settings::DiscProfile frmBurner::ChosenProfile() const {
+    settings::DiscProfileConfig profiles;
+    profiles.readFromStore();
+    return profiles.profile(
+        static_cast<settings::DiscProfileId>(cboProfile->currentData().toInt()));
+}
+
+void frmBurner::CheckDisc() {
+    if (m_job->Running()) {
+        return;
+    }
+    ShowFindings(tracks::planDisc(tracks::planTracks(m_tracks), ChosenProfile(),
+                                  DiscVolumeId(txtVolumeID->text())));
+}
+
+void frmBurner::ShowFindings(const tracks::DiscPlan& plan) {
+    lstFindings->clear();
+    for (const tracks::DiscFinding& finding : plan.findings) {
+        const bool error = finding.level == tracks::DiscFinding::Level::Error;
+        QString track = QStringLiteral("Disc");
+        if (finding.track > 0 && finding.track - 1 < plan.names.size()) {
+            track = QStringLiteral("%1. %2")
+                        .arg(finding.track)
+                        .arg(plan.names[finding.track - 1].wanted);
+        }
+        auto* item = new QTreeWidgetItem(lstFindings, {track, finding.problem, finding.outcome});
+        item->setIcon(0, platform::themeIcon(error ? QStringLiteral("dialog-error")
+                                                   : QStringLiteral("dialog-warning")));
+        item->setToolTip(1, tracks::findingText(finding, plan));
+        if (error) {
+            for (int column = 0; column < 3; ++column) {
+                item->setForeground(column, QBrush(Qt::darkRed));
+            }
+        }
+    }
+    if (plan.findings.isEmpty()) {
+        new QTreeWidgetItem(
+            lstFindings,
+            {QString(), QStringLiteral("The disc suits the chosen players."), QString()});
+    }
+    lstFindings->resizeColumnToContents(0);
+    lstFindings->setColumnWidth(0, std::min(lstFindings->columnWidth(0), 220));
+    lstFindings->resizeColumnToContents(1);
+}
+
 void frmBurner::ShowStatus(const QString& text, bool bold) {
     QFont font = lblCurrent->font();
     font.setBold(bold);
@@ -206,6 +292,7 @@ void frmBurner::cmdBurn_Click() {
         close();
         return;
     }
+    fraLoudness->ApplyToJob();
     m_job->Start();
 }
 
@@ -219,6 +306,7 @@ void frmBurner::cmdCancel_Click() {
 
 void frmBurner::OnStateChanged(BurnState state) {
     cmdBurn->setEnabled(!m_job->Running());
+    fraLoudness->SetBusy(m_job->Running());
     if (state == BurnState::Decoding) {
         cmdBurn->setText(QStringLiteral("Burn"));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 
 #include <QDialog>
 
@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
+class QTreeWidget;
 
 namespace vantrel::tracks {
 class TracksModel;
@@ -26,6 +28,7 @@ namespace vantrel::burn {
 
 class BurnMessages;
 class DriveSpeedLists;
+class LoudnessPanel;
 
 // What the burn window takes over from the main window, without knowing it.
 struct BurnerHost {
@@ -68,6 +71,12 @@ private:
     void OnStateChanged(BurnState state);
     void OnFinished();
     void PaintColours();
+    // The profile chosen in cboProfile, with the stored custom values.
+    settings::DiscProfile ChosenProfile() const;
+    // Checks the list as it stands against the chosen profile and lists
+    // what it finds, as a burn would (nothing is decoded).
+    void CheckDisc();
+    void ShowFindings(const tracks::DiscPlan& plan);
 
     tracks::TracksModel& m_tracks;
     BurnerHost m_host;
@@ -91,6 +100,12 @@ private:
     QCheckBox* chkPlaySound;
     QCheckBox* chkTurnOffComputer;
     QCheckBox* chkVerify;
+    // The players the disc is for, and what the list breaks of their rules.
+    QComboBox* cboProfile;
+    QTreeWidget* lstFindings;
+    // A check after the volume ID stops changing (it names the playlist).
+    QTimer* m_checkLater;
+    LoudnessPanel* fraLoudness = nullptr;
 };
 
 } // namespace vantrel::burn

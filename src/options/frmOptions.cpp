@@ -8,10 +8,14 @@
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
-#include "tracks/Mp3FormatEditor.h"
-#include "tracks/OptionColor.h"
-#include "tracks/ProgramColours.h"
+#include "ui/Mp3FormatEditor.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,9 @@
 #include "options/frmOptions.h"
 
 #include "settings/ProgramOptions.h"
+#include "settings/RegistryRoutines.h"
+#include "tracks/Guarded.h"
+#include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -30,11 +30,6 @@ ColorScript& colorScript() {
     return script;
 }
 
-StartFolderMemory& startMemory() {
-    static StartFolderMemory memory;
-    return memory;
-}
-
 // The start folder of this run when no store is installed.
 QString& runStartFolder() {
     static QString folder;
@@ -42,12 +37,12 @@ QString& runStartFolder() {
 }
 
 QString rememberedStart() {
-    const StartFolderMemory& memory = startMemory();
+    const StartFolderMemory& memory = startFolderMemory();
     return memory.read ? memory.read() : runStartFolder();
 }
 
 void rememberStart(const QString& path) {
-    const StartFolderMemory& memory = startMemory();
+    const StartFolderMemory& memory = startFolderMemory();
     if (memory.write) {
         memory.write(path);
     } else {
@@ -156,10 +151,6 @@ FileDialogResult cancelled() {
 }
 
 } // namespace
-
-void setStartFolderMemory(StartFolderMemory memory) {
-    startMemory() = std::move(memory);
-}
 
 FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const QString& title,
                                      const QList<FileFilter>& filters) {

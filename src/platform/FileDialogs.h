@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StartFolderMemory.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -58,15 +60,6 @@ using FolderScript = std::function<QString(const FolderRequest&)>;
 
 // Answers the colour picker: the chosen colour, nullopt for Cancel.
 using ColorScript = std::function<std::optional<QColor>(bool centreOnOwner)>;
-
-// Where the open dialog remembers its start folder between runs. Without
-// one installed it is remembered for this run only. The settings layer
-// installs the per-user store (settings::installOpenFolderMemory).
-struct StartFolderMemory {
-    std::function<QString()> read; // "" when nothing is remembered
-    std::function<void(const QString&)> write;
-};
-void setStartFolderMemory(StartFolderMemory memory);
 
 // The open-files dialog, several files allowed, starting at the remembered
 // folder (the user's home when none is). One chosen file becomes the

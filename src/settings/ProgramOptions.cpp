@@ -1,6 +1,7 @@
 #include "settings/ProgramOptions.h"
 
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/StoredSettings.h"
 #include "settings/TempFolder.h"
@@ -71,6 +72,8 @@ QString browserKeyRoot() {
 void ensureApplicationKeys() {
     RegistryRoutines app;
     app.KeyRoot = applicationKeyRoot();
+    app.Subkey = kGeneral;
+    const bool newInstall = !app.KeyExists();
     for (const QString& subkey : {kGeneral, kEvents, kMp3}) {
         app.Subkey = subkey;
         if (!app.KeyExists()) {
@@ -91,6 +94,12 @@ void ensureApplicationKeys() {
     initial(kMp3, kMp3Bitrate, kInitialMp3Bitrate);
     initial(kMp3, kMp3MaxVbrBitrate, kInitialMp3MaxVbrBitrate);
     initial(kMp3, kMp3Quality, kInitialMp3Quality);
+
+    // Discs for car and home players unless the user had the program
+    // before profiles existed.
+    if (newInstall) {
+        storeInitialDiscProfile();
+    }
 
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();

@@ -11,8 +11,8 @@
 #include "tools/PrintListReport.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -4,13 +4,14 @@
 #include "platform/FileDialogs.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
+#include "settings/LoudnessConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
-#include "tracks/Mp3BitrateList.h"
-#include "tracks/Mp3FormatEditor.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -211,6 +212,15 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
         panels->addWidget(panel);
     }
+    const double loudnessTarget = settings::LoudnessConfig::read().targetLufs;
+    chkLevelLoudness = new QCheckBox(
+        QStringLiteral("Even loudness: level to %1 LUFS, never above -1 dBTP").arg(loudnessTarget),
+        this);
+    chkLevelLoudness->setObjectName(QStringLiteral("chkLevelLoudness"));
+    lblLoudness = new QLabel(this);
+    lblLoudness->setObjectName(QStringLiteral("lblLoudness"));
+    panels->addWidget(chkLevelLoudness);
+    panels->addWidget(lblLoudness);
 
     PrgCurrent->setRange(0, 100);
     PrgCurrent->setValue(0);
@@ -242,6 +252,13 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     connect(m_engine.get(), &TranscodeEngine::Progress, this,
             [this](int percent) { PrgCurrent->setValue(std::clamp(percent, 0, 100)); });
     connect(m_engine.get(), &TranscodeEngine::ConvertDone, this, [this] {
+        if (m_engine->LevelLoudness) {
+            const auto level = m_engine->AppliedLevel();
+            lblLoudness->setText(
+                level ? QStringLiteral("Levelled: ") +
+                            engines::describeLevel(*level, m_engine->LoudnessTarget)
+                      : QStringLiteral("Not levelled: nothing loud enough to measure."));
+        }
         SetProgressText(QStringLiteral("Done."), false);
         cmdConvert->setEnabled(true);
     });
@@ -411,6 +428,9 @@ void g_frmConverter::cmdConvert_Click() {
 void g_frmConverter::ConvertFile() {
     m_engine->InputFile = txtSource->text();
     ApplyFormatSettings();
+    m_engine->LevelLoudness = chkLevelLoudness->isChecked();
+    m_engine->LoudnessTarget = settings::LoudnessConfig::read().targetLufs;
+    lblLoudness->clear();
     cmdConvert->setEnabled(false);
     PrgCurrent->setValue(0);
     SetProgressText(QStringLiteral("Converting..."), false);

@@ -93,6 +93,10 @@ private:
     QComboBox* cboOggBitNom;
     QWidget* fraAPE;
     QComboBox* cboAPELevel;
+    // Levels the output to even loudness (the settings' target), for any format.
+    QCheckBox* chkLevelLoudness;
+    // What the last conversion's levelling did.
+    QLabel* lblLoudness;
     QLabel* lblProgress;
     QProgressBar* PrgCurrent;
     QPushButton* cmdConvert;

@@ -6,8 +6,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/Icons.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QComboBox>
 #include <QDir>

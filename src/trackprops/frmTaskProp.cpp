@@ -6,9 +6,10 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/Mp3BitrateList.h"
-#include "tracks/Mp3FormatEditor.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
 #include "tracks/Translation.h"
+#include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,6 +115,12 @@ void frmTaskProp::BuildGeneralPage(QWidget* page) {
     chkConvertThisFIle =
         new QCheckBox(QStringLiteral("Decode this track to the selected MP3 format"), page);
     chkConvertThisFIle->setObjectName(QStringLiteral("chkConvertThisFIle"));
+    lblDecodedFile = new QLabel(page);
+    lblDecodedFile->setObjectName(QStringLiteral("lblDecodedFile"));
+    lblDecodedFile->setTextFormat(Qt::PlainText);
+    lblDecodedFile->setWordWrap(true);
+    lblDecodedFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDecodedFile->hide();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(lblSourceCaption);
     layout->addWidget(lblSource);
@@ -123,6 +130,7 @@ void frmTaskProp::BuildGeneralPage(QWidget* page) {
     layout->addLayout(renameRow);
     layout->addSpacing(12);
     layout->addWidget(chkConvertThisFIle);
+    layout->addWidget(lblDecodedFile);
     layout->addStretch();
     connect(cmdRename, &QPushButton::clicked, this, &frmTaskProp::cmdRename_Click);
 }
@@ -189,6 +197,7 @@ void frmTaskProp::LoadRow(int row) {
     tracks::guarded([&] { setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName)); });
     tracks::guarded(
         [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+    tracks::guarded([&] { ShowDecodedFile(row); });
     tracks::guarded([&] { ShowDecodeFlag(m_tracks.CellText(row, TrackColumn::Info)); });
     tracks::guarded([&] { SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT)); });
     const std::pair<QLineEdit*, TrackColumn> tags[] = {
@@ -229,6 +238,12 @@ void frmTaskProp::ApplyChanges() {
     }
 }
 
+void frmTaskProp::ShowDecodedFile(int row) {
+    const QString file = m_tracks.Decoded(row).file;
+    lblDecodedFile->setText(QStringLiteral("Decoded to: ") + file);
+    lblDecodedFile->setVisible(!file.isEmpty());
+}
+
 void frmTaskProp::ShowDecodeFlag(const QString& info) {
     m_shownInfo = info;
     // A value that is neither mark leaves the box as it was.
@@ -246,13 +261,15 @@ void frmTaskProp::FollowTrackCells(const QModelIndex& topLeft, const QModelIndex
         const int c = tracks::columnIndex(column);
         return c >= topLeft.column() && c <= bottomRight.column();
     };
-    // A burn job points a decoded track at its MP3 file and clears its flag:
-    // a window that kept the old path and tick would rename the source or
-    // mark the MP3 for decoding again. The box changes only when the row's
-    // flag really did, so an edit not yet applied survives other changes.
+    // The list may change the track's path or flag while this window is open
+    // (another rename), and a burn records the track's MP3 beside it: a
+    // window that kept the old path and tick would write them back. The box
+    // changes only when the row's flag really did, so an edit not yet
+    // applied survives other changes.
     if (covers(TrackColumn::Location)) {
         tracks::guarded(
             [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+        tracks::guarded([&] { ShowDecodedFile(row); });
     }
     if (covers(TrackColumn::Info)) {
         tracks::guarded([&] {

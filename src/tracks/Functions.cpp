@@ -1,10 +1,7 @@
 #include "tracks/Functions.h"
 
-#include "platform/Identity.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -79,14 +76,6 @@ QString TimeText(qint64 seconds) {
     return QString::number(hours) + QLatin1Char(':') +
            QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0')) + QLatin1Char(':') +
            QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
-}
-
-platform::MessageAnswer ShowInfoMessage(const QString& prompt, bool ask, QWidget* parent) {
-    if (!parent) {
-        parent = QApplication::activeWindow();
-    }
-    return AskProgramMessage(parent, prompt, platform::MessageIcon::Information,
-                             ask ? platform::MessageButtons::YesNo : platform::MessageButtons::Ok);
 }
 
 } // namespace vantrel::tracks

@@ -1,16 +1,9 @@
 #include "tracks/TracksListFile.h"
 
 #include "platform/FileSystemServices.h"
-#include "platform/Identity.h"
-#include "platform/MessageBoxes.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
-#include "tracks/ProgramMessage.h"
-#include "tracks/ProgramState.h"
-#include "tracks/frmStat.h"
 
-#include <QCoreApplication>
-#include <QProgressBar>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,13 +13,6 @@
 namespace vantrel::tracks {
 
 namespace {
-
-bool askAboutMissing(QWidget* owner, const QString& path) {
-    return AskProgramMessage(owner,
-                             QStringLiteral("The file '") + path + QStringLiteral("' not exists."),
-                             platform::MessageIcon::Information, platform::MessageButtons::OkCancel,
-                             platform::kVersionedTitle) != platform::MessageAnswer::Cancel;
-}
 
 // Every line the program writes is a full path; a file without one such
 // line is not a tracks list, however it is named.
@@ -38,33 +24,22 @@ bool couldBePath(const QString& line) {
            });
 }
 
-void refuseAsNoList(QWidget* owner, const QString& path) {
-    AskProgramMessage(owner,
-                      QStringLiteral("The file '") + path +
-                          QStringLiteral("' is not a tracks list. The list was left as it is."),
-                      platform::MessageIcon::Warning, platform::MessageButtons::Ok,
-                      platform::kVersionedTitle);
-}
-
 } // namespace
 
 bool FitsOnListLine(const QString& path) {
     return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
 }
 
-bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress) {
+bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgress& progress) {
     // Every readable track first, then one safe replace of the file.
     QByteArray content;
     const int startCount = tracks.Rows();
-    if (progress) {
-        progress->setRange(0, std::max(startCount, 1));
-        progress->setValue(0);
-        progress->show();
+    if (progress.start) {
+        progress.start(std::max(startCount, 1));
     }
     int removed = 0;
     int written = 0;
     for (int i = 1; i <= startCount; ++i) {
-        QCoreApplication::processEvents();
         const int current = i - removed;
         if (current > tracks.Rows()) {
             break;
@@ -78,8 +53,8 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
         if (platform::FileExists(path)) {
             content += path.toUtf8() + "\r\n";
             ++written;
-            if (progress) {
-                progress->setValue(written);
+            if (progress.step) {
+                progress.step(written);
             }
         } else {
             tracks.RemoveRow(current);
@@ -87,9 +62,8 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
         }
     }
     const bool saved = platform::ReplaceFileContents(sPath, content);
-    if (progress) {
-        progress->setValue(0);
-        progress->hide();
+    if (progress.end) {
+        progress.end();
     }
     if (removed > 0) {
         // The status bar must not go on counting the dropped tracks.
@@ -129,33 +103,6 @@ QStringList ReadListFileLines(const QString& sPath, bool* readable) {
         *readable = content.readable && content.isList;
     }
     return std::move(content.lines);
-}
-
-void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner) {
-    const ListFileContent content = ReadListFile(sPath);
-    if (!content.readable) {
-        return;
-    }
-    if (!content.isList) {
-        refuseAsNoList(owner, sPath);
-        return;
-    }
-    tracks.Clear();
-    tracks.TotalTracksTimes();
-    QStringList kept;
-    for (const QString& line : content.lines) {
-        QCoreApplication::processEvents();
-        if (platform::FileExists(line)) {
-            kept << line;
-        } else if (!askAboutMissing(owner, line)) {
-            break;
-        }
-    }
-    if (kept.isEmpty()) {
-        return;
-    }
-    frmStat adding(owner);
-    adding.AddToDataBurnList(kept, tracks, owner);
 }
 
 } // namespace vantrel::tracks

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class QProgressBar;
-class QWidget;
+#include <functional>
 
 // Tracks list files (".abp", and the auto-saved "tracks_tmp"): one source
 // path per line, every line ending in CR-LF, UTF-8. Readers also take LF
@@ -22,9 +21,15 @@ bool FitsOnListLine(const QString& path);
 // Writes every row's source path whose file still exists, in list order;
 // rows whose file is gone (or is hidden, or no plain file) are removed from
 // the list. The file is replaced atomically: a failure leaves the old one.
-// `progress`, when given, counts the rows written and is hidden at the end.
-// Returns false when the file could not be written.
-bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress = nullptr);
+// `progress`, when given, hears the number of rows, then each count of rows
+// written, then the end (a window lets itself paint there). Returns false
+// when the file could not be written.
+struct SaveProgress {
+    std::function<void(int rows)> start;
+    std::function<void(int written)> step;
+    std::function<void()> end;
+};
+bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgress& progress = {});
 
 // A list file as read: its non-empty lines without their line ends.
 // `isList` is false for a file that holds NUL bytes, or lines of which none
@@ -46,12 +51,5 @@ using platform::ReadTextFileLines;
 // The non-empty lines of a list file; *readable turns false when the file
 // cannot be read or is no tracks list.
 QStringList ReadListFileLines(const QString& sPath, bool* readable = nullptr);
-
-// Replaces the list by the tracks of the file: clears the list, asks about
-// each line whose file does not exist (OK goes on, Cancel stops reading),
-// and adds the rest through the adding window owned by `owner`. Empty lines
-// are skipped wherever they are. A file that cannot be opened leaves the
-// list as it was; one that is no tracks list as well, after one message.
-void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
 
 } // namespace vantrel::tracks

@@ -60,7 +60,7 @@ void TracksModel::SetupColumns() {
     emit headerDataChanged(Qt::Horizontal, 0, kTrackColumnCount - 1);
 }
 
-void TracksModel::SetMarkIcons(const QIcon& notDecoded, const QIcon& decoded) {
+void TracksModel::SetMarkIcons(const QVariant& notDecoded, const QVariant& decoded) {
     m_markIcons = {notDecoded, decoded};
     if (Rows() > 0) {
         emit dataChanged(index(0, 0), index(Rows() - 1, 0), {Qt::DecorationRole});
@@ -115,9 +115,47 @@ bool TracksModel::SetDecodeMark(int row, int mark) {
 int TracksModel::AddRow() {
     const int at = Rows();
     beginInsertRows({}, at, at);
-    m_rows.append(Track{});
+    Track track;
+    track.id = ++m_lastId;
+    m_rows.append(std::move(track));
     endInsertRows();
     return at + 1;
+}
+
+TrackId TracksModel::IdOfRow(int row) const {
+    return validRow(row) ? m_rows.at(row - 1).id : 0;
+}
+
+int TracksModel::RowOfId(TrackId id) const {
+    if (id == 0) {
+        return 0;
+    }
+    for (int at = 0; at < Rows(); ++at) {
+        if (m_rows.at(at).id == id) {
+            return at + 1;
+        }
+    }
+    return 0;
+}
+
+DecodedTrack TracksModel::Decoded(int row) const {
+    return validRow(row) ? m_rows.at(row - 1).decoded : DecodedTrack{};
+}
+
+bool TracksModel::SetDecoded(TrackId id, const DecodedTrack& decoded) {
+    const int row = RowOfId(id);
+    if (row == 0) {
+        return false;
+    }
+    m_rows[row - 1].decoded = decoded;
+    // Nothing a cell shows changed, but a window that shows the track
+    // (its properties) hears of it.
+    if (m_redraw) {
+        emit dataChanged(index(row - 1, 0), index(row - 1, kTrackColumnCount - 1));
+    } else {
+        m_changedWhileHidden = true;
+    }
+    return true;
 }
 
 bool TracksModel::RemoveRow(int row) {
@@ -281,8 +319,7 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
         return track.cells.at(static_cast<std::size_t>(index.column()));
     case Qt::DecorationRole:
         if (column == TrackColumn::FileName && (track.decodeMark == 0 || track.decodeMark == 1)) {
-            const QIcon& icon = m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
-            return icon.isNull() ? QVariant() : QVariant(icon);
+            return m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
         }
         return {};
     case Qt::TextAlignmentRole:

@@ -13,8 +13,9 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/NewTrack.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "tracks/TrackAdding.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -226,7 +227,7 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     const QStringList paths{
         writeFile(file("garbage.ogg"), QByteArray(4096, 'x')),
         writeFile(file("empty.wav"), QByteArray()),
-        audio(Audio::WavShort, file("short.wav")), // 0.4 s: 0 seconds
+        audio(Audio::WavShort, file("short.wav")), // 0.4 s: a short sound is audio too
         file("missing.mp3"),
         file("pipe.wav"), // a FIFO: opening it would wait for a writer for ever
         audio(Audio::Wav2s, file("ok.wav")),
@@ -235,11 +236,16 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     tracks::TracksModel tracks;
     tracks::frmStat adding;
     adding.AddToDataBurnList(paths, tracks, nullptr);
-    EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
+    EXPECT_EQ(column(tracks, TrackColumn::FileName), (QStringList{"short.wav", "ok.wav"}));
     EXPECT_TRUE(messages.asked.isEmpty());
+    // Adding with nobody to ask (the terminal's way) leaves the pipe out too.
+    struct NobodyToAsk : tracks::AddingQuestions {
+        SameName AskSameName(const QString&) override { return SameName::KeepBoth; }
+        bool Cancelled() override { return false; }
+    } nobody;
     tracks::TracksModel quiet;
     const auto engine = engines::createTranscodeEngine();
-    EXPECT_FALSE(tracks::AddTrackQuietly(quiet, *engine, file("pipe.wav")));
+    EXPECT_EQ(tracks::AddTracks({file("pipe.wav")}, quiet, *engine, nobody), 0);
     EXPECT_EQ(quiet.Rows(), 0);
     engine->Shutdown();
 }
@@ -543,6 +549,32 @@ TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+}
+
+// A list file as the program has always written it (one full source path a
+// line, UTF-8, CR-LF after every line, the list's order) opens as those
+// tracks, and saving them gives the very same bytes, so lists move freely
+// between this version and the ones before it, also after a burn.
+TEST_F(ListBuild, AListFileOfTheOldFormatOpensAndSavesAsTheSameLines) {
+    const QStringList sources{audio(Audio::Wav2s, file("b side.wav")),
+                              audio(Audio::Mp3Tagged2s, file("\u00c5ngstr\u00f6m.mp3")),
+                              audio(Audio::Wav2s, file("a.wav"))};
+    QByteArray fixture;
+    for (const QString& source : sources) {
+        fixture += source.toUtf8() + "\r\n";
+    }
+    const QString old = writeFile(file("old.abp"), fixture);
+    tracks::TracksModel tracks;
+    tracks::OpenTracksList(tracks, old, nullptr);
+    EXPECT_EQ(column(tracks, TrackColumn::Location), sources);
+    EXPECT_EQ(column(tracks, TrackColumn::COL_FILE_AS_SOURCE), sources);
+    const QString saved = file("saved.abp");
+    ASSERT_TRUE(tracks::SaveTracksList(tracks, saved));
+    EXPECT_EQ(readFile(saved), fixture);
+    // A burn records decoded files beside the tracks; the list stays the sources.
+    tracks.SetDecoded(tracks.IdOfRow(1), tracks::DecodedTrack{file("b side.wav.mp3"), {}, 1, {}});
+    ASSERT_TRUE(tracks::SaveTracksList(tracks, saved));
+    EXPECT_EQ(readFile(saved), fixture);
 }
 
 // The dialogs share one remembered path; none may offer a name its own

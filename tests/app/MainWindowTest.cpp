@@ -3,11 +3,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
-#include "settings/TempFolder.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QAction>
 #include <QApplication>

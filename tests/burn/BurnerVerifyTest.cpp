@@ -209,8 +209,10 @@ TEST_F(BurnerVerifyTest, FailedCheckIsAnEngineErrorWithoutTheCountdown) {
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
     ASSERT_TRUE(changed);
+    // A fresh install writes for car and home players: the name carries its
+    // list position.
     EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
-              QStringLiteral("Error: Verification failed: x.mp3(13)"));
+              QStringLiteral("Error: Verification failed: 01 - x.mp3(13)"));
     EXPECT_TRUE(cmdBurn->font().bold());
     EXPECT_EQ(cmdBurn->text(), QStringLiteral("Burn"));
     EXPECT_TRUE(burner.Job().ErrorFlag());

@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/ProgramState.h"
@@ -67,6 +68,9 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
 
 TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::engines::setDiscWriterEngineFactory(
         [] { return std::make_unique<vantrel::test::RecordingWriter>(); });
     {
@@ -102,11 +106,14 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
 }
 
 // The Delete key reaches the main window from every window, the burn window
-// too. While its job runs, the job knows the tracks by row number: a removed
-// row would pass its decoded file to the next track, which then never gets
-// decoded, and the removed track would still reach the disc.
-TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
+// too. A running job works on the list as it was at Burn: the track removed
+// while it decodes still reaches the disc, every other track gets its own
+// MP3, and the tracks still listed learn of their MP3s.
+TEST(MainWindowBurn, DeleteKeyWhileAJobRunsLeavesTheDiscAsTheListWasAtBurn) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     const QString source = home.scratch(QStringLiteral("sources"));
@@ -155,8 +162,8 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
             step = 2;
         } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
             finalStatus = lblCurrent->text();
-            // With the job over the key removes the selected track again.
-            tracks.SetSelectedRow(3);
+            // With the job over the key removes the selected track as well.
+            tracks.SetSelectedRow(1);
             pressDelete();
             rowsAfterDeleteWhenDone = tracks.Rows();
             QTest::mouseClick(cmdBurn, Qt::LeftButton);
@@ -166,18 +173,24 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     watcher.start(20);
     window.TopToolbarCommand(7);
     ASSERT_EQ(step, 3);
-    EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
+    EXPECT_EQ(rowsAfterDeleteWhileDecoding, 2);
     EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
-    EXPECT_EQ(rowsAfterDeleteWhenDone, 2);
-    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+    EXPECT_EQ(rowsAfterDeleteWhenDone, 1);
+    const QString image = images + QStringLiteral("/NEW_MP3_CD.iso");
+    EXPECT_EQ(vantrel::test::isoNames(image),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
-    for (int row = 1; row <= tracks.Rows(); ++row) {
-        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
-                  vantrel::settings::ProgramOptions.TempDir +
-                      QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
-                      QStringLiteral(".mp3"));
-    }
+    const QString out = home.scratch(QStringLiteral("out"));
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "a.wav.mp3", out)),
+                60.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "c.wav.mp3", out)),
+                2.0, 0.1);
+    ASSERT_EQ(tracks.Rows(), 1);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), paths.at(2));
+    const QString decoded = tracks.Decoded(1).file;
+    EXPECT_EQ(vantrel::test::inJobFolder(decoded, vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("c.wav.mp3")),
+              decoded);
 }
 
 // The countdown's power-off closes the main window from inside the Burn
@@ -185,6 +198,9 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
 // write back the list that the clean exit has just deleted.
 TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::settings::ensureApplicationKeys();
     storeValue(QStringLiteral("General"), QStringLiteral("chkAutoSaveTraksList"),
                QStringLiteral("1"));

@@ -12,8 +12,8 @@
 #include "settings/RegistryRoutines.h"
 #include "trackprops/TaskPropWindows.h"
 #include "trackprops/frmTaskProp.h"
-#include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
+#include "ui/OptionColor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/TempFolder.h"
-#include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
+#include "ui/OptionColor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

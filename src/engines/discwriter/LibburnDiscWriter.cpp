@@ -64,17 +64,26 @@ QString LibburnDiscWriter::normalizedPath(const QString& path) {
 }
 
 void LibburnDiscWriter::AddFile(const QString& path) {
+    AddFileAs(path, QString());
+}
+
+void LibburnDiscWriter::AddFileAs(const QString& path, const QString& discName) {
     if (path.trimmed().isEmpty()) {
         return;
     }
     const QString file = normalizedPath(path);
     if (!m_files.contains(file)) {
         m_files.append(file);
+        m_discNames.append(discName);
     }
 }
 
 void LibburnDiscWriter::RemoveFile(const QString& path) {
-    m_files.removeAll(normalizedPath(path));
+    const qsizetype at = m_files.indexOf(normalizedPath(path));
+    if (at >= 0) {
+        m_files.removeAt(at);
+        m_discNames.removeAt(at);
+    }
 }
 
 bool LibburnDiscWriter::opticalAddress(QChar letter, QString* address) const {
@@ -150,6 +159,8 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
     }
     DiscWriteRequest request;
     request.content.files = m_files;
+    request.content.discNames = m_discNames;
+    request.content.format = Format();
     request.content.volumeId = VolumeID();
     request.content.systemId = SystemID();
     request.content.publisherId = PublisherID();

@@ -19,7 +19,13 @@ void appendTextFrame(QByteArray& frames, const char* id, const QString& text) {
 } // namespace
 
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
-    if (tags.isEmpty()) {
+    return buildId3v2Tag(tags, {}, CoverArt{}, padding);
+}
+
+QByteArray buildId3v2Tag(const AudioTags& tags,
+                         const std::vector<std::pair<QString, QString>>& userTexts,
+                         const CoverArt& cover, int padding) {
+    if (tags.isEmpty() && userTexts.empty() && cover.isEmpty()) {
         return {};
     }
     QByteArray frames;
@@ -37,6 +43,15 @@ QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
     if (!tags.comment.isEmpty()) {
         frames += id3::frameBytes("COMM",
                                   id3::commentFrameContent(tags.comment, id3::Terminator::Omitted));
+    }
+    for (const auto& [description, value] : userTexts) {
+        frames += id3::frameBytes(
+            "TXXX", id3::userTextFrameContent(description, value, id3::Terminator::Omitted));
+    }
+    if (!cover.isEmpty()) {
+        constexpr char kFrontCover = 3;
+        frames += id3::frameBytes("APIC",
+                                  id3::pictureFrameContent(cover.mimeType, kFrontCover, cover.data));
     }
     frames.append(padding, '\0');
     return id3::tagHeader(quint32(frames.size())) + frames;

@@ -3,6 +3,10 @@
 #include "engines/common/AudioTags.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace vantrel::engines {
 
@@ -13,6 +17,12 @@ namespace vantrel::engines {
 // and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
 // editor can grow it in place. Empty when every tag is empty.
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);
+// The same with a TXXX frame for each free-form text (description, value),
+// after the others, and the source's picture as an APIC frame (front cover,
+// its MIME type, no description) last; texts or a picture alone make a tag.
+QByteArray buildId3v2Tag(const AudioTags& tags,
+                         const std::vector<std::pair<QString, QString>>& userTexts,
+                         const CoverArt& cover = {}, int padding = 1024);
 
 // The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
 QByteArray buildId3v1Tag(const AudioTags& tags);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tracks/TracksListFile.h"
+
+class QProgressBar;
+class QWidget;
+
+// The windows' side of the tracks list files: the questions and the
+// progress bar around the document's own reading and writing.
+namespace vantrel::tracks {
+
+// SaveTracksList with `progress` counting the rows written and hidden at the end.
+bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress);
+
+// Replaces the list by the tracks of the file: clears the list, asks about
+// each line whose file does not exist (OK goes on, Cancel stops reading),
+// and adds the rest through the adding window owned by `owner`. Empty lines
+// are skipped wherever they are. A file that cannot be opened leaves the
+// list as it was; one that is no tracks list as well, after one message.
+void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
+
+} // namespace vantrel::tracks

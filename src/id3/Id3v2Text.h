@@ -57,6 +57,8 @@ QByteArray counterFrameContent(quint64 count);
 // and its description (a tag may hold a comment per language and several
 // described ones, such as iTunes' "iTunNORM"). Frames in the older layout
 // of this program (no language) give the key of "eng" with no description,
+// since they hold the one comment the program wrote.
+QString describedFrameKey(const QByteArray& content);
 
 // Version 2.3 has no UTF-8 or UTF-16BE: frames read from a version 2.4 tag in
 // those encodings are re-encoded as UTF-16 with byte-order mark where the

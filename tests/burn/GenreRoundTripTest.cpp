@@ -163,9 +163,11 @@ TEST_F(GenreRoundTripTest, ConvertWithEveryGenreNameWritesItsByteAndName) {
 
 TEST_F(GenreRoundTripTest, BurnKeepsEveryGenreOfTheSourceTags) {
     const QString sources = home.scratch(QStringLiteral("sources"));
-    QStringList arguments{QStringLiteral("burn"),   QStringLiteral("--drive"),
-                          QStringLiteral("Z"),      QStringLiteral("--volume-id"),
-                          QStringLiteral("GENRES"), QStringLiteral("--")};
+    // Computer discs keep the names the sources give; the genres are the point.
+    QStringList arguments{QStringLiteral("burn"),     QStringLiteral("--drive"),
+                          QStringLiteral("Z"),        QStringLiteral("--volume-id"),
+                          QStringLiteral("GENRES"),   QStringLiteral("--profile"),
+                          QStringLiteral("computer"), QStringLiteral("--")};
     for (int code = 0; code < kGenreCount; ++code) {
         arguments << vantrel::test::writeFile(
             sources + QStringLiteral("/%1.wav").arg(code, 3, 10, QLatin1Char('0')),

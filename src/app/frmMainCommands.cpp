@@ -103,27 +103,29 @@ void frmMain::BuildActions() {
     onTop->setCheckable(true);
     onTop->setToolTip(tracks::TransLine(401));
 
-    QAction* add = makeAction(MainCommand::Add, QStringLiteral("AddAudio"),
-                              tracks::MenuCaption(295) + spaces7, icon("list-add"));
+    QAction* add =
+        makeAction(MainCommand::Add, QStringLiteral("AddAudio"),
+                   tracks::MenuCaption(tracks::Line::AddAudioFiles) + spaces7, icon("list-add"));
     add->setIconText(tracks::TransLine(31));
     add->setToolTip(tracks::TransLine(402));
     add->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::Key_Insert)});
 
-    QAction* properties = makeAction(MainCommand::Properties, QStringLiteral("Edit"),
-                                     tracks::MenuCaption(272), icon("document-properties"));
+    QAction* properties =
+        makeAction(MainCommand::Properties, QStringLiteral("Edit"),
+                   tracks::MenuCaption(tracks::Line::EditMenu), icon("document-properties"));
     properties->setIconText(tracks::TransLine(53));
     properties->setToolTip(tracks::TransLine(403));
     properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
 
     QAction* remove = makeAction(MainCommand::Remove, QStringLiteral("Remove"),
-                                 tracks::MenuCaption(14), icon("list-remove"));
+                                 tracks::MenuCaption(tracks::Line::Remove), icon("list-remove"));
     remove->setIconText(tracks::TransLine(54));
     remove->setToolTip(tracks::TransLine(404));
 
-    QAction* events =
-        makeAction(MainCommand::Events, QStringLiteral("Events"), tracks::MenuCaption(195),
-                   icon("preferences-desktop-notification"));
-    events->setIconText(tracks::TransLine(195));
+    QAction* events = makeAction(MainCommand::Events, QStringLiteral("Events"),
+                                 tracks::MenuCaption(tracks::Line::Events),
+                                 icon("preferences-desktop-notification"));
+    events->setIconText(tracks::TransLine(tracks::Line::Events));
     events->setToolTip(tracks::TransLine(405));
 
     QAction* burn = makeAction(MainCommand::Burn, QStringLiteral("tlbrTop7"), tracks::TransLine(37),
@@ -132,9 +134,10 @@ void frmMain::BuildActions() {
     burn->setToolTip(tracks::TransLine(406));
     burn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
 
-    QAction* general = makeAction(MainCommand::Options, QStringLiteral("General"),
-                                  tracks::MenuCaption(130), icon("preferences-system"));
-    general->setIconText(tracks::TransLine(120));
+    QAction* general =
+        makeAction(MainCommand::Options, QStringLiteral("General"),
+                   tracks::MenuCaption(tracks::Line::General), icon("preferences-system"));
+    general->setIconText(tracks::TransLine(tracks::Line::Options));
     general->setToolTip(tracks::TransLine(407));
 
     QAction* tools = makeAction(MainCommand::Tools, QStringLiteral("tlbrTop11"),
@@ -143,16 +146,17 @@ void frmMain::BuildActions() {
 
     // The grid toolbar's and the menus' commands.
     QAction* moveUp = makeAction(MainCommand::MoveUp, QStringLiteral("MoveUp"),
-                                 tracks::MenuCaption(55), icon("go-up"));
-    moveUp->setToolTip(tracks::TransLine(55));
+                                 tracks::MenuCaption(tracks::Line::MoveUp), icon("go-up"));
+    moveUp->setToolTip(tracks::TransLine(tracks::Line::MoveUp));
     moveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     QAction* moveDown = makeAction(MainCommand::MoveDown, QStringLiteral("MoveDown"),
-                                   tracks::MenuCaption(56), icon("go-down"));
-    moveDown->setToolTip(tracks::TransLine(56));
+                                   tracks::MenuCaption(tracks::Line::MoveDown), icon("go-down"));
+    moveDown->setToolTip(tracks::TransLine(tracks::Line::MoveDown));
     moveDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
-    QAction* rename = makeAction(MainCommand::RenameFile, QStringLiteral("RenameFile"),
-                                 tracks::MenuCaption(288), icon("edit-rename"));
-    rename->setToolTip(tracks::TransLine(288));
+    QAction* rename =
+        makeAction(MainCommand::RenameFile, QStringLiteral("RenameFile"),
+                   tracks::MenuCaption(tracks::Line::RenameFile), icon("edit-rename"));
+    rename->setToolTip(tracks::TransLine(tracks::Line::RenameFile));
     rename->setShortcut(QKeySequence(Qt::Key_F2));
     makeAction(MainCommand::ConvertTrack, QStringLiteral("tlbrGrid5"),
                QStringLiteral("Audio Converter"), icon("view-refresh"));
@@ -174,21 +178,23 @@ void frmMain::BuildActions() {
                                QStringLiteral("&Open tracks list"), icon("document-open"));
     open->setToolTip(QStringLiteral("Open Tracks List"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* exit =
-        makeAction(MainCommand::Exit, QStringLiteral("Exit"), tracks::MenuCaption(278), QIcon());
+    QAction* exit = makeAction(MainCommand::Exit, QStringLiteral("Exit"),
+                               tracks::MenuCaption(tracks::Line::Exit), QIcon());
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    makeAction(MainCommand::SetVolumeId, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77),
-               icon("media-optical"));
+    makeAction(MainCommand::SetVolumeId, QStringLiteral("SetVolumeID"),
+               tracks::MenuCaption(tracks::Line::SetVolumeId), icon("media-optical"));
     makeAction(MainCommand::DiscNames, QStringLiteral("DiscNames"),
                QStringLiteral("Names on the disc..."), QIcon());
-    makeAction(MainCommand::HelpTopics, QStringLiteral("HelpTopic"), tracks::MenuCaption(281),
-               icon("help-browser"))
+    makeAction(MainCommand::HelpTopics, QStringLiteral("HelpTopic"),
+               tracks::MenuCaption(tracks::Line::HelpTopics), icon("help-browser"))
         ->setShortcut(QKeySequence::HelpContents);
-    makeAction(MainCommand::Support, QStringLiteral("Support"), tracks::MenuCaption(282), QIcon());
-    makeAction(MainCommand::About, QStringLiteral("About"), tracks::MenuCaption(292), QIcon());
-    makeAction(MainCommand::Mp3Format, QStringLiteral("MP3Format"), tracks::MenuCaption(219),
-               icon("audio-x-generic"));
-    makeAction(MainCommand::View, QStringLiteral("View"), tracks::MenuCaption(287),
+    makeAction(MainCommand::Support, QStringLiteral("Support"),
+               tracks::MenuCaption(tracks::Line::Support), QIcon());
+    makeAction(MainCommand::About, QStringLiteral("About"),
+               tracks::MenuCaption(tracks::Line::About), QIcon());
+    makeAction(MainCommand::Mp3Format, QStringLiteral("MP3Format"),
+               tracks::MenuCaption(tracks::Line::Mp3), icon("audio-x-generic"));
+    makeAction(MainCommand::View, QStringLiteral("View"), tracks::MenuCaption(tracks::Line::View),
                icon("preferences-desktop"));
 
     // What each command does. The top toolbar's commands are refused while
@@ -319,7 +325,8 @@ void frmMain::BuildMenus() {
         return menu;
     };
 
-    QMenu* file = top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(271), true);
+    QMenu* file =
+        top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(tracks::Line::FileMenu), true);
     addMenuItem(file, QStringLiteral("Savetrackslist"), MainCommand::SaveList);
     addMenuItem(file, QStringLiteral("Opentrackslist"), MainCommand::OpenList);
     addMenuSeparator(file);
@@ -329,7 +336,8 @@ void frmMain::BuildMenus() {
     addMenuSeparator(file);
     addMenuItem(file, QStringLiteral("Exit"), MainCommand::Exit);
 
-    QMenu* edit = top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(272), true);
+    QMenu* edit =
+        top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(tracks::Line::EditMenu), true);
     addMenuItem(edit, QStringLiteral("MoveUp"), MainCommand::MoveUp);
     addMenuItem(edit, QStringLiteral("MoveDown"), MainCommand::MoveDown);
     addMenuSeparator(edit);
@@ -346,21 +354,24 @@ void frmMain::BuildMenus() {
     addMenuSeparator(tools);
     addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), MainCommand::Print);
 
-    QMenu* options = top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(120), true);
+    QMenu* options =
+        top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(tracks::Line::Options), true);
     addMenuItem(options, QStringLiteral("General"), MainCommand::Options);
     addMenuItem(options, QStringLiteral("Events"), MainCommand::Events);
     addMenuItem(options, QStringLiteral("MP3Format"), MainCommand::Mp3Format);
     addMenuSeparator(options);
     addMenuItem(options, QStringLiteral("View"), MainCommand::View);
 
-    QMenu* help = top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(274), true);
+    QMenu* help =
+        top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(tracks::Line::HelpMenu), true);
     addMenuItem(help, QStringLiteral("HelpTopic"), MainCommand::HelpTopics);
     addMenuItem(help, QStringLiteral("Support"), MainCommand::Support);
     addMenuSeparator(help);
     addMenuItem(help, QStringLiteral("About"), MainCommand::About);
 
     // The grid's context menus hold the same actions.
-    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(274), false);
+    QMenu* rightClick =
+        top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
     addMenuItem(rightClick, QStringLiteral("RCEdit"), MainCommand::Properties);
     addMenuItem(rightClick, QStringLiteral("RCRemove"), MainCommand::Remove);
     addMenuSeparator(rightClick);
@@ -368,7 +379,8 @@ void frmMain::BuildMenus() {
     addMenuSeparator(rightClick);
     addMenuItem(rightClick, QStringLiteral("RCAdd"), MainCommand::Add);
 
-    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(274), false);
+    QMenu* emptyClick =
+        top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
     addMenuItem(emptyClick, QStringLiteral("RCEAdd"), MainCommand::Add);
 
     // Distinct access keys in the menu bar and in each menu ("Edit" and
@@ -467,8 +479,8 @@ void frmMain::OpenTrackProperties() {
 }
 
 void frmMain::OpenOptions(const QString& page) {
-    if (m_options) {
-        m_options->ShowPage(page);
+    if (options::frmOptions* window = Options()) {
+        window->ShowPage(page);
     }
 }
 

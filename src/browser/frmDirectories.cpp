@@ -79,7 +79,7 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
     : QDialog(owner), m_tracks(tracks), m_player(player), m_owner(owner) {
     setObjectName(QStringLiteral("frmDirectories"));
     // 1. Caption, captions, progress bar hidden, the display settings.
-    setWindowTitle(tracks::TransLine(295));
+    setWindowTitle(tracks::TransLine(tracks::Line::AddAudioFiles));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
     m_display.hkey = settings::RootKey::LocalMachine;
@@ -139,7 +139,7 @@ void frmDirectories::BuildControls() {
     tlbrDrive = new QToolBar(picHolderTop);
     tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
     tlbrDrive->setIconSize(QSize(24, 24));
-    auto* band = new QLabel(tracks::TransLine(300), tlbrDrive);
+    auto* band = new QLabel(tracks::TransLine(tracks::Line::BrowserPath), tlbrDrive);
     tlbrDrive->addWidget(band);
     m_cboDrv = new QComboBox(tlbrDrive);
     m_cboDrv->setObjectName(QStringLiteral("cboDrv"));
@@ -164,17 +164,19 @@ void frmDirectories::BuildControls() {
         m_navigation.append(action);
         return action;
     };
-    m_back = button("actionBack", "go-previous", tracks::TransLine(302));
+    m_back = button("actionBack", "go-previous", tracks::TransLine(tracks::Line::Back));
     m_back->setShortcut(QKeySequence::Back);
-    m_forward = button("actionForward", "go-next", tracks::TransLine(303));
+    m_forward = button("actionForward", "go-next", tracks::TransLine(tracks::Line::Forward));
     m_forward->setShortcut(QKeySequence::Forward);
     m_navigation.append(tlbrTop->addSeparator());
     m_up = button("actionUp", "go-up", QStringLiteral("One step up"));
     m_up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     m_navigation.append(tlbrTop->addSeparator());
-    m_fastModeButton = button("actionFastMode", "media-seek-forward", tracks::TransLine(305));
+    m_fastModeButton =
+        button("actionFastMode", "media-seek-forward", tracks::TransLine(tracks::Line::FastMode));
     m_fastModeButton->setCheckable(true);
-    m_favouritesButton = button("actionFavourites", "emblem-favorite", tracks::TransLine(306));
+    m_favouritesButton =
+        button("actionFavourites", "emblem-favorite", tracks::TransLine(tracks::Line::Favourites));
     m_favouritesButton->setCheckable(true);
     top->addWidget(tlbrTop);
     layout->addWidget(picHolderTop);
@@ -224,10 +226,10 @@ void frmDirectories::BuildControls() {
     m_lblPos->setStyleSheet(QStringLiteral("color: grey;"));
     strip->addWidget(m_lblPos);
     strip->addStretch(1);
-    cmdClose = new QPushButton(tracks::TransLine(321), picDown);
+    cmdClose = new QPushButton(tracks::TransLine(tracks::Line::Close), picDown);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
-    cmdAdd = new QPushButton(tracks::TransLine(320), picDown);
+    cmdAdd = new QPushButton(tracks::TransLine(tracks::Line::AddToList), picDown);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setAutoDefault(false);
     QFont bold = cmdAdd->font();
@@ -397,7 +399,7 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
             name->setIcon(icons.icon(QFileInfo(entry.full)));
         }
         if (entry.isFolder) {
-            AddCell(row, ColTime, tracks::TransLine(317), qint64(-1));
+            AddCell(row, ColTime, tracks::TransLine(tracks::Line::Folder), qint64(-1));
             AddCell(row, ColSize, QString(), qint64(-1));
         } else {
             m_timeItems.append(AddCell(row, ColTime, QString(), qint64(0)));
@@ -457,7 +459,7 @@ void frmDirectories::FinishListing(bool complete) {
     m_progress->hide();
     m_sortTag = QStringLiteral("DESC");
     SortStep(m_listingSortColumn);
-    m_status->setText(tracks::CountText(m_listingFiles, tracks::TransLine(315)));
+    m_status->setText(tracks::CountText(m_listingFiles, tracks::TransLine(tracks::Line::Files)));
     m_busy = false;
     if (m_listingRecord) {
         m_history.record(m_listingPath, false);
@@ -683,7 +685,7 @@ void frmDirectories::cmdAdd_Click() {
         selected.append(index.row());
     }
     if (selected.isEmpty()) {
-        tracks::ShowInfoMessage(tracks::TransLine(330), false, this);
+        tracks::ShowInfoMessage(tracks::TransLine(tracks::Line::SelectFilesFirst), false, this);
         return;
     }
     std::sort(selected.begin(), selected.end());

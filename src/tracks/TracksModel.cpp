@@ -294,7 +294,7 @@ QString TracksModel::TracksPanelText() const {
 
 QString TracksModel::TimePanelText() const {
     // To the nearest minute: 5:55 is nearer 6 minutes than 5.
-    return CountText((m_totalSeconds + 30) / 60, TransLine(230));
+    return CountText((m_totalSeconds + 30) / 60, TransLine(Line::Minutes));
 }
 
 void TracksModel::SortByHeader(TrackColumn clicked) {

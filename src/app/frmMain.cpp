@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -236,6 +237,8 @@ void frmMain::BuildGrid() {
     };
     m_tracks->SetMarkIcons(decoration(platform::themeIcon(QStringLiteral("audio-x-generic"))),
                            decoration(platform::themeIcon(QStringLiteral("emblem-synchronizing"))));
+    // A track whose file is away (an unplugged stick) is shown greyed.
+    m_tracks->SetMissingForeground(QColor(0x80, 0x80, 0x80));
     cGrid1->setModel(m_tracks);
     QItemSelectionModel* own = cGrid1->selectionModel();
     cGrid1->setSelectionModel(m_tracks->selectionModel());

@@ -3,7 +3,6 @@
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
 
-#include <QColor>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -69,6 +68,10 @@ void TracksModel::SetMarkIcons(const QVariant& notDecoded, const QVariant& decod
     if (Rows() > 0) {
         emit dataChanged(index(0, 0), index(Rows() - 1, 0), {Qt::DecorationRole});
     }
+}
+
+void TracksModel::SetMissingForeground(const QVariant& colour) {
+    m_missingForeground = colour;
 }
 
 QVariant TracksModel::Cell(int row, TrackColumn column) const {
@@ -332,7 +335,7 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::ForegroundRole:
-        return track.missing ? QVariant(QColor(0x80, 0x80, 0x80)) : QVariant();
+        return track.missing ? m_missingForeground : QVariant();
     case Qt::ToolTipRole:
         if (track.missing) {
             return MissingFileText(

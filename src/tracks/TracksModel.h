@@ -55,6 +55,9 @@ public:
     // them in as QVariants holding its icons, so the document itself needs
     // no picture library.
     void SetMarkIcons(const QVariant& notDecoded, const QVariant& decoded);
+    // The text colour of a track whose file is missing (a QColor the window
+    // hands in, as the pictures above); none leaves such rows as the others.
+    void SetMissingForeground(const QVariant& colour);
 
     int Rows() const { return static_cast<int>(m_rows.size()); }
     // A cell's value; an invalid QVariant for a row or column out of range.
@@ -154,6 +157,7 @@ private:
     QVector<Track> m_rows;
     std::array<QString, kTrackColumnCount> m_headers;
     std::array<QVariant, 2> m_markIcons;
+    QVariant m_missingForeground;
     QItemSelectionModel* m_selection;
     bool m_redraw = true;
     bool m_changedWhileHidden = false;

@@ -200,7 +200,7 @@ TEST_F(MainWindowOptionsTest, CancelPutsTheStoredValuesBackInTheDialogAndTheMain
         titleWhileOpen = picTitle->palette().color(QPalette::Window);
         dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     });
-    window.MenuClick(QStringLiteral("MP3Format"));
+    window.Action(vantrel::app::MainCommand::Mp3Format)->trigger();
     EXPECT_EQ(titleWhileOpen, QColor(255, 0, 0)) << "a picked colour shows at once";
     EXPECT_EQ(picTitle->palette().color(QPalette::Window), storedColour);
     EXPECT_EQ(ProgramOptions.DefaultMp3Bitrate, 128);
@@ -215,7 +215,7 @@ TEST_F(MainWindowOptionsTest, CancelPutsTheStoredValuesBackInTheDialogAndTheMain
         EXPECT_TRUE(swatch->styleSheet().contains(storedColour.name())) << swatch->styleSheet();
         dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     });
-    window.MenuClick(QStringLiteral("General"));
+    window.Action(vantrel::app::MainCommand::Options)->trigger();
     vantrel::settings::RegistryRoutines mp3;
     mp3.KeyRoot = vantrel::settings::applicationKeyRoot();
     mp3.Subkey = QStringLiteral("Formats\\MP3");

@@ -469,12 +469,13 @@ TEST_F(BrowserWindow, AddHandsTheSelectedRowsInOrderAndComesBack) {
     const auto window = open();
     window->ListFolder(dir, true);
     settle(*window);
-    ASSERT_EQ(names(*window), QStringList({"b.mp3", "a.mp3", "c.mp3", "sub"}));
+    // Folders first, then the files by play time, longest first.
+    ASSERT_EQ(names(*window), QStringList({"sub", "b.mp3", "a.mp3", "c.mp3"}));
     window->show();
     window->grid()->setSelectionMode(QAbstractItemView::MultiSelection);
-    window->grid()->selectRow(3);
     window->grid()->selectRow(0);
     window->grid()->selectRow(1);
+    window->grid()->selectRow(2);
 
     window->cmdAdd_Click();
     ASSERT_EQ(model.Rows(), 2) << "the folder is passed and skipped by the adding window";
@@ -486,7 +487,7 @@ TEST_F(BrowserWindow, AddHandsTheSelectedRowsInOrderAndComesBack) {
     settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
     window->show();
     window->grid()->clearSelection();
-    window->grid()->selectRow(2);
+    window->grid()->selectRow(3);
     window->cmdAdd_Click();
     EXPECT_EQ(model.Rows(), 3);
     EXPECT_EQ(model.CellText(3, tracks::TrackColumn::Location), dir + "c.mp3");
@@ -635,12 +636,17 @@ TEST_F(BrowserWindow, FoldersComeFirstInEverySort) {
                 << shown.join(", ").toStdString();
         }
     }
-    // Within each group the column still decides: names descending.
-    window->grid()->horizontalHeader()->sectionClicked(0);
-    if (names(*window).at(2) != "b long.mp3") {
-        window->grid()->horizontalHeader()->sectionClicked(0);
+    // Within each group the column still decides: names descending. (A name
+    // clicked after another column only breaks that column's ties, so a
+    // fresh listing.)
+    const auto fresh = open();
+    fresh->ListFolder(dir, true);
+    settle(*fresh);
+    fresh->grid()->horizontalHeader()->sectionClicked(0);
+    if (names(*fresh).at(2) != "b long.mp3") {
+        fresh->grid()->horizontalHeader()->sectionClicked(0);
     }
-    EXPECT_EQ(names(*window), QStringList({"zz folder", "Aa folder", "b long.mp3", "a short.mp3"}));
+    EXPECT_EQ(names(*fresh), QStringList({"zz folder", "Aa folder", "b long.mp3", "a short.mp3"}));
 }
 
 // Return reaches the path box through the combo box under real input, and a

@@ -2,6 +2,7 @@
 // with mutagen as the independent reader of what Apply wrote.
 #include "tools/g_frmMP3TagsEditor.h"
 
+#include "id3/GenreTable.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
 #include "platform/FileDialogs.h"
@@ -312,7 +313,8 @@ TEST_F(TagsEditorTest, ATypedGenreSettlesAsRealTypingLeavesIt) {
             EXPECT_FALSE(read["v2"].toObject().contains("TCON"));
             EXPECT_FALSE(read["v1"].toObject().contains("TCON"));
         } else {
-            EXPECT_EQ(first(read["v2"].toObject(), "TCON"), QString::fromLatin1(c.shown));
+            // Readers name a genre byte their own way ("Hip-Hop"); the code counts.
+            EXPECT_EQ(vantrel::id3::genreNumber(first(read["v2"].toObject(), "TCON")), c.v1Byte);
         }
         QFile::remove(path);
     }

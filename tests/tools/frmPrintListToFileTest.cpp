@@ -249,10 +249,14 @@ TEST_F(PrintWindowTest, AReportThatCannotBeWrittenOrOpenedIsSaid) {
             return vantrel::platform::MessageAnswer::Ok;
         });
     {
-        SCOPED_TRACE("a folder that is not there");
+        SCOPED_TRACE("report names taken by folders");
+        // Nothing can be written where a folder of that name stands.
         auto window = open();
-        chooseFolder(*window, home.root() + QStringLiteral("/gone/away"));
+        chooseFolder(*window, home.scratch(QStringLiteral("taken")));
         tick(*window, true, true, true, true);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
+        ASSERT_TRUE(QDir().mkpath(window->TextFilePath()));
+        ASSERT_TRUE(QDir().mkpath(window->HtmlFilePath()));
         QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_TRUE(window->isVisible());
@@ -274,6 +278,7 @@ TEST_F(PrintWindowTest, AReportThatCannotBeWrittenOrOpenedIsSaid) {
         auto window = open();
         chooseFolder(*window, home.scratch(QStringLiteral("written")));
         tick(*window, true, false, true, false);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
         QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
         EXPECT_TRUE(QFileInfo::exists(window->HtmlFilePath()));
         ASSERT_EQ(boxes.size(), 1);
@@ -284,6 +289,7 @@ TEST_F(PrintWindowTest, AReportThatCannotBeWrittenOrOpenedIsSaid) {
         SCOPED_TRACE("the default folder is made when it is missing");
         auto window = open();
         tick(*window, true, false, false, false);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
         ASSERT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Documents")));
         QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
         EXPECT_TRUE(boxes.isEmpty());

@@ -272,7 +272,6 @@ void BurnJob::Start() {
     m_ending = Ending::None;
     m_writing = false;
     m_cancelAsked = false;
-    m_discFiles.clear();
     // Gains belong to the job that measured them: with levelling now off, no
     // track may get the last one's.
     m_levels.clear();
@@ -320,6 +319,8 @@ tracks::DecodeRules BurnJob::decodeRules() const {
     rules.sampleRate = m_disc.profile.sampleRate;
     rules.constantBitrate = m_disc.profile.constantBitrate;
     rules.id3v1 = m_disc.profile.id3v1;
+    rules.coverMaxBytes = m_disc.profile.coverMaxBytes;
+    rules.coverMaxPixels = m_disc.profile.coverMaxPixels;
     rules.levelled = m_loudnessMode != engines::LoudnessMode::Off;
     rules.vbr = m_transcoder.Mp3Vbr;
     rules.bitrateKbps = m_transcoder.Mp3Bitrate;
@@ -353,10 +354,12 @@ bool BurnJob::checkSize() {
 
 void BurnJob::settleDecoding() {
     const settings::DiscProfile& profile = m_disc.profile;
-    const QString profileRules = QStringLiteral("rate %1 cbr %2 id3v1 %3")
+    const QString profileRules = QStringLiteral("rate %1 cbr %2 id3v1 %3 cover %4 %5")
                                      .arg(profile.sampleRate)
                                      .arg(int(profile.constantBitrate))
-                                     .arg(int(profile.id3v1));
+                                     .arg(int(profile.id3v1))
+                                     .arg(profile.coverMaxBytes)
+                                     .arg(profile.coverMaxPixels);
     const auto number = [](double value) {
         return QString::number(value, 'g', 17);
     };
@@ -639,6 +642,8 @@ void BurnJob::ConvertToMP3(int row) {
     // What the profile's players need, whatever the track's format says.
     engine.Mp3SampleRate = m_disc.profile.sampleRate;
     engine.Mp3Id3v1 = m_disc.profile.id3v1;
+    engine.CoverMaxBytes = m_disc.profile.coverMaxBytes;
+    engine.CoverMaxPixels = m_disc.profile.coverMaxPixels;
     if (m_disc.profile.constantBitrate) {
         engine.Mp3Vbr = false;
     }
@@ -787,6 +792,11 @@ void BurnJob::BurnTracks() {
     setPhase(Phase::Checking);
     countLevelledTracks();
     m_totalBytes = 0;
+    // The writer still lists what an earlier run gave it: MP3s since made
+    // anew elsewhere, or names from another profile.
+    for (const QString& file : std::as_const(m_discFiles)) {
+        m_writer.RemoveFile(file);
+    }
     m_discFiles.clear();
     m_writer.Format(tracks::discFormat(m_disc.profile));
     for (int position = 1; position <= plannedCount(); ++position) {

@@ -1,6 +1,7 @@
 #include "burnjob/BurnPlan.h"
 
 #include "engines/common/AudioDecoder.h"
+#include "id3/MpegAudioCheck.h"
 #include "tracks/DefaultFormat.h"
 
 #include <QFileInfo>
@@ -75,7 +76,8 @@ QList<tracks::TrackSizing> SizeTracks(const BurnPlan& plan, const tracks::Decode
         if (track.decode) {
             const engines::AudioFileInfo source = engines::AudioDecoder::probe(track.source);
             size.mp3 = tracks::decodeRequest(track.formatText, source.durationMs, source.sampleRate,
-                                             source.channels, source.tags, track.tags, rules);
+                                             source.channels, source.tags, track.tags, rules,
+                                             source.cover);
         } else {
             size.fileBytes = QFileInfo(track.source).size();
         }
@@ -107,7 +109,11 @@ BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFold
         track.id = tracks.IdOfRow(row);
         track.name = tracks.CellText(row, TrackColumn::FileName);
         track.source = tracks.CellText(row, TrackColumn::Location);
-        track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1");
+        // A track never marked for decoding whose file is yet another format
+        // in an MP3's name (a list kept from before, a file replaced since)
+        // is decoded all the same, by the check adding makes.
+        track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1") ||
+                       id3::holdsOtherAudioThanMp3(track.source);
         track.formatText = tracks.CellText(row, TrackColumn::COL_FORMAT);
         track.tags = rowTags(tracks, row);
         track.earlier = tracks.Decoded(row);

@@ -15,10 +15,12 @@ namespace vantrel::burn {
 // One track of a burn as it stood in the list at Burn.
 struct PlannedTrack {
     tracks::TrackId id = 0;
-    QString name;        // "FileName"
-    QString source;      // "Location"
-    bool decode = false; // the decode flag ("Info" is "1")
-    QString formatText;  // "COL_FORMAT"
+    QString name;   // "FileName"
+    QString source; // "Location"
+    // Decoded by this burn: the decode flag ("Info" is "1"), or a file that
+    // only looks like an MP3; the disc's profile may add more.
+    bool decode = false;
+    QString formatText; // "COL_FORMAT"
     engines::AudioTags tags;
     // What this track's MP3 is made from (DecodedTrack::recipe); set by
     // SettleDecoding.

@@ -44,6 +44,18 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// A path below the temp folder (a job's folder and a file in it): an index
+// edited to point elsewhere reaches no file outside it.
+bool insideFolder(const QString& relative) {
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+    });
+}
+
 } // namespace
 
 ConversionCache::ConversionCache(QString tempFolder, qint64 limitBytes)
@@ -112,12 +124,7 @@ std::vector<ConversionCache::Entry> ConversionCache::load() const {
         entry.modifiedMs = object.value(QStringLiteral("modified")).toInteger(0);
         entry.hash = object.value(QStringLiteral("sha256")).toString();
         entry.usedMs = object.value(QStringLiteral("used")).toInteger(0);
-        // Only a plain name: an index edited to point elsewhere reaches no
-        // file outside the temp folder.
-        const bool plainName = !entry.file.isEmpty() && !entry.file.contains(QLatin1Char('/')) &&
-                               entry.file != QLatin1String(".") &&
-                               entry.file != QLatin1String("..");
-        if (!entry.key.isEmpty() && plainName && entry.bytes >= 0) {
+        if (!entry.key.isEmpty() && insideFolder(entry.file) && entry.bytes >= 0) {
             entries.push_back(std::move(entry));
         }
     }
@@ -173,7 +180,9 @@ void ConversionCache::store(const QString& key, const QString& file, const QStri
         return;
     }
     const QFileInfo written(file);
-    if (!written.isFile() || QDir::cleanPath(written.absolutePath()) != m_folder) {
+    const QString name =
+        QDir(m_folder).relativeFilePath(QDir::cleanPath(written.absoluteFilePath()));
+    if (!written.isFile() || !insideFolder(name)) {
         return;
     }
     if (!QDir().mkpath(m_folder + QLatin1Char('/') + kCacheFolder)) {
@@ -182,7 +191,6 @@ void ConversionCache::store(const QString& key, const QString& file, const QStri
     const platform::FileLock lock(lockPath());
     std::vector<Entry> entries = load();
     // One entry per key and per file: a file written over holds the new MP3 only.
-    const QString name = written.fileName();
     std::erase_if(entries, [&key, &name](const Entry& entry) {
         return entry.key == key || entry.file == name;
     });

@@ -35,7 +35,7 @@ public:
     // The cached MP3 of `key` while it still matches (marked as used now);
     // empty when there is none. An entry that no longer matches is dropped.
     QString find(const QString& key);
-    // Records `file` (in the temp folder) as the MP3 of `key`, then evicts
+    // Records `file` (below the temp folder) as the MP3 of `key`, then evicts
     // the least recently used entries beyond the limit, never the files in
     // `keep` (those of the running job).
     void store(const QString& key, const QString& file, const QStringList& keep);
@@ -47,7 +47,7 @@ public:
 private:
     struct Entry {
         QString key;
-        QString file; // a name in the temp folder
+        QString file; // a path below the temp folder
         qint64 bytes = 0;
         qint64 modifiedMs = 0;
         QString hash;

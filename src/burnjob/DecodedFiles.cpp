@@ -1,54 +1,81 @@
 #include "burnjob/DecodedFiles.h"
 
+#include "settings/TempFolder.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <mutex>
+#include <cstdlib>
 
 namespace vantrel::burn {
 
 namespace {
 
-// Decoded files that a running job of this process will write or still uses.
-std::mutex& reservationsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-QSet<QString>& reservations() {
-    static QSet<QString> paths;
-    return paths;
-}
-
 QString normalised(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A new folder in `parent` that no other process can be handed (mkdtemp
+// makes it or fails; it never opens one that exists).
+QString makeJobFolder(const QString& parent) {
+    QDir().mkpath(parent);
+    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(
+        QLatin1String(settings::kJobFolderPrefix) + QStringLiteral("XXXXXX")));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return QFile::decodeName(pattern);
+}
+
 } // namespace
+
+QString fitFileName(const QString& name, const QString& ending) {
+    const qsizetype room = kMaxFileNameBytes - QFile::encodeName(ending).size();
+    QString fitted = name;
+    while (!fitted.isEmpty() && QFile::encodeName(fitted).size() > room) {
+        fitted.chop(fitted.back().isLowSurrogate() && fitted.size() > 1 ? 2 : 1);
+    }
+    return fitted + ending;
+}
 
 DecodedFiles::~DecodedFiles() {
     release();
 }
 
+QString DecodedFiles::folderFor(const QString& tempFolder) {
+    const QString wanted = normalised(tempFolder);
+    if (m_jobFolder.isEmpty() || m_tempFolder != wanted || !QFileInfo(m_jobFolder).isDir()) {
+        m_tempFolder = wanted;
+        m_jobFolder = makeJobFolder(tempFolder);
+    }
+    // A temp folder that takes no new folder fails the conversion with the
+    // file system's own words, as it did before folders were made per job.
+    return m_jobFolder.isEmpty() ? tempFolder : m_jobFolder;
+}
+
 QString DecodedFiles::reserve(int row, const QString& base, const QStringList& otherFiles) {
+    const QFileInfo baseInfo(base);
+    const QString folder = folderFor(baseInfo.path());
+    const QString name = baseInfo.fileName();
     QSet<QString> taken;
     for (const QString& file : otherFiles) {
         if (!file.isEmpty()) {
             taken.insert(normalised(file));
         }
     }
-    const std::lock_guard guard(reservationsLock());
     if (const auto previous = m_rows.find(row); previous != m_rows.end()) {
-        reservations().remove(normalised(previous->second));
         m_rows.erase(previous);
     }
+    for (const auto& [otherRow, path] : m_rows) {
+        taken.insert(normalised(path));
+    }
     for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? base + QStringLiteral(".mp3")
-                                              : base + QStringLiteral(" (%1).mp3").arg(number);
-        const QString key = normalised(candidate);
-        if (!taken.contains(key) && !reservations().contains(key)) {
-            reservations().insert(key);
+        const QString ending =
+            number == 1 ? QStringLiteral(".mp3") : QStringLiteral(" (%1).mp3").arg(number);
+        const QString candidate = QDir(folder).filePath(fitFileName(name, ending));
+        if (!taken.contains(normalised(candidate))) {
             m_rows[row] = candidate;
             return candidate;
         }
@@ -61,11 +88,9 @@ QString DecodedFiles::reserved(int row) const {
 }
 
 void DecodedFiles::release() {
-    const std::lock_guard guard(reservationsLock());
-    for (const auto& [row, path] : m_rows) {
-        reservations().remove(normalised(path));
-    }
     m_rows.clear();
+    m_jobFolder.clear();
+    m_tempFolder.clear();
 }
 
 } // namespace vantrel::burn

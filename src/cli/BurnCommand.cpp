@@ -3,7 +3,9 @@
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder (--jobs at once, by default the stored
-// setting or one per core), and all are written to the disc.
+// setting or one per core), and all are written to the disc. A file that
+// cannot be a track is named; the others are then written only with --yes,
+// and the exit code is kExitTracksLeftOut even when they were.
 #include "cli/BurnCommand.h"
 
 #include "burnjob/BurnJob.h"
@@ -22,6 +24,8 @@
 #include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -125,6 +129,7 @@ int runBurn(const QStringList& commandLine) {
     }
     const QChar drive = parsed->driveLetter.front().toUpper();
     const QString volumeId = parsed->volumeId;
+    volumeIdOnDisc(volumeId);
     const int speed = parsed->speed;
     const bool yes = parsed->switches.contains(QStringLiteral("--yes"));
     const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
@@ -144,8 +149,10 @@ int runBurn(const QStringList& commandLine) {
     }
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
-    if (!addTrackFiles(*paths, tracks, *transcoder)) {
-        return 1;
+    const AddedFiles added = addTrackFiles(*paths, tracks, *transcoder);
+    const bool someLeftOut = added.leftOut > 0;
+    if (tracks.Rows() == 0) {
+        return someLeftOut ? kExitTracksLeftOut : 1;
     }
 
     const auto writer = engines::createDiscWriterEngine();
@@ -154,6 +161,17 @@ int runBurn(const QStringList& commandLine) {
         std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
                      local(drive).constData());
         return 1;
+    }
+
+    // A disc without some of the tracks asked for is not what was asked:
+    // it is written only when --yes says so, and the exit code tells a
+    // script either way.
+    if (someLeftOut && !yes) {
+        std::fprintf(stderr,
+                     "vantrel-cli: nothing written; give --yes to write the %d tracks that "
+                     "remain\n",
+                     int(tracks.Rows()));
+        return kExitTracksLeftOut;
     }
 
     TerminalQuestions questions(yes);
@@ -173,6 +191,7 @@ int runBurn(const QStringList& commandLine) {
     std::optional<TerminalProgress> progress;
     int lastPercent = 0;
     int exitCode = 1;
+    bool interrupted = false;
     // The job's phases in the terminal's words: a bar for each step that
     // takes a while, a line for the others.
     QObject::connect(&job, &burn::BurnJob::phaseChanged, &job,
@@ -275,7 +294,10 @@ int runBurn(const QStringList& commandLine) {
     });
 
     // Ctrl+C cancels the job instead of leaving a drive held or a file half written.
-    const TerminalInterrupt interrupt([&job] { job.Cancel(); });
+    const TerminalInterrupt interrupt([&job, &interrupted] {
+        interrupted = true;
+        job.Cancel();
+    });
     // The job may end before the loop runs (nothing to decode, no disc).
     QMetaObject::invokeMethod(
         &job, [&job] { job.Start(); }, Qt::QueuedConnection);
@@ -283,9 +305,18 @@ int runBurn(const QStringList& commandLine) {
     if (progress) {
         progress->finish();
     }
+    if (exitCode != 0 && interrupted) {
+        std::fprintf(stderr, "vantrel-cli: stopped; the disc was not written\n");
+        return kExitInterrupted;
+    }
     if (exitCode == 0) {
         std::printf("Written: %s, volume ID %s, %d tracks\n", local(entry).constData(),
                     local(volumeId).constData(), tracks.Rows());
+        if (someLeftOut) {
+            std::fprintf(stderr, "vantrel-cli: written without the %d tracks left out\n",
+                         int(added.leftOut));
+            return kExitTracksLeftOut;
+        }
     }
     return exitCode;
 }

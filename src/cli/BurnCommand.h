@@ -12,6 +12,10 @@ inline constexpr const char* kBurnUsage =
     "                              core), levelled to even loudness if asked, and write\n"
     "                              them as a disc";
 
+// The exit code of a burn that left out some of the files it was given
+// (written without them only with --yes); 1 is any other failure.
+inline constexpr int kExitTracksLeftOut = 3;
+
 int runBurn(const QStringList& arguments);
 
 } // namespace vantrel::cli

@@ -73,7 +73,7 @@ int runCheck(const QStringList& commandLine) {
     }
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
-    if (!addTrackFiles(*paths, tracks, *transcoder)) {
+    if (addTrackFiles(*paths, tracks, *transcoder); tracks.Rows() == 0) {
         return kErrors;
     }
 

@@ -6,6 +6,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -134,6 +135,17 @@ int runConvert(const QStringList& arguments) {
                      "usage: vantrel-cli convert SRC DEST [--format wav|mp3|wma|ogg|ape] "
                      "[options]\n%s",
                      parser.helpText().toLocal8Bit().constData());
+        return 2;
+    }
+    if (QFileInfo(files[1]).isDir()) {
+        std::fprintf(stderr,
+                     "vantrel-cli convert: %s is a folder: give the name of the file to write "
+                     "(such as %s)\n",
+                     files[1].toLocal8Bit().constData(),
+                     QDir(files[1])
+                         .filePath(QFileInfo(files[0]).completeBaseName() + QStringLiteral(".mp3"))
+                         .toLocal8Bit()
+                         .constData());
         return 2;
     }
     const QString formatName = parser.isSet(QStringLiteral("format"))

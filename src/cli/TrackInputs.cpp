@@ -8,6 +8,9 @@
 #include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include <cstdio>
 
 namespace vantrel::cli {
@@ -82,21 +85,33 @@ std::optional<QStringList> expandTrackInputs(const QStringList& inputs) {
     return paths;
 }
 
-bool addTrackFiles(const QStringList& paths, tracks::TracksModel& tracks,
-                   engines::TranscodeEngine& transcoder) {
-    {
-        TerminalAdding adding(paths.size());
-        tracks::AddTracks(paths, tracks, transcoder, adding);
+AddedFiles addTrackFiles(const QStringList& paths, tracks::TracksModel& tracks,
+                         engines::TranscodeEngine& transcoder) {
+    QStringList once;
+    QSet<QString> named;
+    for (const QString& path : paths) {
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (named.contains(key)) {
+            std::fprintf(stderr, "vantrel-cli: %s is listed twice; it is written once\n",
+                         local(path).constData());
+            continue;
+        }
+        named.insert(key);
+        once.append(path);
     }
-    if (tracks.Rows() != paths.size()) {
+    {
+        TerminalAdding adding(once.size());
+        tracks::AddTracks(once, tracks, transcoder, adding);
+    }
+    const AddedFiles added{once.size(), once.size() - tracks.Rows()};
+    if (added.leftOut > 0) {
         std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),
-                     int(paths.size()));
+                     int(added.named));
     }
     if (tracks.Rows() == 0) {
         std::fprintf(stderr, "vantrel-cli: no track to write\n");
-        return false;
     }
-    return true;
+    return added;
 }
 
 bool takeProfileOption(QStringList& arguments, std::optional<settings::DiscProfileId>* chosen) {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vantrel::id3 {
 
 namespace {
@@ -225,6 +227,36 @@ QByteArray linkFrameContent(const QString& url) {
 
 QByteArray latin1Content(const QString& text) {
     return text.toLatin1() + QByteArray(1, '\0');
+}
+
+QByteArray counterFrameContent(quint64 count) {
+    QByteArray bytes;
+    do {
+        bytes.prepend(static_cast<char>(count & 0xFF));
+        count >>= 8;
+    } while (count != 0);
+    if (bytes.size() < 4) {
+        bytes.prepend(QByteArray(4 - bytes.size(), '\0'));
+    }
+    return bytes;
+}
+
+QString describedFrameKey(const QByteArray& content) {
+    static const QString kOwnKey = QStringLiteral("eng\n");
+    if (content.size() < 4 || isPlainLayout(content)) {
+        return kOwnKey;
+    }
+    const QByteArray language = content.mid(1, 3);
+    const bool standard = std::all_of(language.begin(), language.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 'X' || c == 'x';
+    });
+    if (!standard) {
+        return kOwnKey;
+    }
+    const auto encoding = static_cast<quint8>(content.at(0));
+    const EncodedSpan description = findTerminated(encoding, content, 4);
+    return QString::fromLatin1(language) + QLatin1Char('\n') +
+           withoutNul(decodeText(encoding, content.mid(4, description.length)));
 }
 
 QByteArray toVersion23Encoding(const QByteArray& id, const QByteArray& content) {

@@ -34,7 +34,17 @@ QByteArray textFrameContent(const QString& text);    // TIT2, TCON, ... : enc te
 QByteArray commentFrameContent(const QString& text); // COMM: enc "eng" 00 text term
 QByteArray lyricsFrameContent(const QString& text);  // USLT: enc "eng" 00 text term
 QByteArray linkFrameContent(const QString& url);     // WXXX: 00 00 url 00
-QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM, PCNT: text 00
+QByteArray latin1Content(const QString& text);       // WOAF, WOAR, WCOM: text 00
+// PCNT: the count as a big-endian number of at least four bytes (more only
+// when it needs them), as every other reader expects.
+QByteArray counterFrameContent(quint64 count);
+
+// What makes a COMM or USLT frame the one a setter replaces: its language
+// and its description (a tag may hold a comment per language and several
+// described ones, such as iTunes' "iTunNORM"). Frames in the older layout
+// of this program (no language) give the key of "eng" with no description,
+// since they hold the one comment the program wrote.
+QString describedFrameKey(const QByteArray& content);
 
 // Version 2.3 has no UTF-8 or UTF-16BE: frames read from a version 2.4 tag in
 // those encodings are re-encoded as UTF-16 with byte-order mark where the

@@ -66,7 +66,13 @@ struct Signature {
 };
 
 const Signature* containerAt(const QByteArray& data, qsizetype at) {
+    // MP4 (and its QuickTime kin) names its first box at byte 4.
+    static const Signature kMp4 = {QByteArrayLiteral("ftyp"), "it is an MP4 file"};
+    if (data.mid(at + 4, kMp4.bytes.size()) == kMp4.bytes) {
+        return &kMp4;
+    }
     static const Signature kSignatures[] = {
+        {QByteArray("\x1A\x45\xDF\xA3", 4), "it is a Matroska (MKV, WebM) file"},
         {QByteArrayLiteral("RIFF"), "it is a WAV (RIFF) file"},
         {QByteArrayLiteral("OggS"), "it is an OGG file"},
         {QByteArrayLiteral("fLaC"), "it is a FLAC file"},
@@ -83,10 +89,10 @@ const Signature* containerAt(const QByteArray& data, qsizetype at) {
 
 } // namespace
 
-QString notMpegAudio(const TagFile& file) {
+MpegAudioFinding findMpegAudio(const TagFile& file) {
     const qint64 fileSize = file.size();
     if (fileSize == 0) {
-        return QStringLiteral("it is empty");
+        return {QStringLiteral("it is empty")};
     }
     qint64 start = 0;
     qint64 tagStart = -1;
@@ -109,7 +115,7 @@ QString notMpegAudio(const TagFile& file) {
     for (const qint64 at : {qint64(0), tagEnd}) {
         if (at >= 0) {
             if (const Signature* signature = containerAt(file.readAt(at, 8), 0)) {
-                return QString::fromLatin1(signature->what);
+                return {QString::fromLatin1(signature->what), 0, true};
             }
         }
     }
@@ -130,17 +136,57 @@ QString notMpegAudio(const TagFile& file) {
         }
         const qint64 next = at + first->length;
         if (start + next == audioEnd) {
-            return {};
+            return {{}, first->layer};
         }
         if (next + 4 <= data.size()) {
             const std::optional<FrameHeader> second = parseHeader(bytes + next);
             if (second && second->version == first->version && second->layer == first->layer &&
                 second->sampleRateIndex == first->sampleRateIndex) {
-                return {};
+                return {{}, first->layer};
             }
         }
     }
-    return QStringLiteral("it holds no MPEG audio");
+    return {QStringLiteral("it holds no MPEG audio")};
+}
+
+QString notMpegAudio(const TagFile& file) {
+    return findMpegAudio(file).notMpeg;
+}
+
+namespace {
+
+std::optional<MpegAudioFinding> findMpegAudio(const QString& path, QString* whyNot) {
+    try {
+        const TagFile file(path, TagFile::Mode::ReadOnly, "MpegAudioCheck");
+        return findMpegAudio(file);
+    } catch (const Id3Error& error) {
+        *whyNot = QStringLiteral("cannot be read: ") + error.description();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool holdsOtherAudioThanMp3(const QString& path) {
+    QString unreadable;
+    const std::optional<MpegAudioFinding> found = findMpegAudio(path, &unreadable);
+    return found && (found->otherFormat || (found->notMpeg.isEmpty() && found->layer != 3));
+}
+
+QString notPlainMp3(const QString& path) {
+    QString unreadable;
+    const std::optional<MpegAudioFinding> found = findMpegAudio(path, &unreadable);
+    if (!found) {
+        return unreadable;
+    }
+    if (!found->notMpeg.isEmpty()) {
+        return found->notMpeg;
+    }
+    if (found->layer != 3) {
+        return QStringLiteral("it holds MPEG Layer %1 audio, not MP3")
+            .arg(found->layer == 1 ? QStringLiteral("I") : QStringLiteral("II"));
+    }
+    return {};
 }
 
 void requireMpegAudio(const TagFile& file) {

@@ -75,12 +75,11 @@ void cMP3ID3v1::Update() {
         throw Id3Error(kErrorNotValidMp3, m_MP3File + QStringLiteral(" is not a valid MP3 file."),
                        errorSource(kClassName));
     }
-    if (size <= kBlockSize) {
-        return;
-    }
     // A tag at the end of a WAV or OGG file spoils it for every other reader.
+    // A file of no more than one block is checked the same way: when it is
+    // audio the block is appended, otherwise the caller hears why not.
     requireMpegAudio(file);
-    const bool hasBlock = file.readAt(size - kBlockSize, 3) == "TAG";
+    const bool hasBlock = size > kBlockSize && file.readAt(size - kBlockSize, 3) == "TAG";
     QByteArray block("TAG");
     block += writeField(m_Title, 30);
     block += writeField(m_Artist, 30);

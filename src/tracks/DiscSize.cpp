@@ -1,5 +1,6 @@
 #include "tracks/DiscSize.h"
 
+#include "engines/common/PictureSize.h"
 #include "engines/discwriter/DiscNames.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/DiscPlan.h"
@@ -30,8 +31,8 @@ engines::AudioTags rowTags(const TracksModel& tracks, int row) {
 
 engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 durationMs, int sourceRate,
                                       int channels, const engines::AudioTags& sourceTags,
-                                      const engines::AudioTags& listTags,
-                                      const DecodeRules& rules) {
+                                      const engines::AudioTags& listTags, const DecodeRules& rules,
+                                      const engines::CoverArt& cover) {
     const FormatSettings format = ReadFormatText(formatText);
     engines::Mp3SizeRequest request;
     request.durationMs = durationMs;
@@ -45,6 +46,11 @@ engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 duration
     request.id3v1 = rules.id3v1;
     request.levelled = rules.levelled;
     request.tags = format.copyTags.value_or(true) ? sourceTags : listTags;
+    // The picture is no tag a user types: it goes along either way, within
+    // the players' limits.
+    if (engines::coverFits(cover, rules.coverMaxBytes, rules.coverMaxPixels)) {
+        request.cover = cover;
+    }
     return request;
 }
 

@@ -38,6 +38,9 @@ struct DecodeRules {
     int sampleRate = 0;
     bool constantBitrate = false;
     bool id3v1 = true;
+    // The largest cover the MP3s carry (bytes; pixels each way; 0: any).
+    int coverMaxBytes = 0;
+    int coverMaxPixels = 0;
     bool levelled = false;
     bool vbr = false;
     int bitrateKbps = 128;
@@ -47,10 +50,12 @@ struct DecodeRules {
 
 // How a track of format text `formatText` is decoded from a source of
 // `durationMs`, `sourceRate` Hz and `channels`: `sourceTags` go into the
-// MP3 when the format copies the source's tags, `listTags` otherwise.
+// MP3 when the format copies the source's tags, `listTags` otherwise; the
+// source's `cover` either way, when the rules let it.
 engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 durationMs, int sourceRate,
                                       int channels, const engines::AudioTags& sourceTags,
-                                      const engines::AudioTags& listTags, const DecodeRules& rules);
+                                      const engines::AudioTags& listTags, const DecodeRules& rules,
+                                      const engines::CoverArt& cover = {});
 
 // The size of each track and of the disc `plan` lays out. `cbrKbps` above 0
 // decodes every decoded track at a constant bit rate of at most that: its

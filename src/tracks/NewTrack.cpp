@@ -1,6 +1,7 @@
 #include "tracks/NewTrack.h"
 
 #include "engines/transcode/TranscodeEngine.h"
+#include "id3/MpegAudioCheck.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
@@ -34,11 +35,14 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, info.TagYear);
     tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, info.TagTitle);
     tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, info.TagTrack);
-    // A file named ".mp3" that holds WAV or other audio would be written to
-    // an MP3 CD as it is and play nowhere: what the decoder found decides.
-    // An engine that names no codec leaves the name to decide.
+    // A file named ".mp3" that holds WAV, MP2 or MP3 inside another
+    // container would be written to an MP3 CD as it is and play nowhere: the
+    // file's own bytes decide, as they do for the burn job and the tagger,
+    // and so does what the decoder found.
     const bool namedMp3 = name.right(3).toLower() == QLatin1String("mp3");
-    const bool holdsMp3 = info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3");
+    const bool holdsMp3 =
+        (info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3")) &&
+        !id3::holdsOtherAudioThanMp3(path);
     const bool decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);

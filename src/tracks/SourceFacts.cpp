@@ -2,6 +2,7 @@
 
 #include "engines/common/AudioDecoder.h"
 #include "engines/common/Mp3FrameScanner.h"
+#include "engines/common/PictureSize.h"
 #include "id3/Id3v2Reader.h"
 
 #include <QFile>
@@ -25,40 +26,6 @@ quint32 bigEndian(const unsigned char* at, int bytes) {
         value = value << 8 | at[i];
     }
     return value;
-}
-
-// Width and height from a PNG or JPEG header; 0 and 0 for anything else.
-void pictureSize(const QByteArray& data, int* width, int* height) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    const qsizetype size = data.size();
-    if (size >= 24 && std::memcmp(bytes, "\x89PNG", 4) == 0) {
-        *width = static_cast<int>(bigEndian(bytes + 16, 4));
-        *height = static_cast<int>(bigEndian(bytes + 20, 4));
-        return;
-    }
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        return;
-    }
-    qsizetype at = 2;
-    while (at + 9 < size) {
-        if (bytes[at] != 0xFF) {
-            ++at;
-            continue;
-        }
-        const unsigned char marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const bool startOfFrame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (startOfFrame) {
-            *height = static_cast<int>(bigEndian(bytes + at + 5, 2));
-            *width = static_cast<int>(bigEndian(bytes + at + 7, 2));
-            return;
-        }
-        at += 2 + bigEndian(bytes + at + 2, 2);
-    }
 }
 
 // The picture bytes of an APIC frame's content.
@@ -93,9 +60,9 @@ void readCover(const id3::TagLocation& tag, const QByteArray& body, SourceFacts*
         const QByteArray picture = pictureData(frame.content);
         if (picture.size() > facts->coverBytes) {
             facts->coverBytes = picture.size();
-            facts->coverWidth = 0;
-            facts->coverHeight = 0;
-            pictureSize(picture, &facts->coverWidth, &facts->coverHeight);
+            const engines::PictureSize size = engines::pictureSize(picture);
+            facts->coverWidth = size.width;
+            facts->coverHeight = size.height;
         }
     }
 }

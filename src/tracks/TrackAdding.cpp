@@ -96,7 +96,9 @@ int AddTracks(const QStringList& paths, TracksModel& tracks, engines::TranscodeE
             }
             engine.LoadFileInfo(path);
             const qint64 seconds = PlayTimeSeconds(engine.Duration());
-            if (seconds == 0) {
+            // Milliseconds decide: a sound effect of 0.4 s rounds to no whole
+            // second but is audio all the same.
+            if (engine.Duration() <= 0) {
                 // An unreadable replacement must not cost the track it
                 // was meant to replace.
                 questions.LeftOut(given,

@@ -227,7 +227,7 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     const QStringList paths{
         writeFile(file("garbage.ogg"), QByteArray(4096, 'x')),
         writeFile(file("empty.wav"), QByteArray()),
-        audio(Audio::WavShort, file("short.wav")), // 0.4 s: 0 seconds
+        audio(Audio::WavShort, file("short.wav")), // 0.4 s: a short sound is audio too
         file("missing.mp3"),
         file("pipe.wav"), // a FIFO: opening it would wait for a writer for ever
         audio(Audio::Wav2s, file("ok.wav")),
@@ -236,7 +236,7 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     tracks::TracksModel tracks;
     tracks::frmStat adding;
     adding.AddToDataBurnList(paths, tracks, nullptr);
-    EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
+    EXPECT_EQ(column(tracks, TrackColumn::FileName), (QStringList{"short.wav", "ok.wav"}));
     EXPECT_TRUE(messages.asked.isEmpty());
     // Adding with nobody to ask (the terminal's way) leaves the pipe out too.
     struct NobodyToAsk : tracks::AddingQuestions {

@@ -140,11 +140,13 @@ TEST(AddingRulesTest, WindowAndTerminalKeepTheSameFiles) {
                   QStringList{QStringLiteral("burn"), QStringLiteral("--drive"),
                               QStringLiteral("Z"), QStringLiteral("--volume-id"),
                               QStringLiteral("RULES"), QStringLiteral("--profile"),
-                              QStringLiteral("computer"), QStringLiteral("--")} +
+                              QStringLiteral("computer"), QStringLiteral("--yes"),
+                              QStringLiteral("--")} +
                       paths);
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    ASSERT_EQ(process.exitCode(), 0) << err.toStdString();
+    // Some named files are no tracks: written with --yes, and the exit code says so.
+    ASSERT_EQ(process.exitCode(), 3) << err.toStdString();
     QStringList terminalKept;
     for (const QString& name : vantrel::test::isoNames(images + QStringLiteral("/RULES.iso"))) {
         terminalKept << (name.endsWith(QLatin1String(".mp3")) ? name.chopped(4) : name);
@@ -155,7 +157,7 @@ TEST(AddingRulesTest, WindowAndTerminalKeepTheSameFiles) {
     terminalKept.sort();
     EXPECT_EQ(terminalKept, sortedExpected) << err.toStdString();
     // Each file left out is named with its reason.
-    EXPECT_EQ(err.count(QStringLiteral("left out")), paths.size() - expected.size())
+    EXPECT_EQ(err.count(QStringLiteral(": left out ")), paths.size() - expected.size())
         << err.toStdString();
 }
 

@@ -12,10 +12,13 @@
 #include <QFile>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -95,12 +98,14 @@ TEST_F(BurnCommandTest, EverythingAfterDoubleDashIsAFile) {
     ASSERT_TRUE(QFile::copy(mp3File, sources + QStringLiteral("/-b.mp3")));
     QProcess process;
     process.setWorkingDirectory(sources);
-    process.start(kCli, {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
-                         QStringLiteral("--volume-id"), QStringLiteral("DASH"),
-                         QStringLiteral("--"), QStringLiteral("-b.mp3"), QStringLiteral("--jobs")});
+    process.start(kCli,
+                  {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                   QStringLiteral("--volume-id"), QStringLiteral("DASH"), QStringLiteral("--yes"),
+                   QStringLiteral("--"), QStringLiteral("-b.mp3"), QStringLiteral("--jobs")});
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    // "--jobs" is a file here, and one that does not exist: left out.
+    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("left out --jobs"))) << err.toStdString();
     EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/DASH.iso")),
               QStringList{QStringLiteral("-b.mp3")});
@@ -286,6 +291,191 @@ TEST_F(BurnCommandTest, NamesEveryFileLeftOutAndATempFolderItWillNotEmpty) {
     EXPECT_FALSE(run().contains(QStringLiteral("temp folder"))) << err;
 }
 
+// Two burns at once in two processes, each with a source called song.wav.
+// Run B decodes its song, then (held while it decodes its next track) run A
+// decodes its own song and writes its disc; B's disc must still get B's
+// song, not the file A decoded under the same name.
+TEST_F(BurnCommandTest, TwoProcessesDecodingOneNameKeepTheirOwnAudio) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString songB = vantrel::test::makeTone(
+        sources + QStringLiteral("/B"), QStringLiteral("song.wav"), 1, QStringLiteral("B"));
+    const QString slow =
+        vantrel::test::makeTone(sources + QStringLiteral("/B"), QStringLiteral("slow.wav"), 40);
+    const QString songA = vantrel::test::makeTone(
+        sources + QStringLiteral("/A"), QStringLiteral("song.wav"), 3, QStringLiteral("A"));
+    ASSERT_FALSE(songB.isEmpty() || slow.isEmpty() || songA.isEmpty());
+
+    QProcess runB;
+    runB.start(kCli, {QStringLiteral("burn"), songB, slow, QStringLiteral("--drive"),
+                      QStringLiteral("Z"), QStringLiteral("--volume-id"), QStringLiteral("DISC_B"),
+                      QStringLiteral("--jobs"), QStringLiteral("1")});
+    QString errB;
+    QElapsedTimer waited;
+    waited.start();
+    while (!errB.contains(QStringLiteral("Decoding - slow.wav")) && waited.elapsed() < 120000 &&
+           runB.state() != QProcess::NotRunning) {
+        runB.waitForReadyRead(1000);
+        errB += QString::fromLocal8Bit(runB.readAllStandardError());
+    }
+    ASSERT_TRUE(errB.contains(QStringLiteral("Decoding - slow.wav"))) << errB.toStdString();
+    ASSERT_EQ(::kill(pid_t(runB.processId()), SIGSTOP), 0);
+    QByteArray outA;
+    const int exitA = burn({songA, QStringLiteral("--drive"), QStringLiteral("Z"),
+                            QStringLiteral("--volume-id"), QStringLiteral("DISC_A")},
+                           &outA);
+    ASSERT_EQ(::kill(pid_t(runB.processId()), SIGCONT), 0);
+    EXPECT_EQ(exitA, 0) << outA.toStdString();
+    ASSERT_TRUE(runB.waitForFinished(180000));
+    errB += QString::fromLocal8Bit(runB.readAllStandardError());
+    ASSERT_EQ(runB.exitCode(), 0) << errB.toStdString();
+
+    struct Expected {
+        QString disc;
+        QString folder;
+        double seconds;
+        QString title;
+    };
+    for (const Expected& e :
+         {Expected{QStringLiteral("DISC_A"), QStringLiteral("a"), 3.0, QStringLiteral("A")},
+          Expected{QStringLiteral("DISC_B"), QStringLiteral("b"), 1.0, QStringLiteral("B")}}) {
+        SCOPED_TRACE(e.disc.toStdString());
+        const QString copy = vantrel::test::isoExtract(
+            images + QLatin1Char('/') + e.disc + QStringLiteral(".iso"),
+            QStringLiteral("song.wav.mp3"), home.scratch(QStringLiteral("out/") + e.folder));
+        EXPECT_NEAR(vantrel::test::probeDuration(copy), e.seconds, 0.1);
+        EXPECT_EQ(vantrel::test::probeTag(copy, QStringLiteral("title")), e.title);
+    }
+}
+
+// A track left out (here: a file that is gone) stops the burn unless --yes
+// says to write the others; either way the exit code says that the disc is
+// not the one asked for. A sound of 0.4 s is a track like any other.
+TEST_F(BurnCommandTest, ATrackLeftOutNeedsYesAndExitsThree) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString blip = vantrel::test::makeTone(sources, QStringLiteral("blip.wav"), 0.4);
+    ASSERT_FALSE(blip.isEmpty());
+    const QString image = images + QStringLiteral("/SHORT.iso");
+    const QStringList arguments{blip,
+                                sources + QStringLiteral("/gone.wav"),
+                                QStringLiteral("--drive"),
+                                QStringLiteral("Z"),
+                                QStringLiteral("--volume-id"),
+                                QStringLiteral("SHORT")};
+    QByteArray out;
+    EXPECT_EQ(burn(arguments, &out), 3) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(image));
+
+    out.clear();
+    EXPECT_EQ(burn(arguments + QStringList{QStringLiteral("--yes")}, &out), 3) << out.toStdString();
+    EXPECT_EQ(vantrel::test::isoNames(image), QStringList{QStringLiteral("blip.wav.mp3")});
+    const QString copy = vantrel::test::isoExtract(image, QStringLiteral("blip.wav.mp3"),
+                                                   home.scratch(QStringLiteral("out")));
+    EXPECT_NEAR(vantrel::test::probeDuration(copy), 0.4, 0.1);
+
+    // All tracks there: 0 as before.
+    EXPECT_EQ(burn({blip, QStringLiteral("--drive"), QStringLiteral("Z"),
+                    QStringLiteral("--volume-id"), QStringLiteral("ALL")}),
+              0);
+}
+
+// Files named ".mp3" that other programs made with other contents: an MP2
+// stream, MP3 audio inside WAV, MP4 and Matroska, MP2 inside MP4. Each is
+// decoded to a plain MP3; a real MP3 goes onto the disc as it is.
+TEST_F(BurnCommandTest, MpegLookAlikesNamedMp3AreDecoded) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    struct LookAlike {
+        QString name;
+        QString codec;
+        QString format;
+    };
+    const LookAlike lookAlikes[] = {
+        {QStringLiteral("layer2.mp3"), QStringLiteral("mp2"), QStringLiteral("mp2")},
+        {QStringLiteral("riff.mp3"), QStringLiteral("libmp3lame"), QStringLiteral("wav")},
+        {QStringLiteral("mp4.mp3"), QStringLiteral("libmp3lame"), QStringLiteral("mp4")},
+        {QStringLiteral("mp2mp4.mp3"), QStringLiteral("mp2"), QStringLiteral("mp4")},
+        {QStringLiteral("mkv.mp3"), QStringLiteral("libmp3lame"), QStringLiteral("matroska")},
+    };
+    QStringList files;
+    QStringList expected{QStringLiteral("b.mp3")};
+    for (const LookAlike& lookAlike : lookAlikes) {
+        const QString path = sources + QLatin1Char('/') + lookAlike.name;
+        ASSERT_EQ(vantrel::test::runProgram(
+                      QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"),
+                       lookAlike.codec, QStringLiteral("-f"), lookAlike.format, path}),
+                  0)
+            << path.toStdString();
+        files.append(path);
+        expected.append(lookAlike.name + QStringLiteral(".mp3"));
+    }
+    ASSERT_EQ(burn(files + QStringList{mp3File, QStringLiteral("--drive"), QStringLiteral("Z"),
+                                       QStringLiteral("--volume-id"), QStringLiteral("LOOK")}),
+              0);
+    const QString image = images + QStringLiteral("/LOOK.iso");
+    QStringList names = vantrel::test::isoNames(image);
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    for (const QString& name : expected) {
+        SCOPED_TRACE(name.toStdString());
+        const QString copy =
+            vantrel::test::isoExtract(image, name, home.scratch(QStringLiteral("out")));
+        QByteArray probed;
+        vantrel::test::runProgram(QStringLiteral("ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-show_entries"),
+                                   QStringLiteral("format=format_name:stream=codec_name"),
+                                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), copy},
+                                  &probed);
+        EXPECT_EQ(probed.simplified(), QByteArray("mp3 mp3"));
+    }
+}
+
+// Ctrl+C while a track decodes stops the job: no disc, no "Ready.", and the
+// exit code of an interrupted command. A file named twice goes onto the disc
+// once, and the count of tracks says so.
+TEST_F(BurnCommandTest, InterruptExitsWith130AndAFileListedTwiceIsWrittenOnce) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString slow = vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 600);
+    ASSERT_FALSE(slow.isEmpty());
+    QProcess cli;
+    cli.start(kCli, {QStringLiteral("burn"), slow, QStringLiteral("--drive"), QStringLiteral("Z"),
+                     QStringLiteral("--volume-id"), QStringLiteral("STOPPED")});
+    QString err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(QStringLiteral("Decoding - slow.wav")) && waited.elapsed() < 120000 &&
+           cli.state() != QProcess::NotRunning) {
+        cli.waitForReadyRead(1000);
+        err += QString::fromLocal8Bit(cli.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("Decoding - slow.wav"))) << err.toStdString();
+    ASSERT_EQ(::kill(pid_t(cli.processId()), SIGINT), 0);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    err += QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("stopped"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Ready."))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/STOPPED.iso")));
+
+    QProcess twice;
+    twice.start(kCli,
+                {QStringLiteral("burn"), mp3File, ogg, mp3File, QStringLiteral("--drive"),
+                 QStringLiteral("Z"), QStringLiteral("--volume-id"), QStringLiteral("TWICE")});
+    ASSERT_TRUE(twice.waitForFinished(120000));
+    const QString twiceErr = QString::fromLocal8Bit(twice.readAllStandardError());
+    EXPECT_EQ(twice.exitCode(), 0) << twiceErr.toStdString();
+    EXPECT_TRUE(twiceErr.contains(mp3File + QStringLiteral(" is listed twice")))
+        << twiceErr.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(twice.readAllStandardOutput())
+                    .contains(QStringLiteral("volume ID TWICE, 2 tracks")));
+    QStringList names = vantrel::test::isoNames(images + QStringLiteral("/TWICE.iso"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.ogg.mp3")}));
+}
+
 // check prints each track's names and the findings; its exit code is the
 // worst finding: 0 clean, 1 warnings, 2 errors.
 TEST_F(BurnCommandTest, CheckExitsWithTheWorstFinding) {
@@ -359,9 +549,12 @@ TEST_F(BurnCommandTest, BurnWithTheCarProfileNumbersTheNamesAndAddsThePlaylist) 
 // Every track of a list is opened to learn its play time; a long list shows
 // how far that has come instead of a silent terminal.
 TEST_F(BurnCommandTest, LongListShowsProgressWhileItsTracksAreChecked) {
+    // Sixty files: one file named sixty times would be written once.
     QByteArray lines;
     for (int i = 0; i < 60; ++i) {
-        lines += mp3File.toUtf8() + "\r\n";
+        const QString copy = sources + QStringLiteral("/long %1.mp3").arg(i);
+        ASSERT_TRUE(QFile::copy(mp3File, copy));
+        lines += copy.toUtf8() + "\r\n";
     }
     const QString longList = vantrel::test::writeFile(sources + QStringLiteral("/long.abp"), lines);
     QProcess process;

@@ -13,6 +13,7 @@
 #include "tracks/TracksModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
@@ -271,9 +272,10 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         job->Start();
         EXPECT_EQ(transcoder->OutputFormat, 2);
         EXPECT_EQ(transcoder->InputFile, wav);
-        EXPECT_EQ(transcoder->OutputFile, job->GetOutFile(row) + QStringLiteral(".mp3"));
-        EXPECT_EQ(transcoder->OutputFile,
-                  vantrel::settings::ProgramOptions.TempDir + QStringLiteral("t.wav.mp3"));
+        EXPECT_EQ(vantrel::test::inJobFolder(transcoder->OutputFile,
+                                             vantrel::settings::ProgramOptions.TempDir,
+                                             QStringLiteral("t.wav.mp3")),
+                  transcoder->OutputFile);
         EXPECT_EQ(transcoder->CopySourceTags, c.copyTags);
         EXPECT_EQ(transcoder->TagTitle, c.copyTags ? QString() : QStringLiteral("Row title t.wav"));
         EXPECT_EQ(transcoder->TagTrack, c.copyTags ? QString() : QStringLiteral("1"));
@@ -297,8 +299,10 @@ TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
-    const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
-    EXPECT_EQ(tracks.Decoded(1).file, mp3);
+    const QString mp3 = tracks.Decoded(1).file;
+    EXPECT_EQ(vantrel::test::inJobFolder(mp3, vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("song.wav.mp3")),
+              mp3);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav"));
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
@@ -326,8 +330,11 @@ TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 3; }));
     EXPECT_EQ(decodings, 1);
-    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
-    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
+    // A new run decodes into a folder of its own.
+    const QString remade = tracks.Decoded(1).file;
+    EXPECT_NE(remade, mp3);
+    EXPECT_EQ(writer.burnedFiles.join(' ').toStdString(), remade.toStdString());
+    EXPECT_NEAR(vantrel::test::probeDuration(remade), 2.2, 0.1);
 }
 
 // An earlier MP3 is only the track's MP3 while it was made the way this burn
@@ -338,7 +345,6 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         vantrel::test::makeTone(home.scratch() + QStringLiteral("/song.wav"), 2.5, 48000);
     ASSERT_FALSE(wav.isEmpty());
     vantrel::test::addTrack(tracks, wav, true);
-    const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
     int decodings = 0;
     QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
                      [&decodings](const vantrel::burn::PhaseReport& report) {
@@ -364,6 +370,7 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         {"another target", true, LoudnessMode::Track, -14.0, 1, 44100},
         {"levelling off again", true, LoudnessMode::Off, -16.0, 1, 44100},
     };
+    QString earlier;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         profile = step.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
@@ -375,11 +382,67 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == before + 1; }))
             << job->StatusText().toStdString();
         EXPECT_EQ(decodings, step.decoded);
+        const QString mp3 = tracks.Decoded(1).file;
+        EXPECT_EQ(mp3 == earlier, step.decoded == 0);
+        earlier = mp3;
         // The car disc also holds its playlist.
         ASSERT_FALSE(writer.burnedFiles.isEmpty());
-        EXPECT_EQ(writer.burnedFiles.first(), mp3);
+        EXPECT_EQ(writer.burnedFiles.first().toStdString(), mp3.toStdString());
         EXPECT_EQ(vantrel::test::ffprobe(mp3).sampleRate, step.rate);
-        EXPECT_EQ(tracks.Decoded(1).file, mp3);
+    }
+}
+
+// A decoded track carries its source's cover, unless the disc's players
+// cannot take a picture that large (the car profile: 500 pixels each way).
+TEST_F(BurnJobTest, ACoverLargerThanTheProfileTakesIsLeftOutOfTheDecodedMp3) {
+    const QString folder = home.scratch();
+    const QString wav = vantrel::test::makeTone(folder + QStringLiteral("/tone.wav"), 1.5);
+    ASSERT_FALSE(wav.isEmpty());
+    struct Case {
+        const char* name;
+        int pixels;
+        bool car;
+        bool keptCover;
+    };
+    const Case cases[] = {
+        {"large", 800, false, true},
+        {"large", 800, true, false},
+        {"small", 300, true, true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.name) + (item.car ? " for the car" : " for computers"));
+        const QString cover = folder + QStringLiteral("/%1.png").arg(item.pixels);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("color=c=red:s=%1x%1").arg(item.pixels), QStringLiteral("-frames:v"),
+             QStringLiteral("1"), cover}));
+        const QString source =
+            folder + QStringLiteral("/%1-%2.mp3").arg(QLatin1String(item.name)).arg(item.car);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-i"), wav, QStringLiteral("-i"), cover, QStringLiteral("-map"),
+             QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+             QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-c:v"),
+             QStringLiteral("png"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+             QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), source}));
+        while (tracks.Rows() > 0) {
+            tracks.RemoveRow(1);
+        }
+        vantrel::test::addTrack(tracks, source, true);
+        profile = item.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        QSignalSpy finished(job.get(), &BurnJob::finished);
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
+            << job->StatusText().toStdString();
+        QByteArray pictures;
+        ASSERT_EQ(vantrel::test::runProgram(
+                      QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-select_streams"), QStringLiteral("v"),
+                       QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name"),
+                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), tracks.Decoded(1).file},
+                      &pictures),
+                  0);
+        EXPECT_EQ(pictures.trimmed(), item.keptCover ? QByteArray("png") : QByteArray());
     }
 }
 
@@ -396,7 +459,8 @@ TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
     job->Start();
     ASSERT_TRUE(
         vantrel::test::waitUntil([&] { return job->State() == BurnState::Writing; }, 60000));
-    const QString mp3 = temp + QStringLiteral("song.wav.mp3");
+    const QString mp3 = tracks.Decoded(1).file;
+    ASSERT_EQ(vantrel::test::inJobFolder(mp3, temp, QStringLiteral("song.wav.mp3")), mp3);
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_FALSE(vantrel::settings::eraseTempFolder(temp));
     EXPECT_TRUE(QFileInfo::exists(mp3));
@@ -405,6 +469,7 @@ TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }, 20000));
     EXPECT_TRUE(vantrel::settings::eraseTempFolder(temp));
     EXPECT_FALSE(QFileInfo::exists(mp3));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(mp3).path())) << "the job's folder stays behind";
 }
 
 TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {
@@ -438,9 +503,12 @@ TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     const QString temp = vantrel::settings::ProgramOptions.TempDir;
-    const QString one = temp + QStringLiteral("track.wav.mp3");
-    const QString two = temp + QStringLiteral("track.wav (2).mp3");
-    EXPECT_EQ(writer.burnedFiles, (QStringList{one, two}));
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    const QString one = writer.burnedFiles[0];
+    const QString two = writer.burnedFiles[1];
+    EXPECT_EQ(vantrel::test::inJobFolder(one, temp, QStringLiteral("track.wav.mp3")), one);
+    EXPECT_EQ(vantrel::test::inJobFolder(two, temp, QStringLiteral("track.wav (2).mp3")), two);
+    EXPECT_EQ(QFileInfo(one).path(), QFileInfo(two).path());
     EXPECT_EQ(tracks.Decoded(2).file, two);
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), second);
     EXPECT_NEAR(vantrel::test::probeDuration(one), 2.0, 0.1);
@@ -466,8 +534,11 @@ TEST_F(BurnJobTest, DecodedFileOfAnotherRowIsNeverReplaced) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     EXPECT_EQ(vantrel::test::readFile(decodedBefore), before);
-    EXPECT_EQ(writer.burnedFiles,
-              (QStringList{decodedBefore, temp + QStringLiteral("track.wav (2).mp3")}));
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    EXPECT_EQ(writer.burnedFiles[0], decodedBefore);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(writer.burnedFiles[1], temp, QStringLiteral("track.wav.mp3")),
+        writer.burnedFiles[1]);
     EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(1)), 2.0, 0.1);
 }
 
@@ -500,11 +571,82 @@ TEST_F(BurnJobTest, RunningJobKeepsItsDecodedFileFromAnotherJob) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     const QString temp = vantrel::settings::ProgramOptions.TempDir;
-    EXPECT_EQ(writer.burnedFiles, QStringList{temp + QStringLiteral("track.wav.mp3")});
-    EXPECT_EQ(otherWriter.burnedFiles, QStringList{temp + QStringLiteral("track.wav (2).mp3")});
+    ASSERT_EQ(writer.burnedFiles.size(), 1);
+    ASSERT_EQ(otherWriter.burnedFiles.size(), 1);
+    // Each job decodes into a folder of its own under the name it chose.
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(writer.burnedFiles[0], temp, QStringLiteral("track.wav.mp3")),
+        writer.burnedFiles[0]);
+    EXPECT_EQ(vantrel::test::inJobFolder(otherWriter.burnedFiles[0], temp,
+                                         QStringLiteral("track.wav.mp3")),
+              otherWriter.burnedFiles[0]);
+    EXPECT_NE(writer.burnedFiles[0], otherWriter.burnedFiles[0]);
     EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(0)), 20.0, 0.1);
     EXPECT_NEAR(vantrel::test::probeDuration(otherWriter.burnedFiles.value(0)), 1.0, 0.1);
     otherTranscoder->Shutdown();
+}
+
+// A row kept from before as one not to decode, whose file is MPEG Layer II
+// audio under an MP3's name, is decoded all the same: the disc gets MP3.
+TEST_F(BurnJobTest, UndecodedRowOfLayerTwoAudioIsDecodedAllTheSame) {
+    const QString layer2 = home.scratch() + QStringLiteral("/old.mp3");
+    ASSERT_EQ(vantrel::test::runProgram(
+                  QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:duration=1.5"), QStringLiteral("-c:a"),
+                   QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mp2"), layer2}),
+              0);
+    const QString plain = vantrel::test::makeTone(home.scratch(), QStringLiteral("new.mp3"), 1);
+    vantrel::test::addTrack(tracks, layer2, false);
+    vantrel::test::addTrack(tracks, plain, false);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    EXPECT_EQ(vantrel::test::inJobFolder(writer.burnedFiles[0],
+                                         vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("old.mp3.mp3")),
+              writer.burnedFiles[0]);
+    EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles[0]), 1.5, 0.1);
+    EXPECT_EQ(writer.burnedFiles[1], plain);
+}
+
+// Source names of 254 bytes leave no room for ".mp3", nor for " (2).mp3"
+// when two share a name: the decoded files' names are shortened (whole
+// characters only, é takes two bytes) and the job goes on.
+TEST_F(BurnJobTest, LongSourceNamesAreShortenedForTheirDecodedFiles) {
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral(".wav");
+    const struct {
+        QString folder;
+        QString name;
+    } sources[] = {{QStringLiteral("a"), QString(250, QLatin1Char('n')) + QStringLiteral(".wav")},
+                   {QStringLiteral("a"), accented},
+                   {QStringLiteral("b"), accented}};
+    for (const auto& source : sources) {
+        ASSERT_EQ(QFile::encodeName(source.name).size(), 254);
+        const QString path = vantrel::test::makeTone(home.scratch(source.folder), source.name, 1);
+        ASSERT_FALSE(path.isEmpty());
+        vantrel::test::addTrack(tracks, path, true);
+    }
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
+        << job->StatusText().toStdString();
+    ASSERT_EQ(writer.burnedFiles.size(), 3);
+    const QString endings[] = {QStringLiteral(".mp3"), QStringLiteral(".mp3"),
+                               QStringLiteral(" (2).mp3")};
+    for (int index = 0; index < 3; ++index) {
+        const QString decoded = writer.burnedFiles[index];
+        const QString fileName = QFileInfo(decoded).fileName();
+        SCOPED_TRACE(fileName.toStdString());
+        EXPECT_LE(QFile::encodeName(fileName).size(), 255);
+        EXPECT_GE(QFile::encodeName(fileName).size(), 254);
+        EXPECT_FALSE(fileName.contains(QChar::ReplacementCharacter));
+        ASSERT_TRUE(fileName.endsWith(endings[index]));
+        EXPECT_TRUE(sources[index].name.startsWith(fileName.chopped(endings[index].size())));
+        EXPECT_NEAR(vantrel::test::probeDuration(decoded), 1.0, 0.1);
+    }
 }
 
 } // namespace

@@ -162,7 +162,9 @@ TEST(BurnPlanTest, TheDiscHoldsTheListAsItWasAtBurn) {
         names << name;
         EXPECT_EQ(tracks.CellText(row, TrackColumn::Location), sourceOf.value(name));
         EXPECT_EQ(tracks.CellText(row, TrackColumn::Info), QStringLiteral("1"));
-        EXPECT_EQ(tracks.Decoded(row).file, temp + name + QStringLiteral(".mp3"));
+        const QString decoded = tracks.Decoded(row).file;
+        EXPECT_EQ(vantrel::test::inJobFolder(decoded, temp, name + QStringLiteral(".mp3")),
+                  decoded);
         EXPECT_TRUE(QFileInfo::exists(tracks.Decoded(row).file));
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("four.wav"), QStringLiteral("three.wav"),

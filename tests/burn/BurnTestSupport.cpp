@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "engines/discwriter/ImageWriterSettings.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
@@ -124,6 +125,16 @@ QJsonObject probe(const QString& path) {
 }
 
 } // namespace
+
+QString inJobFolder(const QString& path, const QString& tempFolder, const QString& name) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.path());
+    const bool placed = file.fileName() == name &&
+                        folder.fileName().startsWith(QLatin1String(settings::kJobFolderPrefix)) &&
+                        QDir::cleanPath(folder.path()) == QDir::cleanPath(tempFolder);
+    return placed ? path
+                  : QStringLiteral("%1 (not %2 in a job folder of %3)").arg(path, name, tempFolder);
+}
 
 double probeDuration(const QString& path) {
     const QJsonObject info = probe(path);

@@ -46,6 +46,11 @@ QString makeEndlessWav(const QString& folder, const QString& name);
 int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,
              const QString& formatText = QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n"));
 
+// Where a burn job puts a decoded file: the job's own folder inside the temp
+// folder. Returns `path` when it is `name` in such a folder of `tempFolder`,
+// otherwise a text that says what it is instead (for the failure message).
+QString inJobFolder(const QString& path, const QString& tempFolder, const QString& name);
+
 // Seconds of an audio file by ffprobe; -1 when it cannot be read.
 double probeDuration(const QString& path);
 // One tag of an audio file by ffprobe (format or first stream), "" when absent.

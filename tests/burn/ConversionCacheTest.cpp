@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,26 @@ void damageKeepingSizeAndTime(const QString& path) {
     file.close();
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// The cached MP3 of a track's file name that was used last, as the cache's
+// index records it (each burn decodes into a folder of its own).
+QString lastCachedFile(const QString& temp, const QString& name) {
+    const QJsonArray entries =
+        QJsonDocument::fromJson(
+            vantrel::test::readFile(temp + QStringLiteral("/.vantrel-cache/conversions.json")))
+            .array();
+    QString file;
+    qint64 used = -1;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("file")).toString().endsWith(QLatin1Char('/') + name) &&
+            entry.value(QStringLiteral("used")).toInteger() > used) {
+            used = entry.value(QStringLiteral("used")).toInteger();
+            file = temp + QLatin1Char('/') + entry.value(QStringLiteral("file")).toString();
+        }
+    }
+    return file;
 }
 
 // What one burn of a list did.
@@ -195,7 +218,11 @@ TEST_F(ConversionCacheBurn, ATrackThatChangedIsDecodedAgain) {
              tracks.SetCell(1, TrackColumn::COL_TAG_TITLE, QStringLiteral("A new title"));
          }},
         {"cached file damaged",
-         [temp] { damageKeepingSizeAndTime(temp + QStringLiteral("/alpha.wav.mp3")); },
+         [temp] {
+             const QString cached = lastCachedFile(temp, QStringLiteral("alpha.wav.mp3"));
+             ASSERT_FALSE(cached.isEmpty());
+             damageKeepingSizeAndTime(cached);
+         },
          {}},
     };
     int round = 0;
@@ -213,12 +240,12 @@ TEST_F(ConversionCacheBurn, ATrackThatChangedIsDecodedAgain) {
         const QString copy = vantrel::test::isoExtract(burnt.image, QStringLiteral("alpha.wav.mp3"),
                                                        m_home.scratch(volume));
         EXPECT_NEAR(vantrel::test::probeDuration(copy), 3.0, 0.1);
-        // Changing back to what the first burn had needs the first MP3,
-        // which the changed one replaced: decoded again too, then cached.
+        // Changing back finds the MP3 made before the change still cached.
         if (change.edit) {
             const BurnResult back = burnList(m_sources, m_images, volume + QStringLiteral("B"));
             ASSERT_TRUE(back.finished);
-            EXPECT_EQ(back.decoded, QStringList{QStringLiteral("alpha.wav")});
+            EXPECT_TRUE(back.decoded.isEmpty()) << back.decoded.join(QLatin1Char(','));
+            EXPECT_EQ(back.fromCache, 3);
         }
     }
 }

@@ -187,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"one.wav", 10, true, kCbr320ListTags},
                                     {"two cover.mp3", 8, false, kCbr128CopyTags},
                                     {"three.ogg", 9, true, kCbr192CopyTags},
-                                    {"four.mp3", 6, true, kCbr128CopyTags}}}),
+                                    {"four.mp3", 6, true, kCbr128CopyTags},
+                                    // Decoded, its MP3 carries the cover along.
+                                    {"five cover.mp3", 7, true, kCbr128CopyTags}}}),
     [](const ::testing::TestParamInfo<EstimateCase>& info) {
         return std::string(info.param.label);
     });

@@ -231,8 +231,10 @@ TEST(MainWindowBurn, DeleteKeyWhileAJobRunsLeavesTheDiscAsTheListWasAtBurn) {
                 2.0, 0.1);
     ASSERT_EQ(tracks.Rows(), 1);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), paths.at(2));
-    EXPECT_EQ(tracks.Decoded(1).file,
-              vantrel::settings::ProgramOptions.TempDir + QStringLiteral("c.wav.mp3"));
+    const QString decoded = tracks.Decoded(1).file;
+    EXPECT_EQ(vantrel::test::inJobFolder(decoded, vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("c.wav.mp3")),
+              decoded);
 }
 
 // The countdown's power-off closes the main window from inside the Burn

@@ -357,8 +357,13 @@ TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
         << lblCurrent->text();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_LT(shown.first(), 50);
-    EXPECT_EQ(recording->burnedFiles, (QStringList{temp + QStringLiteral("one.wav.mp3"),
-                                                   temp + QStringLiteral("two.wav.mp3")}));
+    ASSERT_EQ(recording->burnedFiles.size(), 2);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(recording->burnedFiles[0], temp, QStringLiteral("one.wav.mp3")),
+        recording->burnedFiles[0]);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(recording->burnedFiles[1], temp, QStringLiteral("two.wav.mp3")),
+        recording->burnedFiles[1]);
     for (const QString& mp3 : recording->burnedFiles) {
         EXPECT_NEAR(vantrel::test::probeDuration(mp3), 20.0, 0.2) << mp3.toStdString();
     }

@@ -418,7 +418,9 @@ TEST_F(TagsEditorTest, BothVersionsTakeTheId3v1ValueWhereId3v2HasNone) {
     EXPECT_EQ(first(read["v2"].toObject(), "TCON"), "Jazz");
 }
 
-TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndStillDone) {
+// A file of a tag's size holds no audio: it is left alone, and the window
+// says so instead of "Done.".
+TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndSaysWhy) {
     QByteArray bytes(128, '\0');
     bytes.replace(0, 3, "TAG");
     const QString path = writeFile(dir.filePath(QStringLiteral("tiny.mp3")), bytes);
@@ -429,7 +431,8 @@ TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndStillDone) {
     apply(window);
     EXPECT_EQ(readFile(path), bytes);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, QStringLiteral("Done."));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Nothing was written.")))
+        << shown[0].text.toStdString();
 }
 
 TEST_F(TagsEditorTest, ChoosingAnotherVersionReloadsTheFile) {

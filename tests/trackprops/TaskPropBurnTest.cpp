@@ -200,8 +200,10 @@ TEST(TaskPropBurnTest, AWindowLeftOpenThroughABurnFollowsTheDecodedFile) {
         ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
             << burner.findChild<QLabel*>(QStringLiteral("lblCurrent"))->text().toStdString();
     }
-    const QString decoded = vantrel::settings::ProgramOptions.TempDir + "song.wav.mp3";
-    ASSERT_EQ(tracks.Decoded(1).file, decoded);
+    // In the folder of the job's own inside the temp folder.
+    const QString decoded = tracks.Decoded(1).file;
+    ASSERT_TRUE(decoded.startsWith(vantrel::settings::ProgramOptions.TempDir));
+    ASSERT_TRUE(decoded.endsWith(QStringLiteral("/song.wav.mp3")));
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
     EXPECT_EQ(lblSource->toPlainText(), wav);
     EXPECT_TRUE(chkDecode->isChecked());

@@ -41,6 +41,9 @@ public:
     virtual bool finish() = 0;
     // Closes the file without completing it (the caller deletes it).
     virtual void abort() = 0;
+    // The source's picture, for a format that carries one into its tags;
+    // given before open(). Others leave it.
+    virtual void setCoverArt(const CoverArt& cover) { (void)cover; }
 
     WriterFailure failure() const { return m_failure; }
     QString errorString() const { return m_error; }

@@ -1,6 +1,7 @@
 #include "engines/transcode/ConversionJob.h"
 
 #include "engines/common/AudioDecoder.h"
+#include "engines/common/PictureSize.h"
 #include "engines/loudness/GainStage.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/SafeFile.h"
@@ -153,6 +154,11 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
         return result;
     }
     const AudioTags tags = settings.copySourceTags ? decoder.info().tags : settings.tags;
+    // The picture is no tag a user types: it goes along either way, unless
+    // it is larger than the players the output is made for can take.
+    if (coverFits(decoder.info().cover, settings.coverMaxBytes, settings.coverMaxPixels)) {
+        writer->setCoverArt(decoder.info().cover);
+    }
     if (!writer->open(output.path(), format, tags)) {
         writer->abort();
         return failed(errorNumberOf(writer->failure()), writer->errorString());

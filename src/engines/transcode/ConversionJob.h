@@ -24,6 +24,9 @@ struct ConversionSettings {
     int mp3Quality = 2;
     int mp3SampleRate = 0;
     bool mp3Id3v1 = true;
+    // The largest cover the output carries (bytes; pixels each way); 0: any.
+    int coverMaxBytes = 0;
+    int coverMaxPixels = 0;
     int wavSampleRate = 44100;
     int wavBitsPerSample = 16;
     int wavChannels = 2;

@@ -37,6 +37,8 @@ ConversionSettings FfmpegTranscodeEngine::snapshot() const {
     s.mp3Quality = Mp3Quality;
     s.mp3SampleRate = Mp3SampleRate;
     s.mp3Id3v1 = Mp3Id3v1;
+    s.coverMaxBytes = CoverMaxBytes;
+    s.coverMaxPixels = CoverMaxPixels;
     s.wavSampleRate = WavSampleRate;
     s.wavBitsPerSample = WavBitsPerSample;
     s.wavChannels = WavChannels;

@@ -92,7 +92,7 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
                     QStringLiteral("Cannot create \"%1\": %2.")
                         .arg(path, platform::describeWriteErrno(m_file.lastErrno())));
     }
-    const QByteArray id3v2 = buildId3v2Tag(tags, m_userTexts);
+    const QByteArray id3v2 = buildId3v2Tag(tags, m_userTexts, m_cover);
     if (!m_file.write(id3v2.constData(), std::size_t(id3v2.size()))) {
         return writeFailed();
     }

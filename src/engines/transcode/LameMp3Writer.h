@@ -30,6 +30,8 @@ public:
     // TXXX frames of the ID3v2 tag (ReplayGain values of a levelled file).
     void setUserTexts(std::vector<std::pair<QString, QString>> texts) override;
     bool open(const QString& path, const PcmFormat& format, const AudioTags& tags) override;
+    // Goes into the ID3v2 tag as the front cover (APIC).
+    void setCoverArt(const CoverArt& cover) override { m_cover = cover; }
     bool write(const char* data, qint64 bytes) override;
     bool finish() override;
     void abort() override;
@@ -47,6 +49,7 @@ private:
     std::vector<std::pair<QString, QString>> m_userTexts;
     std::int64_t m_audioStart = 0;
     std::vector<unsigned char> m_buffer;
+    CoverArt m_cover;
 };
 
 } // namespace vantrel::engines

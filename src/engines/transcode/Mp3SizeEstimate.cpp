@@ -113,7 +113,7 @@ Mp3SizeEstimate estimateMp3Size(const Mp3SizeRequest& request) {
         typical.trackPeak = 0.5;
         texts = replayGainTexts(typical);
     }
-    estimate.bytes += buildId3v2Tag(request.tags, texts).size();
+    estimate.bytes += buildId3v2Tag(request.tags, texts, request.cover).size();
     if (request.id3v1 && !request.tags.isEmpty()) {
         estimate.bytes += buildId3v1Tag(request.tags).size();
     }

@@ -19,6 +19,7 @@ struct Mp3SizeRequest {
     bool id3v1 = true;         // an ID3v1 block closes the file when there are tags
     bool levelled = false;     // loudness levelling adds its ReplayGain texts
     AudioTags tags;            // the tags the file will carry
+    CoverArt cover;            // the picture its ID3v2 tag will carry
 };
 
 struct Mp3SizeEstimate {

@@ -245,12 +245,13 @@ QByteArray fixedLatin1(const QString& text, int width) {
 } // namespace
 
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding) {
-    return buildId3v2Tag(tags, {}, padding);
+    return buildId3v2Tag(tags, {}, CoverArt{}, padding);
 }
 
 QByteArray buildId3v2Tag(const AudioTags& tags,
-                         const std::vector<std::pair<QString, QString>>& userTexts, int padding) {
-    if (tags.isEmpty() && userTexts.empty()) {
+                         const std::vector<std::pair<QString, QString>>& userTexts,
+                         const CoverArt& cover, int padding) {
+    if (tags.isEmpty() && userTexts.empty() && cover.isEmpty()) {
         return {};
     }
     QByteArray frames;
@@ -268,6 +269,13 @@ QByteArray buildId3v2Tag(const AudioTags& tags,
     appendComment(frames, tags.comment);
     for (const auto& [description, value] : userTexts) {
         appendUserText(frames, description, value);
+    }
+    if (!cover.isEmpty()) {
+        constexpr char kFrontCover = 3;
+        QByteArray body(1, '\0'); // Latin-1: the description is empty
+        body.append(cover.mimeType).append('\0').append(kFrontCover).append('\0');
+        body.append(cover.data);
+        appendFrame(frames, "APIC", body);
     }
     frames.append(padding, '\0');
 

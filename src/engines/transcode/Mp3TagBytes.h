@@ -17,10 +17,11 @@ namespace vantrel::engines {
 // editor can grow it in place. Empty when every tag is empty.
 QByteArray buildId3v2Tag(const AudioTags& tags, int padding = 1024);
 // The same with a TXXX frame for each free-form text (description, value),
-// after the others; a tag is written when there are texts even without tags.
+// after the others, and the source's picture as an APIC frame (front cover,
+// its MIME type, no description) last; texts or a picture alone make a tag.
 QByteArray buildId3v2Tag(const AudioTags& tags,
                          const std::vector<std::pair<QString, QString>>& userTexts,
-                         int padding = 1024);
+                         const CoverArt& cover = {}, int padding = 1024);
 
 // The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
 QByteArray buildId3v1Tag(const AudioTags& tags);

@@ -79,6 +79,10 @@ public:
     int Mp3SampleRate = 0;
     // An ID3v1 block after the audio, beside the ID3v2.3 tag in front.
     bool Mp3Id3v1 = true;
+    // The source's cover goes into the output only within these limits
+    // (bytes; pixels each way; 0: no limit): some players stop on a larger one.
+    int CoverMaxBytes = 0;
+    int CoverMaxPixels = 0;
     int WavSampleRate = 44100;
     short WavBitsPerSample = 16; // 8 or 16
     short WavChannels = 2;       // 1 mono, 2 stereo

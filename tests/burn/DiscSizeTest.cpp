@@ -188,8 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"two cover.mp3", 8, false, kCbr128CopyTags},
                                     {"three.ogg", 9, true, kCbr192CopyTags},
                                     {"four.mp3", 6, true, kCbr128CopyTags},
-                                    // Decoded, its MP3 carries the cover along.
-                                    {"five cover.mp3", 7, true, kCbr128CopyTags}}}),
+                                    // Decoded, its MP3 carries the cover along. An MP3
+                                    // source's play time by its headers holds the
+                                    // encoder's delay and padding too (two frames,
+                                    // under 0.3 % of 20 s).
+                                    {"five cover.mp3", 20, true, kCbr128CopyTags}}}),
     [](const ::testing::TestParamInfo<EstimateCase>& info) {
         return std::string(info.param.label);
     });

@@ -115,12 +115,14 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
     tracks::guarded([this] { resize(760, 540); });
-    // 8. The options window, loaded hidden: its GetOptions loads the options
-    // and applies the display options they carry. The first start lays out
-    // the settings key tree and the installer's values.
+    // 8. The settings, read from the store without building the options
+    // window (made when first opened), and the display options they carry.
+    // The first start lays out the settings key tree and the installer's
+    // values.
     tracks::guarded([] { settings::ensureApplicationKeys(); });
     tracks::guarded([] { settings::installOpenFolderMemory(); });
-    tracks::guarded([this] { LoadOptionsWindow(); });
+    settings::loadProgramOptions(settings::ProgramOptions);
+    ApplyDisplayOptions();
     tracks::guarded([this] { m_taskProps = new trackprops::TaskPropWindows(*m_tracks, this); });
     // The program home holds its own copy of the end-of-job sound, which is
     // where the options point by default.
@@ -509,6 +511,13 @@ void frmMain::LoadOptionsWindow() {
     };
     // Its GetOptions loads the settings and applies the display options.
     m_options = new options::frmOptions(std::move(host), this);
+}
+
+options::frmOptions* frmMain::Options() {
+    if (!m_options && !tracks::programFlags().Closing) {
+        LoadOptionsWindow();
+    }
+    return m_options;
 }
 
 void frmMain::DisplayTitle() {

@@ -129,10 +129,11 @@ public:
     int SpeedPosition() const;
     burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
 
-    // The open track properties windows, and the options window (loaded
-    // hidden at start-up until the shutdown unloads it).
+    // The open track properties windows, and the options window (made when
+    // first asked for, then kept hidden until the shutdown unloads it; none
+    // once the program closes).
     trackprops::TaskPropWindows* TaskProps() const { return m_taskProps; }
-    options::frmOptions* Options() const { return m_options; }
+    options::frmOptions* Options();
 
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();

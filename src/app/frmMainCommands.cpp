@@ -137,24 +137,29 @@ void frmMain::BuildMenus() {
     };
     const QString spaces7(7, QLatin1Char(' '));
 
-    QMenu* file = top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(271), true);
+    QMenu* file =
+        top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(tracks::Line::FileMenu), true);
     addMenuItem(file, QStringLiteral("Savetrackslist"), QStringLiteral("&Save tracks list"), 19);
     addMenuItem(file, QStringLiteral("Opentrackslist"), QStringLiteral("&Open tracks list"), 20);
     addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("AddAudio"), tracks::MenuCaption(295) + spaces7, 2);
-    addMenuItem(file, QStringLiteral("Edit"), tracks::MenuCaption(272), 3);
-    addMenuItem(file, QStringLiteral("Remove"), tracks::MenuCaption(14), 4);
+    addMenuItem(file, QStringLiteral("AddAudio"),
+                tracks::MenuCaption(tracks::Line::AddAudioFiles) + spaces7, 2);
+    addMenuItem(file, QStringLiteral("Edit"), tracks::MenuCaption(tracks::Line::EditMenu), 3);
+    addMenuItem(file, QStringLiteral("Remove"), tracks::MenuCaption(tracks::Line::Remove), 4);
     addMenuSeparator(file);
     addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("Exit"), tracks::MenuCaption(278), -1);
+    addMenuItem(file, QStringLiteral("Exit"), tracks::MenuCaption(tracks::Line::Exit), -1);
 
-    QMenu* edit = top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(272), true);
-    addMenuItem(edit, QStringLiteral("MoveUp"), tracks::MenuCaption(55), 0);
-    addMenuItem(edit, QStringLiteral("MoveDown"), tracks::MenuCaption(56), 1);
+    QMenu* edit =
+        top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(tracks::Line::EditMenu), true);
+    addMenuItem(edit, QStringLiteral("MoveUp"), tracks::MenuCaption(tracks::Line::MoveUp), 0);
+    addMenuItem(edit, QStringLiteral("MoveDown"), tracks::MenuCaption(tracks::Line::MoveDown), 1);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("RenameFile"), tracks::MenuCaption(288), 5);
+    addMenuItem(edit, QStringLiteral("RenameFile"), tracks::MenuCaption(tracks::Line::RenameFile),
+                5);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77), 6);
+    addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(tracks::Line::SetVolumeId),
+                6);
     addMenuItem(edit, QStringLiteral("DiscNames"), QStringLiteral("Names on the disc..."), -1);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
@@ -165,29 +170,39 @@ void frmMain::BuildMenus() {
     addMenuSeparator(tools);
     addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), QStringLiteral("Print"), 18);
 
-    QMenu* options = top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(120), true);
-    addMenuItem(options, QStringLiteral("General"), tracks::MenuCaption(130), 7);
-    addMenuItem(options, QStringLiteral("Events"), tracks::MenuCaption(195), 8);
-    addMenuItem(options, QStringLiteral("MP3Format"), tracks::MenuCaption(219), 9);
+    QMenu* options =
+        top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(tracks::Line::Options), true);
+    addMenuItem(options, QStringLiteral("General"), tracks::MenuCaption(tracks::Line::General), 7);
+    addMenuItem(options, QStringLiteral("Events"), tracks::MenuCaption(tracks::Line::Events), 8);
+    addMenuItem(options, QStringLiteral("MP3Format"), tracks::MenuCaption(tracks::Line::Mp3), 9);
     addMenuSeparator(options);
-    addMenuItem(options, QStringLiteral("View"), tracks::MenuCaption(287), 10);
+    addMenuItem(options, QStringLiteral("View"), tracks::MenuCaption(tracks::Line::View), 10);
 
-    QMenu* help = top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(274), true);
-    addMenuItem(help, QStringLiteral("HelpTopic"), tracks::MenuCaption(281), 11);
-    addMenuItem(help, QStringLiteral("Support"), tracks::MenuCaption(282), -1);
+    QMenu* help =
+        top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(tracks::Line::HelpMenu), true);
+    addMenuItem(help, QStringLiteral("HelpTopic"), tracks::MenuCaption(tracks::Line::HelpTopics),
+                11);
+    addMenuItem(help, QStringLiteral("Support"), tracks::MenuCaption(tracks::Line::Support), -1);
     addMenuSeparator(help);
-    addMenuItem(help, QStringLiteral("About"), tracks::MenuCaption(292), -1);
+    addMenuItem(help, QStringLiteral("About"), tracks::MenuCaption(tracks::Line::About), -1);
 
-    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(274), false);
-    addMenuItem(rightClick, QStringLiteral("RCEdit"), tracks::MenuCaption(272), 3);
-    addMenuItem(rightClick, QStringLiteral("RCRemove"), tracks::MenuCaption(14), 4);
+    QMenu* rightClick =
+        top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
+    addMenuItem(rightClick, QStringLiteral("RCEdit"), tracks::MenuCaption(tracks::Line::EditMenu),
+                3);
+    addMenuItem(rightClick, QStringLiteral("RCRemove"), tracks::MenuCaption(tracks::Line::Remove),
+                4);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), tracks::MenuCaption(288), 5);
+    addMenuItem(rightClick, QStringLiteral("RCRenameFile"),
+                tracks::MenuCaption(tracks::Line::RenameFile), 5);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCAdd"), tracks::MenuCaption(295), 2);
+    addMenuItem(rightClick, QStringLiteral("RCAdd"),
+                tracks::MenuCaption(tracks::Line::AddAudioFiles), 2);
 
-    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(274), false);
-    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), tracks::MenuCaption(295), 2);
+    QMenu* emptyClick =
+        top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
+    addMenuItem(emptyClick, QStringLiteral("RCEAdd"),
+                tracks::MenuCaption(tracks::Line::AddAudioFiles), 2);
 }
 
 void frmMain::BuildTopToolbar() {
@@ -358,8 +373,8 @@ void frmMain::OpenTrackProperties() {
 }
 
 void frmMain::OpenOptions(const QString& page) {
-    if (m_options) {
-        m_options->ShowPage(page);
+    if (options::frmOptions* window = Options()) {
+        window->ShowPage(page);
     }
 }
 

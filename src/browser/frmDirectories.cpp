@@ -80,7 +80,7 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
     : QDialog(owner), m_tracks(tracks), m_player(player), m_owner(owner) {
     setObjectName(QStringLiteral("frmDirectories"));
     // 1. Caption, captions, progress bar hidden, the display settings.
-    setWindowTitle(tracks::TransLine(295));
+    setWindowTitle(tracks::TransLine(tracks::Line::AddAudioFiles));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
     m_display.hkey = settings::RootKey::LocalMachine;
@@ -143,7 +143,7 @@ void frmDirectories::BuildControls() {
     tlbrDrive = new QToolBar(picHolderTop);
     tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
     tlbrDrive->setIconSize(QSize(24, 24));
-    auto* band = new QLabel(tracks::TransLine(300), tlbrDrive);
+    auto* band = new QLabel(tracks::TransLine(tracks::Line::BrowserPath), tlbrDrive);
     tlbrDrive->addWidget(band);
     m_cboDrv = new QComboBox(tlbrDrive);
     m_cboDrv->setObjectName(QStringLiteral("cboDrv"));
@@ -168,13 +168,13 @@ void frmDirectories::BuildControls() {
         m_navigation.append(action);
         return action;
     };
-    button("go-previous", tracks::TransLine(302));
-    button("go-next", tracks::TransLine(303));
+    button("go-previous", tracks::TransLine(tracks::Line::Back));
+    button("go-next", tracks::TransLine(tracks::Line::Forward));
     m_navigation.append(tlbrTop->addSeparator());
     button("go-up", QStringLiteral("One step up"));
     m_navigation.append(tlbrTop->addSeparator());
-    button("media-seek-forward", tracks::TransLine(305))->setCheckable(true);
-    button("emblem-favorite", tracks::TransLine(306))->setCheckable(true);
+    button("media-seek-forward", tracks::TransLine(tracks::Line::FastMode))->setCheckable(true);
+    button("emblem-favorite", tracks::TransLine(tracks::Line::Favourites))->setCheckable(true);
     top->addWidget(tlbrTop);
     layout->addWidget(picHolderTop);
 
@@ -223,10 +223,10 @@ void frmDirectories::BuildControls() {
     m_lblPos->setStyleSheet(QStringLiteral("color: grey;"));
     strip->addWidget(m_lblPos);
     strip->addStretch(1);
-    cmdClose = new QPushButton(tracks::TransLine(321), picDown);
+    cmdClose = new QPushButton(tracks::TransLine(tracks::Line::Close), picDown);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
-    cmdAdd = new QPushButton(tracks::TransLine(320), picDown);
+    cmdAdd = new QPushButton(tracks::TransLine(tracks::Line::AddToList), picDown);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setAutoDefault(false);
     QFont bold = cmdAdd->font();
@@ -380,7 +380,7 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
             name->setIcon(icons.icon(QFileInfo(entry.full)));
         }
         if (entry.isFolder) {
-            AddCell(row, ColTime, tracks::TransLine(317), qint64(-1));
+            AddCell(row, ColTime, tracks::TransLine(tracks::Line::Folder), qint64(-1));
             AddCell(row, ColSize, QString(), qint64(-1));
         } else {
             m_timeItems.append(AddCell(row, ColTime, QString(), qint64(0)));
@@ -428,7 +428,8 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
     m_progress->hide();
     m_sortTag = QStringLiteral("DESC");
     SortStep(m_listingSortColumn);
-    m_status->setText(QString::number(files.size()) + QLatin1Char(' ') + tracks::TransLine(315));
+    m_status->setText(QString::number(files.size()) + QLatin1Char(' ') +
+                      tracks::TransLine(tracks::Line::Files));
     m_busy = false;
     if (record) {
         m_history.record(path, false);
@@ -601,7 +602,7 @@ void frmDirectories::cmdAdd_Click() {
         selected.append(index.row());
     }
     if (selected.isEmpty()) {
-        tracks::ShowInfoMessage(tracks::TransLine(330), false, this);
+        tracks::ShowInfoMessage(tracks::TransLine(tracks::Line::SelectFilesFirst), false, this);
         return;
     }
     std::sort(selected.begin(), selected.end());

@@ -32,11 +32,11 @@ frmTurnOff::frmTurnOff(std::function<void()> closeProgram, QWidget* owner)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdTurnOffNow->setObjectName(QStringLiteral("cmdTurnOffNow"));
 
-    setWindowTitle(tracks::TransLine(357));
-    lblStatus->setText(tracks::TransLine(358));
-    lblSeconds->setText(tracks::TransLine(359));
-    cmdCancel->setText(tracks::TransLine(11));
-    cmdTurnOffNow->setText(tracks::TransLine(360));
+    setWindowTitle(tracks::TransLine(tracks::Line::TurnOffComputerTitle));
+    lblStatus->setText(tracks::TransLine(tracks::Line::ShutdownIn));
+    lblSeconds->setText(tracks::TransLine(tracks::Line::Seconds));
+    cmdCancel->setText(tracks::TransLine(tracks::Line::Cancel));
+    cmdTurnOffNow->setText(tracks::TransLine(tracks::Line::ShutdownNow));
     lblApplInfo->setText(platform::kProductTitle);
     QFont small = lblApplInfo->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

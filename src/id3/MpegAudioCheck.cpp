@@ -2,9 +2,9 @@
 
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
+#include "id3/MpegFrameHeader.h"
 #include "id3/TagFile.h"
 
-#include <array>
 #include <optional>
 
 namespace vantrel::id3 {
@@ -15,50 +15,6 @@ namespace {
 // few kilobytes of junk there, and a longer search only finds chance bytes.
 constexpr qint64 kSearchLength = 256 * 1024;
 constexpr qint64 kId3v1Size = 128;
-
-struct FrameHeader {
-    int version = 0; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5 (the header's own bits)
-    int layer = 0;   // 1, 2 or 3
-    int sampleRateIndex = 0;
-    qint64 length = 0;
-};
-
-std::optional<FrameHeader> parseHeader(const unsigned char* b) {
-    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) {
-        return std::nullopt;
-    }
-    const int version = (b[1] >> 3) & 3;
-    const int layerBits = (b[1] >> 1) & 3;
-    const int bitrateIndex = b[2] >> 4;
-    const int rateIndex = (b[2] >> 2) & 3;
-    if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
-        rateIndex == 3) {
-        return std::nullopt;
-    }
-    const int layer = 4 - layerBits;
-    static constexpr std::array<std::array<int, 15>, 5> kBitrates = {{
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 I
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 II
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG-1 III
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG-2 I
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2 II, III
-    }};
-    static constexpr std::array<int, 3> kRates = {44100, 48000, 32000};
-    const bool mpeg1 = version == 3;
-    const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
-    const qint64 bitrate = qint64(kBitrates[table][bitrateIndex]) * 1000;
-    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
-    const int padding = (b[2] >> 1) & 1;
-    qint64 length = 0;
-    if (layer == 1) {
-        length = (12 * bitrate / rate + padding) * 4;
-    } else if (layer == 3 && !mpeg1) {
-        length = 72 * bitrate / rate + padding;
-    } else {
-        length = 144 * bitrate / rate + padding;
-    }
-    return FrameHeader{version, layer, rateIndex, length};
-}
 
 struct Signature {
     QByteArray bytes;
@@ -120,7 +76,7 @@ MpegAudioFinding findMpegAudio(const TagFile& file) {
         }
     }
     const QByteArray data = file.readAt(start, qMin(kSearchLength, audioEnd - start));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     for (qsizetype at = 0; at < data.size(); ++at) {
         if (start + at == tagStart && tagEnd > tagStart) {
             // A tag behind junk: its frames are no audio.
@@ -130,18 +86,17 @@ MpegAudioFinding findMpegAudio(const TagFile& file) {
         if (at + 4 > data.size()) {
             continue;
         }
-        const std::optional<FrameHeader> first = parseHeader(bytes + at);
+        const std::optional<MpegFrameHeader> first = parseMpegFrameHeader(bytes + at);
         if (!first) {
             continue;
         }
-        const qint64 next = at + first->length;
+        const qint64 next = at + first->frameBytes;
         if (start + next == audioEnd) {
             return {{}, first->layer};
         }
         if (next + 4 <= data.size()) {
-            const std::optional<FrameHeader> second = parseHeader(bytes + next);
-            if (second && second->version == first->version && second->layer == first->layer &&
-                second->sampleRateIndex == first->sampleRateIndex) {
+            const std::optional<MpegFrameHeader> second = parseMpegFrameHeader(bytes + next);
+            if (second && sameMpegStream(*first, *second)) {
                 return {{}, first->layer};
             }
         }

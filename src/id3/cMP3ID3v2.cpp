@@ -3,13 +3,12 @@
 #include "id3/FileRebuild.h"
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
+#include "id3/Id3v2Layout.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
 #include "id3/MpegAudioCheck.h"
 #include "id3/RecordingDate.h"
 #include "id3/TagFile.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr const char* kClassName = "cMP3ID3v2";
 constexpr qint64 kRoomUnit = 2048;
-constexpr qint64 kHeaderSize = 10;
 
 [[noreturn]] void raise(qint32 number, const QString& description) {
     throw Id3Error(number, description, errorSource(kClassName));
@@ -78,7 +76,7 @@ void cMP3ID3v2::setMP3File(const QString& path) {
         return;
     }
     // readAt never reads past the end, so a size beyond it costs nothing.
-    const QByteArray body = file.readAt(tag->offset + kHeaderSize, tag->size);
+    const QByteArray body = file.readAt(tag->offset + kTagHeaderSize, tag->size);
     file.close();
     for (const RawFrame& frame : parseFrames(*tag, body)) {
         if (frame.undecoded) {
@@ -384,39 +382,17 @@ QString cMP3ID3v2::GenreName(int genre) {
 QByteArray cMP3ID3v2::TagImage() const {
     // A version 2.4 tag stays one: its frames (TDRC, TSOP...) mean nothing
     // to a version 2.3 reader. Version 2.2 becomes 2.3, as its IDs did.
-    const bool version4 = m_TagVersion == 4;
-    qsizetype length = 14;
-    for (const FrameSlot& slot : m_frames) {
-        for (const QByteArray& content : slot.contents) {
-            length += 10 + content.size();
-        }
-    }
-    for (const QByteArray& frame : m_undecodedFrames) {
-        length += frame.size();
-    }
-    QByteArray image("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
-    if (version4) {
-        image[3] = '\x04';
-    }
-    image.reserve(length);
-    const auto appendFrame = [&image, version4](const QByteArray& id, const QByteArray& content) {
-        image += id;
-        if (version4) {
-            image += syncsafeBytes(static_cast<quint32>(content.size()));
-        } else {
-            char size[4];
-            qToBigEndian(static_cast<quint32>(content.size()), size);
-            image.append(size, 4);
-        }
-        image.append(2, '\0');
-        image += content;
+    const int version = m_TagVersion == 4 ? 4 : 3;
+    QByteArray image = tagHeader(0, version);
+    const auto appendFrame = [&image, version](const QByteArray& id, const QByteArray& content) {
+        image += frameBytes(id, content, version);
     };
     bool dateWritten = false;
     for (const FrameSlot& slot : m_frames) {
         if (slot.id.contains("ID3")) {
             continue;
         }
-        if (version4 && (slot.id == "TYER" || slot.id == "TDAT" || slot.id == "TIME")) {
+        if (version == 4 && (slot.id == "TYER" || slot.id == "TDAT" || slot.id == "TIME")) {
             // Version 2.4 holds the date in one frame, where its first part was.
             if (!dateWritten) {
                 dateWritten = true;
@@ -450,7 +426,7 @@ void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
     // The size field holds 28 bits; a bigger tag would wrap and wreck the file.
-    constexpr qint64 kLargestRoom = kHeaderSize + 0x0FFFFFFF;
+    constexpr qint64 kLargestRoom = kTagHeaderSize + 0x0FFFFFFF;
     if (imageSize > kLargestRoom) {
         throw Id3Error(kErrorTagTooLarge,
                        QStringLiteral("The tag of %1 would take %2 bytes; an ID3v2 tag holds at "
@@ -470,7 +446,7 @@ void cMP3ID3v2::Update() {
         if (imageSize < room) {
             // In place, over the whole room: the old tag's bytes behind the
             // new frames are zeroed, so that nothing removed stays readable.
-            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kHeaderSize)));
+            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kTagHeaderSize)));
             image.append(room - imageSize, '\0');
             file.writeAt(tag->offset, image);
             file.sync();
@@ -479,7 +455,7 @@ void cMP3ID3v2::Update() {
         }
     }
     const qint64 newRoom = std::min((imageSize / kRoomUnit) * kRoomUnit + kRoomUnit, kLargestRoom);
-    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kHeaderSize)));
+    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kTagHeaderSize)));
     image.append(newRoom - imageSize, '\0');
     // The new room goes where the old tag was, so a tag found after other
     // bytes never lands on top of them.

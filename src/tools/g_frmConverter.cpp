@@ -8,6 +8,8 @@
 #include "settings/ProgramOptions.h"
 #include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
 #include "ui/ProgramColours.h"
 #include "ui/ProgramMessage.h"
 
@@ -74,12 +76,6 @@ void addRow(QWidget* panel, const QString& label, QWidget* field) {
     grid->addWidget(field, row, 1);
 }
 
-const QStringList kMp3Bitrates = {
-    QStringLiteral("32"),  QStringLiteral("40"),  QStringLiteral("48"),  QStringLiteral("56"),
-    QStringLiteral("64"),  QStringLiteral("80"),  QStringLiteral("96"),  QStringLiteral("112"),
-    QStringLiteral("128"), QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("224"),
-    QStringLiteral("256"), QStringLiteral("320")};
-
 } // namespace
 
 g_frmConverter::g_frmConverter(QWidget* owner)
@@ -102,18 +98,9 @@ g_frmConverter::g_frmConverter(QWidget* owner)
       cboChannelsWAV(makeList(fraWAV, "cboChannelsWAV",
                               {QStringLiteral("Mono"), QStringLiteral("Stereo")},
                               QStringLiteral("Stereo"))),
-      fraMP3(makePanel(this, "fraMP3")),
-      cboMP3Bit(makeList(fraMP3, "cboMP3Bit", kMp3Bitrates, QStringLiteral("128"))),
-      chkMP3VBR(new QCheckBox(QStringLiteral("VBR"), fraMP3)),
-      cboQualityMP3(
-          makeList(fraMP3, "cboQualityMP3",
-                   {QStringLiteral("very high"), QStringLiteral("pretty high"),
-                    QStringLiteral("high"), QStringLiteral("almost high"), QStringLiteral("middle"),
-                    QStringLiteral("less then middle"), QStringLiteral("almost low"),
-                    QStringLiteral("pretty low"), QStringLiteral("ground")},
-                   QStringLiteral("very high"))),
-      cboMP3VBRBit(makeList(fraMP3, "cboMP3VBRBit", kMp3Bitrates, QStringLiteral("128"))),
-      fraWMA(makePanel(this, "fraWMA")), cboWMACodecs(makeList(fraWMA, "cboWMACodecs", {}, {})),
+      fraMP3(makePanel(this, "fraMP3")), cboMP3Bit(nullptr), chkMP3VBR(nullptr),
+      cboQualityMP3(nullptr), cboMP3VBRBit(nullptr), fraWMA(makePanel(this, "fraWMA")),
+      cboWMACodecs(makeList(fraWMA, "cboWMACodecs", {}, {})),
       cboWMAFormat(makeList(fraWMA, "cboWMAFormat", {}, {})), fraOGG(makePanel(this, "fraOGG")),
       ptnQualityOGG(new QRadioButton(QStringLiteral("Quality:"), fraOGG)),
       sldOGG(new QScrollBar(Qt::Horizontal, fraOGG)), lblOggQuality(new QLabel(fraOGG)),
@@ -148,7 +135,6 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     cmdSource->setObjectName(QStringLiteral("cmdSource"));
     txtDest->setObjectName(QStringLiteral("txtDest"));
     cmdDest->setObjectName(QStringLiteral("cmdDest"));
-    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
     ptnQualityOGG->setObjectName(QStringLiteral("ptnQualityOGG"));
     sldOGG->setObjectName(QStringLiteral("sldOGG"));
     optOggBit->setObjectName(QStringLiteral("optOggBit"));
@@ -168,10 +154,16 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     addRow(fraWAV, QStringLiteral("Bitrate:"), cboBitrateWAV);
     addRow(fraWAV, QStringLiteral("Samples:"), cboSamplesWAV);
     addRow(fraWAV, QStringLiteral("Channels:"), cboChannelsWAV);
-    addRow(fraMP3, QStringLiteral("Bitrate:"), cboMP3Bit);
-    addRow(fraMP3, QString(), chkMP3VBR);
-    addRow(fraMP3, QStringLiteral("VBR:"), cboQualityMP3);
-    addRow(fraMP3, QStringLiteral("Max VBR:"), cboMP3VBRBit);
+    auto* format = new tracks::Mp3FormatEditor(fraMP3);
+    cboMP3Bit = format->bitrateList();
+    chkMP3VBR = format->vbrBox();
+    cboQualityMP3 = format->qualityList();
+    cboMP3VBRBit = format->maxVbrBitrateList();
+    addRow(fraMP3, QString(), format);
+    // A converted file starts from 128 kbit/s, VBR at the best quality.
+    tracks::SelectBitrate(cboMP3Bit, 128);
+    tracks::SelectBitrate(cboMP3VBRBit, 128);
+    cboQualityMP3->setCurrentIndex(0);
     chkMP3VBR->setChecked(true);
     addRow(fraWMA, QStringLiteral("Codec:"), cboWMACodecs);
     addRow(fraWMA, QStringLiteral("Format:"), cboWMAFormat);

@@ -6,6 +6,8 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
 #include "tracks/Translation.h"
 #include "ui/Mp3BitrateList.h"
 
@@ -103,7 +105,7 @@ frmTaskProp::frmTaskProp(tracks::TracksModel& tracks, int slot, QWidget* owner)
 }
 
 void frmTaskProp::BuildGeneralPage(QWidget* page) {
-    auto* lblSourceCaption = new QLabel(tracks::TransLine(101), page);
+    auto* lblSourceCaption = new QLabel(tracks::TransLine(tracks::Line::SourceFile), page);
     lblSourceCaption->setObjectName(QStringLiteral("lblSourceCaption"));
     lblSource = new QPlainTextEdit(page);
     lblSource->setObjectName(QStringLiteral("lblSource"));
@@ -134,31 +136,21 @@ void frmTaskProp::BuildGeneralPage(QWidget* page) {
 }
 
 void frmTaskProp::BuildMp3Page(QWidget* page) {
-    auto* lblFormat = new QLabel(tracks::TransLine(220), page);
+    auto* lblFormat = new QLabel(tracks::TransLine(tracks::Line::Mp3Format), page);
     lblFormat->setObjectName(QStringLiteral("lblMp3Format"));
     QFont bold = lblFormat->font();
     bold.setBold(true);
     lblFormat->setFont(bold);
-    cboMP3Bit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3Bit"));
-    cboMP3VBRBit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3VBRBit"));
-    cboQualityMP3 = new QComboBox(page);
-    cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
-    cboQualityMP3->addItems(settings::mp3QualityNames());
-    cboQualityMP3->setCurrentIndex(-1);
-    chkMP3VBR = new QCheckBox(tracks::TransLine(224), page);
-    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
-    chkCopyTagsSourceMP3 =
-        new QCheckBox(QStringLiteral("Copy the ID3 tags from the source file"), page);
-    chkCopyTagsSourceMP3->setObjectName(QStringLiteral("chkCopyTagsSourceMP3"));
-    auto* form = new QFormLayout;
-    form->addRow(tracks::TransLine(221), cboMP3Bit);
-    form->addRow(tracks::TransLine(222), cboQualityMP3);
-    form->addRow(tracks::TransLine(223), cboMP3VBRBit);
+    auto* format =
+        new tracks::Mp3FormatEditor(page, QStringLiteral("Copy the ID3 tags from the source file"));
+    cboMP3Bit = format->bitrateList();
+    cboQualityMP3 = format->qualityList();
+    cboMP3VBRBit = format->maxVbrBitrateList();
+    chkMP3VBR = format->vbrBox();
+    chkCopyTagsSourceMP3 = format->copyTagsBox();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(lblFormat);
-    layout->addLayout(form);
-    layout->addWidget(chkMP3VBR);
-    layout->addWidget(chkCopyTagsSourceMP3);
+    layout->addWidget(format);
     layout->addStretch();
 }
 

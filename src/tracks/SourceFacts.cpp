@@ -20,14 +20,6 @@ constexpr qint64 kAudioWindow = 64 * 1024;
 // Frames compared for differing bit rates when no VBR header says.
 constexpr int kFramesCompared = 40;
 
-quint32 bigEndian(const unsigned char* at, int bytes) {
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i) {
-        value = value << 8 | at[i];
-    }
-    return value;
-}
-
 // The picture bytes of an APIC frame's content.
 QByteArray pictureData(const QByteArray& content) {
     if (content.size() < 4) {

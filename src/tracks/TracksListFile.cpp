@@ -1,52 +1,18 @@
 #include "tracks/TracksListFile.h"
 
 #include "platform/FileSystemServices.h"
-#include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
+#include "platform/TextFile.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace vantrel::tracks {
 
 namespace {
-
-// No list the program writes comes near this (a disc holds a few thousand
-// tracks); a bigger "list" is something else and is not read into memory.
-constexpr std::int64_t kMaxListFileBytes = 64 * 1024 * 1024;
-
-// The bytes of a list or text file the program keeps, or nothing when the
-// path names no regular file (a device such as /dev/zero would be read until
-// memory runs out, a pipe would block) or one beyond the size above.
-std::optional<QByteArray> readKeptFile(const QString& path) {
-    platform::PosixFile file;
-    if (!file.open(path, platform::PosixFile::Mode::ReadOnly)) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > kMaxListFileBytes) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAt(0, status.st_size);
-    if (file.lastErrno() != 0) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-QString decodeListText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 // Every line the program writes is a full path; a file without one such
 // line is not a tracks list, however it is named.
@@ -108,7 +74,7 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
 
 ListFileContent ReadListFile(const QString& sPath) {
     ListFileContent content;
-    const std::optional<QByteArray> read = readKeptFile(sPath);
+    const std::optional<QByteArray> read = platform::ReadKeptFile(sPath);
     if (!read) {
         return content;
     }
@@ -117,10 +83,7 @@ ListFileContent ReadListFile(const QString& sPath) {
     if (bytes.contains('\0')) {
         return content;
     }
-    for (QString line : decodeListText(bytes).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
+    for (const QString& line : platform::SplitTextLines(platform::DecodeText(bytes))) {
         if (!line.isEmpty()) {
             content.lines << line;
         }
@@ -132,26 +95,6 @@ ListFileContent ReadListFile(const QString& sPath) {
         content.lines.clear();
     }
     return content;
-}
-
-QStringList ReadTextFileLines(const QString& path, bool* readable) {
-    const std::optional<QByteArray> bytes = readKeptFile(path);
-    if (readable) {
-        *readable = bytes.has_value();
-    }
-    if (!bytes) {
-        return {};
-    }
-    QStringList lines = decodeListText(*bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
-    return lines;
 }
 
 QStringList ReadListFileLines(const QString& sPath, bool* readable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TextFile.h"
 #include "tracks/TracksModel.h"
 
 #include <QString>
@@ -43,11 +44,9 @@ struct ListFileContent {
 };
 ListFileContent ReadListFile(const QString& sPath);
 
-// The lines of a text file the program keeps (notes, history): UTF-8, or
-// Latin-1 when it is not valid UTF-8; CR-LF or LF; empty lines kept, the end
-// of the last line being no line of its own. *readable turns false when the
-// file cannot be read, or is no regular file of at most 64 MiB.
-QStringList ReadTextFileLines(const QString& path, bool* readable = nullptr);
+// The lines of a text file the program keeps (notes, history): the one text
+// reader of platform/TextFile.h (a regular file of at most 64 MiB).
+using platform::ReadTextFileLines;
 
 // The non-empty lines of a list file; *readable turns false when the file
 // cannot be read or is no tracks list.

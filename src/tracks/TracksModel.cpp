@@ -289,7 +289,8 @@ QString TracksModel::TracksPanelText() const {
 }
 
 QString TracksModel::TimePanelText() const {
-    return QString::number(m_totalSeconds / 60) + QLatin1Char(' ') + TransLine(230);
+    return QString::number(m_totalSeconds / 60) + QLatin1Char(' ') +
+           TransLine(tracks::Line::Minutes);
 }
 
 void TracksModel::SortByHeader(TrackColumn clicked) {

@@ -1,10 +1,12 @@
 // The main window with the options and properties windows: a fresh start's
 // title colours, the commands that open both windows, and the Tools button
-// going through the top-toolbar command path.
+// going through the top-toolbar command path; Cancel in the options puts the
+// stored values back.
 #include "TestEnvironment.h"
 
 #include "app/frmMain.h"
 #include "options/frmOptions.h"
+#include "platform/FileDialogs.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
@@ -14,10 +16,14 @@
 #include "ui/OptionColor.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -160,3 +166,74 @@ TEST_F(MainWindowOptionsTest, ToolsButtonRunsThroughTheTopToolbarCommand) {
 }
 
 } // namespace
+
+// Cancel after a bitrate, a title colour and "Display player" were changed
+// leaves nothing of them: not in the store, not in ProgramOptions, not on the
+// main window's title bar, not in the dialog at its next opening, and so not
+// in what a later OK stores.
+TEST_F(MainWindowOptionsTest, CancelPutsTheStoredValuesBackInTheDialogAndTheMainWindow) {
+    vantrel::settings::ensureApplicationKeys();
+    vantrel::settings::RegistryRoutines general;
+    general.KeyRoot = vantrel::settings::applicationKeyRoot();
+    general.Subkey = QStringLiteral("General");
+    ASSERT_TRUE(
+        general.SetRegistryValue(QStringLiteral("chkDisplayPlayer"), QStringLiteral("1"), 1));
+    frmMain window;
+    ASSERT_TRUE(ProgramOptions.ShowPlayer);
+    ASSERT_EQ(ProgramOptions.DefaultMp3Bitrate, 128);
+    auto* picTitle = window.findChild<QFrame*>(QStringLiteral("picTitle"));
+    ASSERT_NE(picTitle, nullptr);
+    const QColor storedColour = picTitle->palette().color(QPalette::Window);
+    ASSERT_EQ(storedColour, QColor(0, 0, 128));
+
+    QList<std::optional<QColor>> picked{QColor(255, 0, 0)};
+    vantrel::platform::ScopedColorScript colours([&](bool) { return picked.takeFirst(); });
+    QColor titleWhileOpen;
+    vantrel::test::whenModal([&](QWidget* dialog) {
+        auto* bitrate = dialog->findChild<QComboBox*>(QStringLiteral("cboMP3Bit"));
+        bitrate->setCurrentIndex(bitrate->findText(QStringLiteral("256")));
+        dialog->findChild<QCheckBox*>(QStringLiteral("chkDisplayPlayer"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("picColor"))->click();
+        titleWhileOpen = picTitle->palette().color(QPalette::Window);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    window.MenuClick(QStringLiteral("MP3Format"));
+    EXPECT_EQ(titleWhileOpen, QColor(255, 0, 0)) << "a picked colour shows at once";
+    EXPECT_EQ(picTitle->palette().color(QPalette::Window), storedColour);
+    EXPECT_EQ(ProgramOptions.DefaultMp3Bitrate, 128);
+    EXPECT_TRUE(ProgramOptions.ShowPlayer);
+
+    // The next opening shows the stored values; its OK stores them unchanged.
+    vantrel::test::whenModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("cboMP3Bit"))->currentText(),
+                  QStringLiteral("128"));
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("chkDisplayPlayer"))->isChecked());
+        auto* swatch = dialog->findChild<QPushButton*>(QStringLiteral("picColor"));
+        EXPECT_TRUE(swatch->styleSheet().contains(storedColour.name())) << swatch->styleSheet();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    window.MenuClick(QStringLiteral("General"));
+    vantrel::settings::RegistryRoutines mp3;
+    mp3.KeyRoot = vantrel::settings::applicationKeyRoot();
+    mp3.Subkey = QStringLiteral("Formats\\MP3");
+    EXPECT_EQ(mp3.GetRegistryValue(QStringLiteral("cboMP3Bit")), QVariant(QStringLiteral("128")));
+    EXPECT_EQ(general.GetRegistryValue(QStringLiteral("chkDisplayPlayer")),
+              QVariant(QStringLiteral("1")));
+    EXPECT_EQ(general.GetRegistryValue(QStringLiteral("picColor")),
+              QVariant(QString::number(vantrel::settings::kInitialAppColor)));
+    EXPECT_EQ(picTitle->palette().color(QPalette::Window), storedColour);
+}
+
+// Start-up reads the settings without building the options window.
+TEST_F(MainWindowOptionsTest, StartUpLoadsTheSettingsWithoutTheOptionsWindow) {
+    vantrel::settings::ensureApplicationKeys();
+    vantrel::settings::RegistryRoutines general;
+    general.KeyRoot = vantrel::settings::applicationKeyRoot();
+    general.Subkey = QStringLiteral("General");
+    ASSERT_TRUE(
+        general.SetRegistryValue(QStringLiteral("chkDisplayGridLine"), QStringLiteral("1"), 1));
+    frmMain window;
+    EXPECT_TRUE(ProgramOptions.ShowGridLines);
+    EXPECT_TRUE(window.findChild<QTableView*>(QStringLiteral("cGrid1"))->showGrid());
+    EXPECT_EQ(window.findChild<QDialog*>(QStringLiteral("frmOptions")), nullptr);
+}

@@ -10,7 +10,8 @@
 
 namespace vantrel::engines {
 
-// The tags that open a converted MP3 file: an ID3v2.3 tag with TIT2, TPE1,
+// The encoder's tags, built through id3/ (the one home of tag bytes and of the
+// genre table). The tags that open a converted MP3 file: an ID3v2.3 tag with TIT2, TPE1,
 // TALB, TRCK, TYER (the year alone: a date's day and month go to TDAT, its time
 // to TIME), TCON and a COMM frame, each text in Latin-1 when it fits
 // and in UTF-16 otherwise, followed by `padding` zero bytes so that a tag
@@ -26,7 +27,8 @@ QByteArray buildId3v2Tag(const AudioTags& tags,
 // The 128-byte ID3v1.1 block that closes the file (Latin-1, cut to size).
 QByteArray buildId3v1Tag(const AudioTags& tags);
 
-// ID3v1 genre number of a genre name, "(17)" or "17"; 255 when unknown.
+// ID3v1 genre number of a genre name as the tag editor lists it (or another
+// tagger's spelling of it), "(17)" or "17"; 255 when unknown.
 int id3v1GenreNumber(const QString& genre);
 
 } // namespace vantrel::engines

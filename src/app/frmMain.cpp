@@ -18,6 +18,7 @@
 #include "settings/UserSettings.h"
 #include "tools/frmNotes.h"
 #include "trackprops/TaskPropWindows.h"
+#include "tracks/DiscSize.h"
 #include "tracks/Guarded.h"
 #include "tracks/ProgramState.h"
 #include "tracks/TrackSettingsFile.h"
@@ -40,6 +41,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -312,6 +314,13 @@ void frmMain::BuildGrid() {
     connect(m_tracks, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &tracks::TracksModel::totalsChanged, this, [this] { ShowTotals(); });
+    // A decode flag or a format changed in a track's properties changes the
+    // disc too.
+    connect(m_tracks, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_discSizeTimer) {
+            m_discSizeTimer->start();
+        }
+    });
 }
 
 void frmMain::BuildStatusBar() {
@@ -329,7 +338,29 @@ void frmMain::BuildStatusBar() {
         }
         cStatusBar1->addWidget(panel, i < 2 ? 0 : 1);
         m_panels.append(panel);
+        if (i == 1) {
+            m_discSizePanel = new QLabel(cStatusBar1);
+            m_discSizePanel->setObjectName(QStringLiteral("PanelDiscSize"));
+            m_discSizePanel->setFrameShape(QFrame::StyledPanel);
+            m_discSizePanel->setFrameShadow(QFrame::Sunken);
+            m_discSizePanel->setContentsMargins(4, 0, 4, 0);
+            m_discSizePanel->setToolTip(
+                QStringLiteral("The size of the disc this list makes, worked out before decoding"));
+            cStatusBar1->addWidget(m_discSizePanel, 0);
+        }
     }
+    // The estimate lays the names out as libisofs would, which takes a
+    // moment for a long list: once after a burst of changes.
+    m_discSizeTimer = new QTimer(this);
+    m_discSizeTimer->setSingleShot(true);
+    m_discSizeTimer->setInterval(250);
+    connect(m_discSizeTimer, &QTimer::timeout, this, [this] {
+        tracks::guarded([this] {
+            m_discSizePanel->setText(
+                m_tracks->Rows() == 0 ? QString()
+                                      : tracks::discSizeText(tracks::estimateListSize(*m_tracks)));
+        });
+    });
     cProgressBar1 = new QProgressBar(cStatusBar1);
     cProgressBar1->setObjectName(QStringLiteral("cProgressBar1"));
     cProgressBar1->setMaximumWidth(200);
@@ -584,10 +615,17 @@ QString frmMain::StatusPanelText(int panel) const {
     return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
 }
 
+QString frmMain::DiscSizePanelText() const {
+    return m_discSizePanel ? m_discSizePanel->text() : QString();
+}
+
 void frmMain::ShowTotals() {
     if (m_panels.size() >= 2) {
         m_panels[0]->setText(m_tracks->TracksPanelText());
         m_panels[1]->setText(m_tracks->TimePanelText());
+    }
+    if (m_discSizeTimer) {
+        m_discSizeTimer->start();
     }
 }
 

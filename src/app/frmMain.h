@@ -15,6 +15,7 @@ class QIcon;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QTimer;
 class QMenu;
 class QProgressBar;
 class QSlider;
@@ -131,8 +132,11 @@ public:
 
     // Status bar panel 1 to 3.
     QString StatusPanelText(int panel) const;
-    // Writes the totals of the tracks list into panels 1 and 2.
+    // Writes the totals of the tracks list into panels 1 and 2, and soon
+    // after the size of the disc the list makes beside them.
     void ShowTotals();
+    // The disc size panel beside the play time ("Disc: 612 MB").
+    QString DiscSizePanelText() const;
     // Shows the empty-list panel over the grid when the list is empty and
     // the window is tall enough, and centres it.
     void UpdateEmptyMessage();
@@ -266,6 +270,9 @@ private:
     QToolBar* tlbrGrid = nullptr;
     QStatusBar* cStatusBar1 = nullptr;
     QVector<QLabel*> m_panels;
+    QLabel* m_discSizePanel = nullptr;
+    // Coalesces the disc size of many changes in a row into one estimate.
+    QTimer* m_discSizeTimer = nullptr;
     QProgressBar* cProgressBar1 = nullptr;
 
     std::map<MainCommand, QAction*> m_actions;

@@ -12,6 +12,7 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "settings/ProgramOptions.h"
+#include "tracks/DiscSize.h"
 #include "tracks/TracksModel.h"
 #include "ui/ProgramColours.h"
 
@@ -56,7 +57,7 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
       chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)),
       chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)),
       cboProfile(new QComboBox(this)), lstFindings(new QTreeWidget(this)),
-      m_checkLater(new QTimer(this)) {
+      lblDiscSize(new QLabel(this)), lblCache(new QLabel(this)), m_checkLater(new QTimer(this)) {
     setObjectName(QStringLiteral("frmBurner"));
     setModal(true);
     picTitle->setObjectName(QStringLiteral("picTitle"));
@@ -76,6 +77,8 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     chkVerify->setObjectName(QStringLiteral("chkVerify"));
     cboProfile->setObjectName(QStringLiteral("cboProfile"));
     lstFindings->setObjectName(QStringLiteral("lstFindings"));
+    lblDiscSize->setObjectName(QStringLiteral("lblDiscSize"));
+    lblCache->setObjectName(QStringLiteral("lblCache"));
 
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
@@ -118,6 +121,11 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     body->addWidget(events);
     body->addWidget(chkVerify);
     body->addWidget(lstFindings);
+    auto* sizes = new QHBoxLayout;
+    sizes->addWidget(lblDiscSize);
+    sizes->addStretch();
+    sizes->addWidget(lblCache);
+    body->addLayout(sizes);
     body->addWidget(lblCurrent);
     body->addWidget(PrgCurrent);
     body->addWidget(PrgTotal);
@@ -199,6 +207,16 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     connect(m_checkLater, &QTimer::timeout, this, &frmBurner::CheckDisc);
     connect(txtVolumeID, &QLineEdit::textChanged, m_checkLater, qOverload<>(&QTimer::start));
     connect(m_job.get(), &BurnJob::discChecked, this, &frmBurner::ShowFindings);
+    connect(m_job.get(), &BurnJob::discSized, this, [this](const tracks::DiscSize& size) {
+        lblDiscSize->setText(tracks::discSizeText(size));
+        lblCache->clear();
+    });
+    connect(m_job.get(), &BurnJob::cacheCounted, this, [this](int fromCache, int toDecode) {
+        lblCache->setText(
+            fromCache > 0
+                ? QStringLiteral("%1 of %2 tracks from the cache").arg(fromCache).arg(toDecode)
+                : QString());
+    });
     CheckDisc();
 
     connect(m_job.get(), &BurnJob::statusChanged, this, &frmBurner::ShowStatus);
@@ -246,8 +264,12 @@ void frmBurner::CheckDisc() {
     if (m_job->Running()) {
         return;
     }
-    ShowFindings(tracks::planDisc(tracks::planTracks(m_tracks), ChosenProfile(),
-                                  DiscVolumeId(txtVolumeID->text())));
+    const tracks::DiscPlan plan = tracks::planDisc(tracks::planTracks(m_tracks), ChosenProfile(),
+                                                   DiscVolumeId(txtVolumeID->text()));
+    ShowFindings(plan);
+    lblDiscSize->setText(m_tracks.Rows() == 0
+                             ? QString()
+                             : tracks::discSizeText(tracks::estimateListSize(m_tracks, plan)));
 }
 
 void frmBurner::ShowFindings(const tracks::DiscPlan& plan) {

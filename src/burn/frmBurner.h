@@ -103,6 +103,10 @@ private:
     // The players the disc is for, and what the list breaks of their rules.
     QComboBox* cboProfile;
     QTreeWidget* lstFindings;
+    // The size of the disc the list makes, known before decoding, and how
+    // many tracks a burn took from the conversion cache.
+    QLabel* lblDiscSize;
+    QLabel* lblCache;
     // A check after the volume ID stops changing (it names the playlist).
     QTimer* m_checkLater;
     LoudnessPanel* fraLoudness = nullptr;

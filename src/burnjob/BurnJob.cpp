@@ -5,6 +5,7 @@
 #include "engines/transcode/LoudnessSurvey.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Identity.h"
+#include "settings/ConversionCacheConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
@@ -310,7 +311,45 @@ bool BurnJob::checkDisc() {
             planned(position).decode = true;
         }
     }
-    return true;
+    return checkSize();
+}
+
+tracks::DecodeRules BurnJob::decodeRules() const {
+    tracks::DecodeRules rules;
+    rules.sampleRate = m_disc.profile.sampleRate;
+    rules.constantBitrate = m_disc.profile.constantBitrate;
+    rules.id3v1 = m_disc.profile.id3v1;
+    rules.coverMaxBytes = m_disc.profile.coverMaxBytes;
+    rules.coverMaxPixels = m_disc.profile.coverMaxPixels;
+    rules.levelled = m_loudnessMode != engines::LoudnessMode::Off;
+    rules.vbr = m_transcoder.Mp3Vbr;
+    rules.bitrateKbps = m_transcoder.Mp3Bitrate;
+    rules.maxVbrBitrateKbps = m_transcoder.Mp3MaxVbrBitrate;
+    rules.quality = m_transcoder.Mp3Quality;
+    return rules;
+}
+
+bool BurnJob::checkSize() {
+    m_size = tracks::measureDisc(SizeTracks(m_plan, decodeRules()), m_disc);
+    emit discSized(m_size);
+    const bool decodes = std::any_of(m_plan.tracks.begin(), m_plan.tracks.end(),
+                                     [](const PlannedTrack& track) { return track.decode; });
+    // With nothing to decode the check after decoding comes at once, with
+    // the real sizes.
+    if (!decodes) {
+        return true;
+    }
+    const qint64 known = m_writer.KnownFreeSpace(driveLetter());
+    const qint64 room = known >= 0 ? known : kAssumedDiscBytes;
+    // The same rule as the check after decoding, so that a list asked about
+    // now is the list asked about then; and the whole disc must fit.
+    const bool fits = m_size.filesBytes + kCapacityMargin <= room && m_size.imageBytes <= room;
+    if (fits || m_questions.ContinueOversize()) {
+        return true;
+    }
+    setStatus(QStringLiteral("Remove some tracks then try again..."), true);
+    setPhase(Phase::Cancelled, 0, m_status);
+    return false;
 }
 
 void BurnJob::settleDecoding() {
@@ -324,6 +363,8 @@ void BurnJob::settleDecoding() {
     const auto number = [](double value) {
         return QString::number(value, 'g', 17);
     };
+    m_cache.emplace(m_plan.tempFolder, settings::ConversionCacheConfig::read().limitBytes());
+    m_fromCache = 0;
     for (int position = 1; position <= plannedCount(); ++position) {
         PlannedTrack& track = planned(position);
         if (!track.decode) {
@@ -339,12 +380,32 @@ void BurnJob::settleDecoding() {
                      number(level->albumPeak.value_or(0.0));
         }
         SettleDecoding(track, rules);
+        if (track.decodedFile.isEmpty()) {
+            // Another list, or another run, may have made this very MP3.
+            track.cacheKey = ConversionCache::keyOf(track.source, track.recipe);
+            const QString cached = m_cache->find(track.cacheKey);
+            if (!cached.isEmpty()) {
+                track.decodedFile = cached;
+                track.fromCache = true;
+                ++m_fromCache;
+                m_tracks.SetDecoded(track.id, RecordDecoded(track, cached));
+            }
+        }
         if (level && !track.decodedFile.isEmpty()) {
             emit trackLevelled(position, *level,
                                tracks::FileNamePart(track.decodedFile) + QStringLiteral(": ") +
                                    engines::describeLevel(*level, m_loudnessTarget));
         }
     }
+    announceCache();
+}
+
+void BurnJob::announceCache() {
+    int toDecode = 0;
+    for (const PlannedTrack& track : m_plan.tracks) {
+        toDecode += track.decode ? 1 : 0;
+    }
+    emit cacheCounted(m_fromCache, toDecode);
 }
 
 void BurnJob::addPlaylists() {
@@ -650,6 +711,13 @@ void BurnJob::onConvertDone(std::size_t slot) {
     PlannedTrack& track = planned(row);
     track.decodedFile = written;
     m_tracks.SetDecoded(track.id, RecordDecoded(track, written));
+    if (m_cache && !track.cacheKey.isEmpty()) {
+        QStringList keep;
+        for (const PlannedTrack& other : m_plan.tracks) {
+            keep << other.decodedFile;
+        }
+        m_cache->store(track.cacheKey, written, keep);
+    }
     if (const auto level = conversion.engine->AppliedLevel()) {
         emit trackLevelled(row, *level,
                            tracks::FileNamePart(written) + QStringLiteral(": ") +

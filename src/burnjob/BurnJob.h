@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burnjob/BurnPlan.h"
+#include "burnjob/ConversionCache.h"
 #include "burnjob/DecodedFiles.h"
 #include "engines/loudness/LevelGain.h"
 #include "settings/DiscProfiles.h"
@@ -35,6 +36,11 @@ class BurnQuestions;
 // Room the disc must keep free beyond the tracks themselves (the file system
 // and the lead-out).
 inline constexpr qint64 kCapacityMargin = 40000000;
+
+// The disc a list is weighed against before decoding when the drive cannot
+// say without being asked (an optical drive): a blank 700 MB CD-R, 360,000
+// blocks of 2048 bytes. After decoding the disc itself is asked.
+inline constexpr qint64 kAssumedDiscBytes = 737280000;
 
 enum class BurnState { Idle, Decoding, Preparing, Writing, Done };
 
@@ -164,6 +170,11 @@ public:
     qint64 TotalBytes() const { return m_totalBytes; }
     // The disc as the last Start checked it: names, findings, playlists.
     const tracks::DiscPlan& CheckedDisc() const { return m_disc; }
+    // Tracks of the last Start whose MP3 came from the conversion cache.
+    int FromCache() const { return m_fromCache; }
+    // The size of each track and of the disc, as the last Start worked it
+    // out before decoding.
+    const tracks::DiscSize& EstimatedDisc() const { return m_size; }
     QString StatusText() const { return m_status; }
     bool StatusBold() const { return m_statusBold; }
     Phase CurrentPhase() const { return m_phase.phase; }
@@ -186,6 +197,12 @@ signals:
     // Start checked the list against the profile, before anything is
     // decoded; errors in the plan mean the job did not start.
     void discChecked(const vantrel::tracks::DiscPlan& plan);
+    // Start worked out the size of the disc before decoding (after
+    // discChecked, before the size question).
+    void discSized(const vantrel::tracks::DiscSize& size);
+    // Before the first track is decoded: how many of the tracks to decode
+    // go on the disc with an MP3 from the conversion cache, of how many.
+    void cacheCounted(int fromCache, int toDecode);
     // With levelling on, before the write: how many of the disc's tracks
     // were levelled and how many are written as they were.
     void loudnessCounted(int levelled, int left);
@@ -210,9 +227,17 @@ private:
     // Plans the disc and checks it against the profile; false when the job
     // must not go on (an error, or warnings the user would not burn with).
     bool checkDisc();
+    // Works out the disc's size and, when tracks are still to be decoded and
+    // it will not fit, asks the size question now; false when the user gives
+    // the job up.
+    bool checkSize();
+    // What decoding adds to each track's format: the profile, levelling, and
+    // the MP3 settings the engine keeps for a format text that leaves one out.
+    tracks::DecodeRules decodeRules() const;
     // Fixes how each track to decode is made now that the profile and the
     // gains are known, and so which earlier MP3s are still good.
     void settleDecoding();
+    void announceCache();
     void addPlaylists();
     void dropPlaylists();
     void setStatus(const QString& text, bool bold);
@@ -320,6 +345,9 @@ private:
     // The tracks' decoded files, reserved while the job runs.
     DecodedFiles m_decoded;
     tracks::DiscPlan m_disc;
+    tracks::DiscSize m_size;
+    std::optional<ConversionCache> m_cache;
+    int m_fromCache = 0;
     // The playlists written for this job, until it ends.
     std::unique_ptr<QTemporaryDir> m_playlistFolder;
     QStringList m_playlistFiles;

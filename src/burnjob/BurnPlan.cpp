@@ -1,5 +1,6 @@
 #include "burnjob/BurnPlan.h"
 
+#include "engines/common/AudioDecoder.h"
 #include "id3/MpegAudioCheck.h"
 #include "tracks/DefaultFormat.h"
 
@@ -64,6 +65,25 @@ QList<tracks::PlanTrack> DiscCheckTracks(const BurnPlan& plan) {
                                          format.vbr.value_or(false), format.bitrate.value_or(0)});
     }
     return checked;
+}
+
+QList<tracks::TrackSizing> SizeTracks(const BurnPlan& plan, const tracks::DecodeRules& rules) {
+    QList<tracks::TrackSizing> sizing;
+    sizing.reserve(static_cast<qsizetype>(plan.tracks.size()));
+    for (const PlannedTrack& track : plan.tracks) {
+        tracks::TrackSizing size;
+        size.decode = track.decode;
+        if (track.decode) {
+            const engines::AudioFileInfo source = engines::AudioDecoder::probe(track.source);
+            size.mp3 = tracks::decodeRequest(track.formatText, source.durationMs, source.sampleRate,
+                                             source.channels, source.tags, track.tags, rules,
+                                             source.cover);
+        } else {
+            size.fileBytes = QFileInfo(track.source).size();
+        }
+        sizing.append(size);
+    }
+    return sizing;
 }
 
 tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file) {

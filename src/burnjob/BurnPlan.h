@@ -2,6 +2,7 @@
 
 #include "engines/common/AudioTags.h"
 #include "tracks/DiscPlan.h"
+#include "tracks/DiscSize.h"
 #include "tracks/TracksModel.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ struct PlannedTrack {
     // The MP3 that goes on the disc for a track to decode: an earlier one
     // that still matches, or the one this job writes; "" until there is one.
     QString decodedFile;
+    // The track's key in the conversion cache ("" when it is not cached),
+    // and whether its MP3 came from there.
+    QString cacheKey;
+    bool fromCache = false;
 
     // The file that goes on the disc: the MP3 for a track to decode, else the source.
     QString discFile() const { return decode ? decodedFile : source; }
@@ -63,6 +68,11 @@ void SettleDecoding(PlannedTrack& track, const QString& rules);
 
 // The tracks as the disc check sees them, in plan order.
 QList<tracks::PlanTrack> DiscCheckTracks(const BurnPlan& plan);
+
+// What each planned track's size on the disc is worked out from: a track to
+// decode is probed (headers only) for its play time, rate, channels and
+// tags; any other is its file's size.
+QList<tracks::TrackSizing> SizeTracks(const BurnPlan& plan, const tracks::DecodeRules& rules);
 
 // The record of an MP3 just written for a planned track.
 tracks::DecodedTrack RecordDecoded(const PlannedTrack& track, const QString& file);

@@ -195,7 +195,7 @@ int runBurn(const QStringList& commandLine) {
     // The job's phases in the terminal's words: a bar for each step that
     // takes a while, a line for the others.
     QObject::connect(&job, &burn::BurnJob::phaseChanged, &job,
-                     [&progress, &lastPercent](const burn::PhaseReport& report) {
+                     [&progress, &lastPercent, &job](const burn::PhaseReport& report) {
                          if (report.phase == burn::Phase::Scanning) {
                              return;
                          }
@@ -232,6 +232,12 @@ int runBurn(const QStringList& commandLine) {
                          case burn::Phase::Error:
                          case burn::Phase::Cancelled:
                              line = report.text;
+                             // Given up before it started (the size question
+                             // before decoding): no state change ends it.
+                             if (!job.Running()) {
+                                 QMetaObject::invokeMethod(
+                                     qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+                             }
                              break;
                          }
                          if (!bar.isEmpty()) {
@@ -266,6 +272,12 @@ int runBurn(const QStringList& commandLine) {
                          }
                          std::fprintf(stderr, "Levelled %s\n", local(text).constData());
                      });
+    QObject::connect(&job, &burn::BurnJob::cacheCounted, &job, [](int fromCache, int toDecode) {
+        if (fromCache > 0) {
+            std::fprintf(stderr, "%d of %d tracks from the cache (not decoded again)\n", fromCache,
+                         toDecode);
+        }
+    });
     QObject::connect(&job, &burn::BurnJob::loudnessCounted, &job, [](int levelled, int left) {
         std::fprintf(stderr, "Even loudness: %d tracks levelled, %d left as they are\n", levelled,
                      left);

@@ -263,6 +263,7 @@ DiscPlan planDisc(const QList<PlanTrack>& tracks, const DiscProfile& profile,
         return plan;
     }
     plan.names = names.names;
+    plan.fileSystemBytes = names.fileSystemBytes;
     for (qsizetype index = 0; index < plan.names.size(); ++index) {
         const PlannedName& name = plan.names[index];
         const int position = index < tracks.size() ? static_cast<int>(index + 1) : 0;

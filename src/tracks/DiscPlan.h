@@ -45,6 +45,9 @@ struct DiscPlan {
     // name does not fit Latin-1.
     QStringList playlists;
     QList<DiscFinding> findings;
+    // What the file system adds beyond the files' own blocks (DiscSize adds
+    // the files); -1 when the names could not be planned.
+    qint64 fileSystemBytes = -1;
 
     bool hasErrors() const;
     bool hasWarnings() const;

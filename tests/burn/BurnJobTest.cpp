@@ -359,6 +359,9 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         double target;
         int decoded;
         int rate;
+        // Not decoded, and not the last burn's MP3 either: the conversion
+        // cache still holds the one made at this earlier step (from 0).
+        int cachedFrom = -1;
     };
     const Step steps[] = {
         {"first burn, computer", false, LoudnessMode::Off, -16.0, 1, 48000},
@@ -368,9 +371,10 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         {"levelled to -20 LUFS", true, LoudnessMode::Track, -20.0, 1, 44100},
         {"the same gain again", true, LoudnessMode::Track, -20.0, 0, 44100},
         {"another target", true, LoudnessMode::Track, -14.0, 1, 44100},
-        {"levelling off again", true, LoudnessMode::Off, -16.0, 1, 44100},
+        {"levelling off again", true, LoudnessMode::Off, -16.0, 0, 44100, 2},
     };
     QString earlier;
+    QStringList made;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         profile = step.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
@@ -383,8 +387,13 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
             << job->StatusText().toStdString();
         EXPECT_EQ(decodings, step.decoded);
         const QString mp3 = tracks.Decoded(1).file;
-        EXPECT_EQ(mp3 == earlier, step.decoded == 0);
+        if (step.cachedFrom >= 0) {
+            EXPECT_EQ(mp3, made.value(step.cachedFrom));
+        } else {
+            EXPECT_EQ(mp3 == earlier, step.decoded == 0);
+        }
         earlier = mp3;
+        made << mp3;
         // The car disc also holds its playlist.
         ASSERT_FALSE(writer.burnedFiles.isEmpty());
         EXPECT_EQ(writer.burnedFiles.first().toStdString(), mp3.toStdString());

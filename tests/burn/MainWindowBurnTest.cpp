@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using vantrel::tracks::TrackColumn;
@@ -64,6 +66,48 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("Empty list, add audio files to the tracks list.") +
                                  QString(9, QLatin1Char(' '))});
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("Select files")});
+}
+
+// Beside the play time the status bar shows the size of the disc the list
+// makes, known before anything is decoded: an MP3 written as it is counts
+// its bytes, a track to decode its play time at its bit rate.
+TEST(MainWindowBurn, TheStatusBarShowsTheDiscSizeBesideThePlayTime) {
+    vantrel::test::ScopedProgramHome home;
+    vantrel::app::frmMain window;
+    const auto shownMegabytes = [&window] {
+        const QString text = window.DiscSizePanelText();
+        if (!text.startsWith(QStringLiteral("Disc: ")) || !text.endsWith(QStringLiteral(" MB"))) {
+            return -1.0;
+        }
+        return text.mid(6, text.size() - 9).toDouble();
+    };
+    const QString mp3 = vantrel::test::writeFile(home.scratch() + QStringLiteral("/kept.mp3"),
+                                                 QByteArray(3 * 1024 * 1024, 'm'));
+    vantrel::tracks::TracksModel& tracks = window.Tracks();
+    vantrel::test::addTrack(tracks, mp3, false);
+    const int wav =
+        vantrel::test::addTrack(tracks, home.scratch() + QStringLiteral("/song.wav"), true,
+                                QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n"));
+    tracks.SetCell(wav, TrackColumn::COL_PERCENT, 600);
+    tracks.TotalTracksTimes();
+    // 3 MiB, and ten minutes at 128 kbit/s: 9,600,000 bytes.
+    const double expected = 3.0 + 9600000.0 / 1048576.0;
+    ASSERT_TRUE(vantrel::test::waitUntil(
+        [&] { return std::abs(shownMegabytes() - expected) < 0.15; }, 5000))
+        << window.DiscSizePanelText();
+
+    // Decoded at 320 instead: the disc grows by the play time's difference.
+    tracks.SetCell(wav, TrackColumn::COL_FORMAT,
+                   QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n320\r\n"));
+    const double bigger = 3.0 + 24000000.0 / 1048576.0;
+    ASSERT_TRUE(
+        vantrel::test::waitUntil([&] { return std::abs(shownMegabytes() - bigger) < 0.15; }, 5000))
+        << window.DiscSizePanelText();
+
+    tracks.Clear();
+    tracks.TotalTracksTimes();
+    EXPECT_TRUE(
+        vantrel::test::waitUntil([&] { return window.DiscSizePanelText().isEmpty(); }, 5000));
 }
 
 TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {

@@ -337,7 +337,9 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
 }
 
 TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
-    useRecordingWriter();
+    // A DVD the drive knows of: the two long tracks fit, so no size
+    // question comes before decoding.
+    useRecordingWriter()->knownFreeSpace = Q_INT64_C(8547991552);
     vantrel::settings::ProgramOptions.ParallelJobs = 2;
     // Both still decoding when Cancel comes, however busy the machine is.
     const QString first = vantrel::test::makeEndlessWav(home.scratch(), QStringLiteral("one.wav"));

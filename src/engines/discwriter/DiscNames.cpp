@@ -328,7 +328,8 @@ QString isoVolumeLabel(const QString& typed) {
 }
 
 std::optional<QList<WrittenName>> writtenNames(const QStringList& discPaths,
-                                               const DiscFormat& format, QString* error) {
+                                               const DiscFormat& format, QString* error,
+                                               qint64* imageBytes) {
     if (!ensureBurnLibraries()) {
         *error = QStringLiteral("The disc image library could not be started.");
         return std::nullopt;
@@ -371,6 +372,9 @@ std::optional<QList<WrittenName>> writtenNames(const QStringList& discPaths,
     const std::optional<QByteArray> bytes = imageOf(image, format, error);
     if (!bytes) {
         return std::nullopt;
+    }
+    if (imageBytes) {
+        *imageBytes = bytes->size();
     }
     const ImageBytes written(*bytes);
     QList<FoundFile> isoFiles;
@@ -476,7 +480,9 @@ NamePlan planDiscNames(const QStringList& wanted, const DiscFormat& format) {
         plan.names.append(name);
     }
     QString error;
-    const std::optional<QList<WrittenName>> written = writtenNames(chosenPaths, format, &error);
+    qint64 imageBytes = 0;
+    const std::optional<QList<WrittenName>> written =
+        writtenNames(chosenPaths, format, &error, &imageBytes);
     if (!written) {
         plan.error = QStringLiteral("The names cannot be written on the disc: ") + error;
         plan.names.clear();
@@ -485,6 +491,7 @@ NamePlan planDiscNames(const QStringList& wanted, const DiscFormat& format) {
     for (qsizetype index = 0; index < plan.names.size(); ++index) {
         plan.names[index].written = (*written)[index];
     }
+    plan.fileSystemBytes = imageBytes - kDiscBlockBytes * chosenPaths.size();
     return plan;
 }
 

@@ -57,7 +57,19 @@ struct NamePlan {
     // Why no names could be made (a name that cannot be made unique, or one
     // libisofs refuses); empty when `names` holds them all.
     QString error;
+    // What the file system takes beyond the files' own blocks: descriptors,
+    // path tables, the directory records of all three trees, the checksums
+    // and padding. The disc's size is this plus each file rounded up to
+    // whole blocks of 2048 bytes. -1 when no names could be made.
+    qint64 fileSystemBytes = -1;
 };
+
+// Bytes of a disc block; every file starts on one.
+inline constexpr qint64 kDiscBlockBytes = 2048;
+// `bytes` rounded up to whole blocks.
+inline qint64 blockRounded(qint64 bytes) {
+    return (bytes + kDiscBlockBytes - 1) / kDiscBlockBytes * kDiscBlockBytes;
+}
 
 // Chooses a readable name for every path (each part cut to the format's
 // Joliet length; two paths equal but for case numbered " (2)", " (3)", as

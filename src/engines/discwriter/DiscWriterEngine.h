@@ -74,6 +74,13 @@ public:
     // Bytes; -1 when the drive is not ready.
     virtual qint64 GetCapacity(QChar driveLetter) = 0;
     virtual qint64 GetUsedSpace(QChar driveLetter) = 0;
+    // The free space of the disc when the engine knows it without asking the
+    // drive (the image writer's disc); -1 otherwise. A job weighs its list
+    // against it before anything is decoded.
+    virtual qint64 KnownFreeSpace(QChar driveLetter) {
+        Q_UNUSED(driveLetter);
+        return -1;
+    }
 
     // The disc's identification texts, kept until the next write.
     virtual QString PublisherID() const { return m_publisherId; }

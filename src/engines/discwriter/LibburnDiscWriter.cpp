@@ -134,6 +134,12 @@ qint64 LibburnDiscWriter::GetCapacity(QChar driveLetter) {
     return opticalAddress(driveLetter, &address) ? inspectMedia(address).capacity : -1;
 }
 
+qint64 LibburnDiscWriter::KnownFreeSpace(QChar driveLetter) {
+    // An optical drive may take seconds to answer, so only the image
+    // writer's disc is known beforehand.
+    return upper(driveLetter) == kImageWriterLetter ? GetCapacity(driveLetter) : -1;
+}
+
 qint64 LibburnDiscWriter::GetUsedSpace(QChar driveLetter) {
     if (upper(driveLetter) == kImageWriterLetter) {
         return 0;

@@ -30,6 +30,7 @@ public:
     bool IsMediaWritable(QChar driveLetter) override;
     qint64 GetCapacity(QChar driveLetter) override;
     qint64 GetUsedSpace(QChar driveLetter) override;
+    qint64 KnownFreeSpace(QChar driveLetter) override;
     void Burn(QChar driveLetter, int speedKBs) override;
     void Cancel() override;
     void Eject(QChar driveLetter) override;

@@ -24,7 +24,10 @@ _vantrel_cli() {
     local command=${COMP_WORDS[1]} options=
     case $command in
         write) options="--drive --volume-id --speed --test --verify --" ;;
-        burn) options="--drive --volume-id --speed --jobs --profile --loudness --yes --verify --" ;;
+        burn)
+            options="--drive --volume-id --speed --jobs --profile --loudness --yes --verify
+                --fit --fit-floor --split --copies --"
+            ;;
         check) options="--profile --volume-id --" ;;
         verify) options="--drive --" ;;
         tags) options="--v1 --v2 --both --set --help --" ;;
@@ -55,6 +58,10 @@ _vantrel_cli() {
             ;;
         --loudness)
             mapfile -t COMPREPLY < <(compgen -W "track album off" -- "$cur")
+            return 0
+            ;;
+        --fit-floor)
+            mapfile -t COMPREPLY < <(compgen -W "32 40 48 56 64 80 96 112 128 160 192 224 256 320" -- "$cur")
             return 0
             ;;
         --set)

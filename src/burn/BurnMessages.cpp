@@ -49,6 +49,31 @@ bool BurnMessages::BurnDespiteWarnings(const tracks::DiscPlan& plan) {
            platform::MessageAnswer::Yes;
 }
 
+QString BurnMessages::SplitInsteadText(int floorKbps, int discs) {
+    return QStringLiteral("The list does not fit the disc, even at %1 kbit/s.\n\nSplit it over %2 "
+                          "discs instead, in list order?")
+        .arg(floorKbps)
+        .arg(discs);
+}
+
+QString BurnMessages::NextBlankDiscText(const QString& volumeId, int next, int writes) {
+    return QStringLiteral("Insert a blank disc for \"%1\" (disc %2 of %3).")
+        .arg(volumeId)
+        .arg(next)
+        .arg(writes);
+}
+
+bool BurnMessages::SplitInstead(int floorKbps, int discs) {
+    return tracks::AskProgramMessage(
+               m_owner, SplitInsteadText(floorKbps, discs), platform::MessageIcon::Question,
+               platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+}
+
+bool BurnMessages::NextBlankDisc(const QString& volumeId, int next, int writes) {
+    return ask(m_owner, NextBlankDiscText(volumeId, next, writes),
+               platform::MessageIcon::Information) == platform::MessageAnswer::Ok;
+}
+
 bool BurnMessages::InsertBlankDisc(QChar driveLetter) {
     return ask(m_owner, InsertBlankDiscText(driveLetter), platform::MessageIcon::None) ==
            platform::MessageAnswer::Ok;

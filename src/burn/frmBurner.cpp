@@ -11,6 +11,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
+#include "settings/FitFloorConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DiscSize.h"
 #include "tracks/TracksModel.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,7 +59,11 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
       chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)),
       chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)),
       cboProfile(new QComboBox(this)), lstFindings(new QTreeWidget(this)),
-      lblDiscSize(new QLabel(this)), lblCache(new QLabel(this)), m_checkLater(new QTimer(this)) {
+      lblDiscSize(new QLabel(this)), lblCache(new QLabel(this)),
+      chkFit(new QCheckBox(QStringLiteral("Fit to disc, at least"), this)),
+      cboFitFloor(new QComboBox(this)),
+      chkSplit(new QCheckBox(QStringLiteral("Split over several discs"), this)),
+      spnCopies(new QSpinBox(this)), m_checkLater(new QTimer(this)) {
     setObjectName(QStringLiteral("frmBurner"));
     setModal(true);
     picTitle->setObjectName(QStringLiteral("picTitle"));
@@ -79,6 +85,10 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     lstFindings->setObjectName(QStringLiteral("lstFindings"));
     lblDiscSize->setObjectName(QStringLiteral("lblDiscSize"));
     lblCache->setObjectName(QStringLiteral("lblCache"));
+    chkFit->setObjectName(QStringLiteral("chkFit"));
+    cboFitFloor->setObjectName(QStringLiteral("cboFitFloor"));
+    chkSplit->setObjectName(QStringLiteral("chkSplit"));
+    spnCopies->setObjectName(QStringLiteral("spnCopies"));
 
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
@@ -95,6 +105,18 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     choices->addWidget(cboSpeed, 1, 3);
     choices->addWidget(new QLabel(QStringLiteral("Players:"), this), 2, 0);
     choices->addWidget(cboProfile, 2, 1, 1, 3);
+    auto* layoutRow = new QHBoxLayout;
+    layoutRow->addWidget(chkFit);
+    layoutRow->addWidget(cboFitFloor);
+    layoutRow->addSpacing(12);
+    layoutRow->addWidget(chkSplit);
+    layoutRow->addStretch();
+    auto* copiesLabel = new QLabel(QStringLiteral("Copies:"), this);
+    copiesLabel->setBuddy(spnCopies);
+    layoutRow->addWidget(copiesLabel);
+    layoutRow->addWidget(spnCopies);
+    choices->addWidget(new QLabel(QStringLiteral("Discs:"), this), 3, 0);
+    choices->addLayout(layoutRow, 3, 1, 1, 3);
     choices->setColumnStretch(1, 1);
     cboDrv->setMinimumWidth(220);
     cboSpeed->setMinimumWidth(140);
@@ -144,6 +166,19 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     lstFindings->setRootIsDecorated(false);
     lstFindings->setMinimumHeight(110);
     lstFindings->header()->setStretchLastSection(true);
+    for (const int kbps : tracks::mp3Bitrates()) {
+        cboFitFloor->addItem(QStringLiteral("%1 kbit/s").arg(kbps), kbps);
+    }
+    cboFitFloor->setToolTip(
+        QStringLiteral("The lowest bit rate fit to disc may choose for the tracks it decodes"));
+    chkFit->setToolTip(QStringLiteral("When the list does not fit, decode it at the highest bit "
+                                      "rate with which it does (the list keeps its own formats)"));
+    chkSplit->setToolTip(QStringLiteral("When the list does not fit, write it over several "
+                                        "discs in list order, asking for each blank disc"));
+    spnCopies->setRange(1, kMaxCopies);
+    spnCopies->setValue(1);
+    spnCopies->setToolTip(QStringLiteral("Write each disc this many times; the tracks are "
+                                         "decoded once"));
     for (const settings::DiscProfileId id : settings::allDiscProfiles()) {
         cboProfile->addItem(settings::profileDisplayName(id), static_cast<int>(id));
     }
@@ -154,15 +189,15 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     lblTitle->setText(platform::kProductTitle);
     PaintColours();
 
-    m_job =
-        std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
-                                  BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
-                                              [this] { return m_lists->SelectedSpeed(); },
-                                              [this] { return DiscVolumeId(txtVolumeID->text()); },
-                                              [this] { return chkVerify->isChecked(); },
-                                              [this] {
-                                                  return ChosenProfile();
-                                              }});
+    m_job = std::make_unique<BurnJob>(
+        m_tracks, *m_transcoder, *m_writer, *m_messages,
+        BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
+                    [this] { return m_lists->SelectedSpeed(); },
+                    [this] { return DiscVolumeId(txtVolumeID->text()); },
+                    [this] { return chkVerify->isChecked(); }, [this] { return ChosenProfile(); },
+                    [this] {
+                        return ChosenLayout();
+                    }});
     m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
 
     fraLoudness = new LoudnessPanel(*m_job, this);
@@ -193,6 +228,14 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     connect(chkVerify, &QCheckBox::toggled, this,
             [](bool checked) { settings::storeVerifyChoice(checked); });
 
+    cboFitFloor->setCurrentIndex(
+        std::max(0, cboFitFloor->findData(settings::FitFloorConfig::read().floorKbps)));
+    connect(cboFitFloor, &QComboBox::currentIndexChanged, this, [this] {
+        settings::FitFloorConfig floor;
+        floor.floorKbps = cboFitFloor->currentData().toInt();
+        floor.write();
+    });
+
     settings::DiscProfileConfig profiles;
     profiles.readFromStore();
     cboProfile->setCurrentIndex(
@@ -210,6 +253,13 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     connect(m_job.get(), &BurnJob::discSized, this, [this](const tracks::DiscSize& size) {
         lblDiscSize->setText(tracks::discSizeText(size));
         lblCache->clear();
+    });
+    connect(m_job.get(), &BurnJob::bitrateFitted, this, [this](int kbps) {
+        lblDiscSize->setText(lblDiscSize->text() +
+                             QStringLiteral(", fitted at %1 kbit/s").arg(kbps));
+    });
+    connect(m_job.get(), &BurnJob::discsSplit, this, [this](int count) {
+        lblDiscSize->setText(lblDiscSize->text() + QStringLiteral(", on %1 discs").arg(count));
     });
     connect(m_job.get(), &BurnJob::cacheCounted, this, [this](int fromCache, int toDecode) {
         lblCache->setText(
@@ -251,6 +301,15 @@ void frmBurner::PaintColours() {
                                  {lblTitle},
                                  findChild<QFrame*>(QStringLiteral("linSeparator")),
                                  {PrgCurrent, PrgTotal}});
+}
+
+DiscLayoutChoice frmBurner::ChosenLayout() const {
+    DiscLayoutChoice layout;
+    layout.fitToDisc = chkFit->isChecked();
+    layout.floorKbps = cboFitFloor->currentData().toInt();
+    layout.split = chkSplit->isChecked();
+    layout.copies = spnCopies->value();
+    return layout;
 }
 
 settings::DiscProfile frmBurner::ChosenProfile() const {
@@ -329,6 +388,11 @@ void frmBurner::cmdCancel_Click() {
 void frmBurner::OnStateChanged(BurnState state) {
     cmdBurn->setEnabled(!m_job->Running());
     fraLoudness->SetBusy(m_job->Running());
+    // What a running job was started with stays as it was.
+    for (QWidget* choice :
+         std::initializer_list<QWidget*>{chkFit, cboFitFloor, chkSplit, spnCopies}) {
+        choice->setEnabled(!m_job->Running());
+    }
     if (state == BurnState::Decoding) {
         cmdBurn->setText(QStringLiteral("Burn"));
     }

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 class QTreeWidget;
 
@@ -71,6 +72,8 @@ private:
     void OnStateChanged(BurnState state);
     void OnFinished();
     void PaintColours();
+    // Fit, split and copies as chosen in the window.
+    DiscLayoutChoice ChosenLayout() const;
     // The profile chosen in cboProfile, with the stored custom values.
     settings::DiscProfile ChosenProfile() const;
     // Checks the list as it stands against the chosen profile and lists
@@ -107,6 +110,12 @@ private:
     // many tracks a burn took from the conversion cache.
     QLabel* lblDiscSize;
     QLabel* lblCache;
+    // Fit to disc (and the lowest bit rate it may choose), split over
+    // several discs, and how many copies of each disc.
+    QCheckBox* chkFit;
+    QComboBox* cboFitFloor;
+    QCheckBox* chkSplit;
+    QSpinBox* spnCopies;
     // A check after the volume ID stops changing (it names the playlist).
     QTimer* m_checkLater;
     LoudnessPanel* fraLoudness = nullptr;

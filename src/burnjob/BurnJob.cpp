@@ -8,6 +8,7 @@
 #include "settings/ConversionCacheConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
+#include "tracks/DiscSplit.h"
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
@@ -275,6 +276,11 @@ void BurnJob::Start() {
     // Gains belong to the job that measured them: with levelling now off, no
     // track may get the last one's.
     m_levels.clear();
+    m_fitKbps = 0;
+    m_discs.clear();
+    m_discIndex = 0;
+    m_copy = 1;
+    m_copies = 1;
     if (!checkDisc()) {
         return;
     }
@@ -294,7 +300,13 @@ bool BurnJob::checkDisc() {
     m_disc = tracks::planDisc(DiscCheckTracks(m_plan), profile,
                               m_choices.volumeId ? m_choices.volumeId() : QString());
     emit discChecked(m_disc);
-    if (m_disc.hasErrors()) {
+    const DiscLayoutChoice layout = m_choices.layout ? m_choices.layout() : DiscLayoutChoice{};
+    // More files than the players read is what a split mends.
+    const bool blocked = std::any_of(
+        m_disc.findings.begin(), m_disc.findings.end(), [&layout](const tracks::DiscFinding& f) {
+            return f.level == tracks::DiscFinding::Level::Error && !(layout.split && f.fileLimit);
+        });
+    if (blocked) {
         setStatus(QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."),
                   true);
         setPhase(Phase::Error, 0, m_status);
@@ -330,26 +342,107 @@ tracks::DecodeRules BurnJob::decodeRules() const {
 }
 
 bool BurnJob::checkSize() {
-    m_size = tracks::measureDisc(SizeTracks(m_plan, decodeRules()), m_disc);
-    emit discSized(m_size);
+    const DiscLayoutChoice layout = m_choices.layout ? m_choices.layout() : DiscLayoutChoice{};
+    m_copies = std::clamp(layout.copies, 1, kMaxCopies);
+    const QList<tracks::TrackSizing> sizing = SizeTracks(m_plan, decodeRules());
+    m_size = tracks::measureDisc(sizing, m_disc);
     const bool decodes = std::any_of(m_plan.tracks.begin(), m_plan.tracks.end(),
                                      [](const PlannedTrack& track) { return track.decode; });
-    // With nothing to decode the check after decoding comes at once, with
-    // the real sizes.
-    if (!decodes) {
-        return true;
-    }
     const qint64 known = m_writer.KnownFreeSpace(driveLetter());
     const qint64 room = known >= 0 ? known : kAssumedDiscBytes;
     // The same rule as the check after decoding, so that a list asked about
     // now is the list asked about then; and the whole disc must fit.
-    const bool fits = m_size.filesBytes + kCapacityMargin <= room && m_size.imageBytes <= room;
-    if (fits || m_questions.ContinueOversize()) {
+    bool fits = tracks::discFits(m_size, room, kCapacityMargin);
+    bool split = layout.split && (!fits || m_disc.tooManyFiles);
+    if (!fits && layout.fitToDisc && decodes && !m_disc.tooManyFiles) {
+        const int floor = std::max(layout.floorKbps, kLowestFitFloorKbps);
+        const int rate = tracks::fitBitrate(sizing, m_disc, room, kCapacityMargin, floor);
+        if (rate > 0) {
+            // The list's own formats stay: only this job's MP3s change.
+            m_fitKbps = rate;
+            for (qsizetype index = 0; index < sizing.size(); ++index) {
+                PlannedTrack& track = planned(static_cast<int>(index + 1));
+                if (track.decode) {
+                    track.fitKbps = tracks::fittedBitrate(sizing[index].mp3, rate);
+                }
+            }
+            m_size = tracks::measureDisc(sizing, m_disc, rate);
+            fits = true;
+            split = false;
+            emit bitrateFitted(rate);
+        } else if (!split) {
+            const tracks::DiscSplit offer =
+                tracks::splitDiscs(m_size, m_disc.fileSystemBytes, room, kCapacityMargin,
+                                   m_disc.profile.maxFiles, int(m_disc.playlists.size()));
+            if (!offer.error.isEmpty() ||
+                !m_questions.SplitInstead(floor, int(offer.discs.size()))) {
+                setStatus(
+                    QStringLiteral("The list does not fit the disc, even at %1 kbit/s.").arg(floor),
+                    true);
+                setPhase(Phase::Cancelled, 0, m_status);
+                return false;
+            }
+            split = true;
+        }
+    }
+    emit discSized(m_size);
+    if (!planDiscs(room, split)) {
+        return false;
+    }
+    // Each disc of a split holds what fits; with nothing to decode the check
+    // after decoding comes at once, with the real sizes.
+    if (m_discs.size() > 1 || !decodes || fits || m_questions.ContinueOversize()) {
         return true;
     }
     setStatus(QStringLiteral("Remove some tracks then try again..."), true);
     setPhase(Phase::Cancelled, 0, m_status);
     return false;
+}
+
+bool BurnJob::planDiscs(qint64 room, bool split) {
+    m_discs.clear();
+    QList<int> all;
+    for (int position = 1; position <= plannedCount(); ++position) {
+        all.append(position);
+    }
+    if (!split) {
+        m_discs.push_back(PlannedDisc{all, QString(), m_disc});
+        return true;
+    }
+    const tracks::DiscSplit parts =
+        tracks::splitDiscs(m_size, m_disc.fileSystemBytes, room, kCapacityMargin,
+                           m_disc.profile.maxFiles, int(m_disc.playlists.size()));
+    if (!parts.error.isEmpty()) {
+        setStatus(QStringLiteral("Not burnt: ") + parts.error, true);
+        setPhase(Phase::Error, 0, m_status);
+        return false;
+    }
+    if (parts.discs.size() <= 1) {
+        m_discs.push_back(PlannedDisc{all, QString(), m_disc});
+        return true;
+    }
+    const QString base = m_choices.volumeId ? m_choices.volumeId() : QString();
+    const QList<tracks::PlanTrack> checked = DiscCheckTracks(m_plan);
+    for (qsizetype number = 0; number < parts.discs.size(); ++number) {
+        PlannedDisc disc;
+        QList<tracks::PlanTrack> tracksOfDisc;
+        for (const int index : parts.discs[number]) {
+            disc.positions.append(index + 1);
+            tracksOfDisc.append(checked[index]);
+        }
+        disc.volumeId = tracks::splitVolumeId(base, int(number + 1));
+        disc.plan = tracks::planDisc(tracksOfDisc, m_disc.profile, disc.volumeId);
+        if (disc.plan.fileSystemBytes < 0) {
+            setStatus(
+                QStringLiteral("Not burnt: the names of disc %1 cannot be made.").arg(number + 1),
+                true);
+            setPhase(Phase::Error, 0, m_status);
+            return false;
+        }
+        m_discs.push_back(std::move(disc));
+    }
+    emit discsSplit(int(m_discs.size()));
+    return true;
 }
 
 void BurnJob::settleDecoding() {
@@ -370,8 +463,12 @@ void BurnJob::settleDecoding() {
         if (!track.decode) {
             continue;
         }
-        // An MP3 made with another gain, or none, is not this track's MP3.
+        // An MP3 made with another gain, or none, is not this track's MP3;
+        // nor one made at another bit rate to fit the disc.
         QString rules = profileRules;
+        if (track.fitKbps > 0) {
+            rules += QStringLiteral(" fit %1").arg(track.fitKbps);
+        }
         const std::optional<engines::LevelGain> level = LevelOf(position);
         if (level) {
             rules += QStringLiteral(" gain ") + number(level->gainDb) + QLatin1Char(' ') +
@@ -410,7 +507,8 @@ void BurnJob::announceCache() {
 
 void BurnJob::addPlaylists() {
     dropPlaylists();
-    if (m_disc.playlists.isEmpty()) {
+    const tracks::DiscPlan& disc = currentDisc().plan;
+    if (disc.playlists.isEmpty()) {
         return;
     }
     const QString temp = settings::ProgramOptions.TempDir;
@@ -419,17 +517,17 @@ void BurnJob::addPlaylists() {
     if (!m_playlistFolder->isValid()) {
         m_playlistFolder = std::make_unique<QTemporaryDir>();
     }
-    for (qsizetype index = 0; index < m_disc.playlists.size(); ++index) {
-        const bool utf8 = m_disc.playlists[index].endsWith(QStringLiteral(".m3u8"));
+    for (qsizetype index = 0; index < disc.playlists.size(); ++index) {
+        const bool utf8 = disc.playlists[index].endsWith(QStringLiteral(".m3u8"));
         const QString path = m_playlistFolder->filePath(QStringLiteral("%1.%2").arg(index).arg(
             utf8 ? QStringLiteral("m3u8") : QStringLiteral("m3u")));
         QFile file(path);
         // A missing playlist fails the write on its own ("cannot be read").
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(m_disc.playlistBytes(utf8));
+            file.write(disc.playlistBytes(utf8));
             file.close();
         }
-        m_writer.AddFileAs(path, m_disc.discName(m_disc.trackCount() + index));
+        m_writer.AddFileAs(path, disc.discName(disc.trackCount() + index));
         m_playlistFiles.append(path);
     }
 }
@@ -647,6 +745,10 @@ void BurnJob::ConvertToMP3(int row) {
     if (m_disc.profile.constantBitrate) {
         engine.Mp3Vbr = false;
     }
+    if (planned(row).fitKbps > 0) {
+        engine.Mp3Vbr = false;
+        engine.Mp3Bitrate = planned(row).fitKbps;
+    }
     // The gain was worked out for the whole disc before the first track.
     engine.LevelLoudness = false;
     engine.LevelPreset = LevelOf(row);
@@ -798,11 +900,12 @@ void BurnJob::BurnTracks() {
         m_writer.RemoveFile(file);
     }
     m_discFiles.clear();
-    m_writer.Format(tracks::discFormat(m_disc.profile));
-    for (int position = 1; position <= plannedCount(); ++position) {
-        const QString file = planned(position).discFile();
+    const PlannedDisc& disc = currentDisc();
+    m_writer.Format(tracks::discFormat(disc.plan.profile));
+    for (qsizetype index = 0; index < disc.positions.size(); ++index) {
+        const QString file = planned(disc.positions[index]).discFile();
         m_discFiles << file;
-        m_writer.AddFileAs(file, m_disc.discName(position - 1));
+        m_writer.AddFileAs(file, disc.plan.discName(index));
         const QFileInfo info(file);
         if (info.exists()) {
             m_totalBytes += info.size();
@@ -882,7 +985,9 @@ void BurnJob::onMediaChecked() {
     }
 
     m_writer.BurnFlag(false);
-    m_writer.VolumeID(m_choices.volumeId ? m_choices.volumeId() : QString());
+    m_writer.VolumeID(!currentDisc().volumeId.isEmpty() ? currentDisc().volumeId
+                      : m_choices.volumeId              ? m_choices.volumeId()
+                                                        : QString());
     m_writer.SystemID(QStringLiteral("CDFS"));
     m_writer.PublisherID(platform::kProductName);
     m_writer.ApplicationID(platform::kProductName);
@@ -951,11 +1056,53 @@ QString BurnJob::VerifiedText() {
     return QStringLiteral("Finished, verified: the disc matches the tracks");
 }
 
+bool BurnJob::writeNextDisc() {
+    const int written = writesDone() + 1;
+    const int writes = writesInAll();
+    if (written >= writes) {
+        return false;
+    }
+    // This disc's files leave the writer's list; the next write adds its own.
+    for (const QString& file : std::as_const(m_discFiles)) {
+        m_writer.RemoveFile(file);
+    }
+    m_discFiles.clear();
+    dropPlaylists();
+    if (m_copy < m_copies) {
+        ++m_copy;
+    } else {
+        ++m_discIndex;
+        m_copy = 1;
+    }
+    emit discWritten(written, writes);
+    setStatus(QStringLiteral("Written %1 of %2 discs").arg(written).arg(writes), false);
+    const QString volume = !currentDisc().volumeId.isEmpty() ? currentDisc().volumeId
+                           : m_choices.volumeId              ? m_choices.volumeId()
+                                                             : QString();
+    if (!m_questions.NextBlankDisc(volume, written + 1, writes)) {
+        setStatus(QStringLiteral("Canceled"), true);
+        setPhase(Phase::Cancelled, 0, m_status);
+        setCurrent(0);
+        setTotalValue(0);
+        setState(BurnState::Idle);
+        return true;
+    }
+    setCurrent(0);
+    setTotal(100, 200);
+    setStatusText(QStringLiteral("Preparing to Burn..."));
+    BurnTracks();
+    return true;
+}
+
 void BurnJob::onBurnDone() {
     if (!m_writing) {
         return;
     }
     m_writing = false;
+    // The next disc of a split, or the next copy, before the job is done.
+    if (writeNextDisc()) {
+        return;
+    }
     // A verification that found a difference ends in an error instead: a
     // done after one says the disc was read back and matches.
     setStatus(m_verified ? VerifiedText() : QStringLiteral("Finished"), false);

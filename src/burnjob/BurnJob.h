@@ -77,6 +77,25 @@ inline constexpr int kMaxParallelJobs = 64;
 // cores this process may run on.
 int ParallelJobCount(int setting);
 
+// How the list is laid out on discs, chosen for one job.
+struct DiscLayoutChoice {
+    // Fit to disc: when the list does not fit, its decoded tracks are made
+    // at the highest MP3 bit rate (at most their own, at least floorKbps)
+    // with which it does. The list's own formats stay as they are.
+    bool fitToDisc = false;
+    int floorKbps = 96;
+    // Split: a list that does not fit, or has more files than the profile's
+    // players read, is written over the fewest discs, in list order.
+    bool split = false;
+    // Each disc is written this many times; the tracks are decoded once.
+    int copies = 1;
+};
+
+// The lowest floor fit to disc takes: below it MP3 is no longer music.
+inline constexpr int kLowestFitFloorKbps = 32;
+inline constexpr int kDefaultFitFloorKbps = 96;
+inline constexpr int kMaxCopies = 99;
+
 // What the job reads from its window at the moment it needs it: the user may
 // change the drive, the speed or the volume ID while tracks are decoded.
 struct BurnChoices {
@@ -87,6 +106,16 @@ struct BurnChoices {
     std::function<bool()> verify = {};
     // The players the disc is made for; no function means computers.
     std::function<settings::DiscProfile()> profile = {};
+    // Fit, split and copies, read at Start; no function means none of them.
+    std::function<DiscLayoutChoice()> layout = {};
+};
+
+// One disc of a job: the tracks it holds (plan positions from 1), its
+// volume ID and its names. A job without a split has one.
+struct PlannedDisc {
+    QList<int> positions;
+    QString volumeId; // empty: the volume ID the window shows when writing
+    tracks::DiscPlan plan;
 };
 
 // One burn job over the whole tracks list. At Start it takes the list's
@@ -170,6 +199,11 @@ public:
     qint64 TotalBytes() const { return m_totalBytes; }
     // The disc as the last Start checked it: names, findings, playlists.
     const tracks::DiscPlan& CheckedDisc() const { return m_disc; }
+    // The bit rate fit to disc chose at the last Start (0: none was needed
+    // or asked for).
+    int FittedBitrate() const { return m_fitKbps; }
+    // The discs of the last Start, in the order they are written.
+    const std::vector<PlannedDisc>& Discs() const { return m_discs; }
     // Tracks of the last Start whose MP3 came from the conversion cache.
     int FromCache() const { return m_fromCache; }
     // The size of each track and of the disc, as the last Start worked it
@@ -203,6 +237,13 @@ signals:
     // Before the first track is decoded: how many of the tracks to decode
     // go on the disc with an MP3 from the conversion cache, of how many.
     void cacheCounted(int fromCache, int toDecode);
+    // Fit to disc chose a bit rate for the tracks it decodes.
+    void bitrateFitted(int kbps);
+    // The list goes on `count` discs (only sent when more than one).
+    void discsSplit(int count);
+    // A disc (or a copy) was written and the next one follows once the
+    // user has put a blank disc in: `written` of `writes`.
+    void discWritten(int written, int writes);
     // With levelling on, before the write: how many of the disc's tracks
     // were levelled and how many are written as they were.
     void loudnessCounted(int levelled, int left);
@@ -238,6 +279,14 @@ private:
     // gains are known, and so which earlier MP3s are still good.
     void settleDecoding();
     void announceCache();
+    // Spreads the list over discs (split) or keeps it on one; false with
+    // the reason shown when it cannot be split.
+    bool planDiscs(qint64 room, bool split);
+    const PlannedDisc& currentDisc() const { return m_discs[m_discIndex]; }
+    int writesInAll() const { return static_cast<int>(m_discs.size()) * m_copies; }
+    int writesDone() const { return static_cast<int>(m_discIndex) * m_copies + m_copy - 1; }
+    // After a write: the next disc or copy, when there is one.
+    bool writeNextDisc();
     void addPlaylists();
     void dropPlaylists();
     void setStatus(const QString& text, bool bold);
@@ -348,6 +397,12 @@ private:
     tracks::DiscSize m_size;
     std::optional<ConversionCache> m_cache;
     int m_fromCache = 0;
+    int m_fitKbps = 0;
+    std::vector<PlannedDisc> m_discs;
+    std::size_t m_discIndex = 0;
+    // The copy of the current disc being written, from 1.
+    int m_copy = 1;
+    int m_copies = 1;
     // The playlists written for this job, until it ends.
     std::unique_ptr<QTemporaryDir> m_playlistFolder;
     QStringList m_playlistFiles;

@@ -35,6 +35,8 @@ struct PlannedTrack {
     // and whether its MP3 came from there.
     QString cacheKey;
     bool fromCache = false;
+    // Fit to disc's constant bit rate for this track; 0 keeps its format's.
+    int fitKbps = 0;
 
     // The file that goes on the disc: the MP3 for a track to decode, else the source.
     QString discFile() const { return decode ? decodedFile : source; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 namespace vantrel::tracks {
 struct DiscPlan;
@@ -25,6 +26,23 @@ public:
     // may live with (plan.findings): true burns anyway.
     virtual bool BurnDespiteWarnings(const tracks::DiscPlan& plan) {
         static_cast<void>(plan);
+        return true;
+    }
+    // Fit to disc found no bit rate of at least `floorKbps` with which the
+    // list fits: true splits it over `discs` discs instead, false gives the
+    // job up.
+    virtual bool SplitInstead(int floorKbps, int discs) {
+        static_cast<void>(floorKbps);
+        static_cast<void>(discs);
+        return false;
+    }
+    // A disc was written and another follows (the next disc of a split, or
+    // another copy): true when a blank disc is in for `volumeId`, write
+    // `next` of `writes`; false stops the job there.
+    virtual bool NextBlankDisc(const QString& volumeId, int next, int writes) {
+        static_cast<void>(volumeId);
+        static_cast<void>(next);
+        static_cast<void>(writes);
         return true;
     }
 };

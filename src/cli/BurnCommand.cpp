@@ -1,5 +1,6 @@
 // vantrel-cli burn LIST.abp|FILE... --drive LETTER [--volume-id ID] [--speed KBS] [--jobs N]
 //                [--profile NAME] [--loudness track|album|off] [--yes] [--verify]
+//                [--fit] [--fit-floor KBPS] [--split] [--copies N]
 // The burn window's job from a terminal: the files (or the tracks of list
 // files) become tracks with the program's default settings, the marked ones
 // are decoded to MP3 in the temp folder (--jobs at once, by default the stored
@@ -18,6 +19,7 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/loudness/LevelGain.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/FitFloorConfig.h"
 #include "settings/LoudnessConfig.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
@@ -79,15 +81,74 @@ public:
     // is mended on the way or harmless, so the burn goes on.
     bool BurnDespiteWarnings(const tracks::DiscPlan&) override { return true; }
 
+    bool SplitInstead(int floorKbps, int discs) override {
+        std::fprintf(stderr,
+                     "The list does not fit the disc, even at %d kbit/s. Give --split to write it "
+                     "over %d discs.\n",
+                     floorKbps, discs);
+        return false;
+    }
+
+    // The next disc of a split or the next copy: a person at the terminal
+    // changes the disc and presses Enter; with no one there (the image
+    // writer, a script) the job goes on, and a drive without a blank disc
+    // then says so.
+    bool NextBlankDisc(const QString& volumeId, int next, int writes) override {
+        std::fprintf(stderr, "Insert a blank disc for \"%s\" (disc %d of %d).\n",
+                     local(volumeId).constData(), next, writes);
+        if (!::isatty(STDIN_FILENO)) {
+            return true;
+        }
+        std::fprintf(stderr, "Press Enter to write it, or q and Enter to stop: ");
+        QTextStream in(stdin);
+        QString answer;
+        if (!in.readLineInto(&answer)) {
+            return false;
+        }
+        return !answer.trimmed().startsWith(QLatin1Char('q'), Qt::CaseInsensitive);
+    }
+
 private:
     bool m_yes;
 };
 
 } // namespace
 
+// Takes "NAME VALUE" out of the options (before "--") as a whole number
+// from `lowest` to `highest`; false with a message when it is not one.
+bool takeNumberOption(QStringList& arguments, const QString& name, int lowest, int highest,
+                      std::optional<int>* value) {
+    const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || (optionsEnd >= 0 && at > optionsEnd)) {
+        return true;
+    }
+    bool ok = false;
+    const int number = at + 1 < arguments.size() ? arguments[at + 1].toInt(&ok) : 0;
+    if (!ok || number < lowest || number > highest) {
+        std::fprintf(stderr, "vantrel-cli: %s takes a number from %d to %d\n",
+                     name.toLocal8Bit().constData(), lowest, highest);
+        return false;
+    }
+    *value = number;
+    arguments.remove(at, 2);
+    return true;
+}
+
 int runBurn(const QStringList& commandLine) {
     // --jobs belongs to this command alone; the rest is shared with write.
     QStringList arguments = commandLine;
+    std::optional<int> fitFloor;
+    std::optional<int> copies;
+    if (!takeNumberOption(arguments, QStringLiteral("--fit-floor"), 32, 320, &fitFloor) ||
+        !takeNumberOption(arguments, QStringLiteral("--copies"), 1, burn::kMaxCopies, &copies)) {
+        return usage();
+    }
+    if (fitFloor && !settings::FitFloorConfig::isFloor(*fitFloor)) {
+        std::fprintf(stderr, "vantrel-cli: --fit-floor takes an MP3 bit rate (32, 40, 48, 56, "
+                             "64, 80, 96, 112, 128, 160, 192, 224, 256 or 320)\n");
+        return usage();
+    }
     std::optional<int> jobs;
     // Only an option before "--": what follows it are files.
     const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
@@ -121,9 +182,10 @@ int runBurn(const QStringList& commandLine) {
         }
         arguments.remove(loudnessAt, 2);
     }
-    const auto parsed =
-        parseDiscArguments(arguments, {QStringLiteral("--yes"), QStringLiteral("--verify")},
-                           QStringLiteral("NEW_MP3_CD"));
+    const auto parsed = parseDiscArguments(arguments,
+                                           {QStringLiteral("--yes"), QStringLiteral("--verify"),
+                                            QStringLiteral("--fit"), QStringLiteral("--split")},
+                                           QStringLiteral("NEW_MP3_CD"));
     if (!parsed || parsed->inputs.isEmpty()) {
         return usage();
     }
@@ -133,10 +195,15 @@ int runBurn(const QStringList& commandLine) {
     const int speed = parsed->speed;
     const bool yes = parsed->switches.contains(QStringLiteral("--yes"));
     const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
+    burn::DiscLayoutChoice layout;
+    layout.fitToDisc = parsed->switches.contains(QStringLiteral("--fit"));
+    layout.split = parsed->switches.contains(QStringLiteral("--split"));
+    layout.copies = copies.value_or(1);
     const QStringList& inputs = parsed->inputs;
 
     settings::ensureApplicationKeys();
     settings::loadProgramOptions(settings::ProgramOptions);
+    layout.floorKbps = fitFloor.value_or(settings::FitFloorConfig::read().floorKbps);
     if (const QString notice = settings::tempFolderNotice(settings::ProgramOptions.TempDir);
         !notice.isEmpty()) {
         std::fprintf(stderr, "vantrel-cli: %s\n", local(notice).constData());
@@ -178,9 +245,9 @@ int runBurn(const QStringList& commandLine) {
     burn::BurnJob job(tracks, *transcoder, *writer, questions,
                       burn::BurnChoices{[entry] { return entry; }, [speed] { return speed; },
                                         [volumeId] { return volumeId; },
-                                        [verify] { return verify; },
-                                        [profile] {
-                                            return profile;
+                                        [verify] { return verify; }, [profile] { return profile; },
+                                        [layout] {
+                                            return layout;
                                         }});
     job.SetParallelJobs(
         burn::ParallelJobCount(jobs.value_or(settings::ProgramOptions.ParallelJobs)));
@@ -258,11 +325,8 @@ int runBurn(const QStringList& commandLine) {
         for (const tracks::DiscFinding& finding : plan.findings) {
             std::fprintf(stderr, "%s\n", local(tracks::findingText(finding, plan)).constData());
         }
-        // A job that a finding stops never starts: nothing else ends it.
-        if (plan.hasErrors()) {
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-        }
+        // A job that a finding stops never starts: its Error phase ends it
+        // (with --split, too many files is mended rather than stopping).
     });
     QObject::connect(&job, &burn::BurnJob::trackLevelled, &job,
                      [&progress](int, const engines::LevelGain&, const QString& text) {
@@ -272,6 +336,19 @@ int runBurn(const QStringList& commandLine) {
                          }
                          std::fprintf(stderr, "Levelled %s\n", local(text).constData());
                      });
+    QObject::connect(&job, &burn::BurnJob::bitrateFitted, &job, [](int kbps) {
+        std::fprintf(stderr, "Fit to disc: the tracks are decoded at %d kbit/s\n", kbps);
+    });
+    QObject::connect(&job, &burn::BurnJob::discsSplit, &job, [](int count) {
+        std::fprintf(stderr, "The list is written over %d discs\n", count);
+    });
+    QObject::connect(&job, &burn::BurnJob::discWritten, &job, [&progress](int written, int writes) {
+        if (progress) {
+            progress->finish();
+            progress.reset();
+        }
+        std::fprintf(stderr, "Written %d of %d discs\n", written, writes);
+    });
     QObject::connect(&job, &burn::BurnJob::cacheCounted, &job, [](int fromCache, int toDecode) {
         if (fromCache > 0) {
             std::fprintf(stderr, "%d of %d tracks from the cache (not decoded again)\n", fromCache,

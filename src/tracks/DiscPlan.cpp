@@ -255,8 +255,11 @@ DiscPlan planDisc(const QList<PlanTrack>& tracks, const DiscProfile& profile,
                 QStringLiteral("%1 files on the disc; players of this profile read at most %2")
                     .arg(files)
                     .arg(profile.maxFiles),
-                QStringLiteral("not burnt: take %1 tracks off the list or choose another profile")
+                QStringLiteral("not burnt: take %1 tracks off the list, split it over several "
+                               "discs or choose another profile")
                     .arg(files - profile.maxFiles));
+        plan.findings.back().fileLimit = true;
+        plan.tooManyFiles = true;
     }
     if (!names.error.isEmpty()) {
         finding(Level::Error, 0, names.error, QStringLiteral("not burnt: rename the track"));

@@ -28,6 +28,9 @@ struct DiscFinding {
     int track = 0;   // list position from 1; 0 for the disc as a whole
     QString problem; // "48 kHz MP3"
     QString outcome; // "will be decoded to 44.1 kHz"
+    // The disc holds more files than the profile's players read (a split
+    // over several discs mends it).
+    bool fileLimit = false;
 };
 
 // The disc a list makes under a profile, worked out before anything is
@@ -48,6 +51,8 @@ struct DiscPlan {
     // What the file system adds beyond the files' own blocks (DiscSize adds
     // the files); -1 when the names could not be planned.
     qint64 fileSystemBytes = -1;
+    // More files than the profile's players read.
+    bool tooManyFiles = false;
 
     bool hasErrors() const;
     bool hasWarnings() const;

@@ -121,6 +121,37 @@ TEST_F(BurnCommandTest, TooSmallDiscNeedsYes) {
               QStringList{QStringLiteral("b.mp3")});
 }
 
+// --split writes the list over as many discs as it needs, --copies each of
+// them as often as asked; with no one at the terminal the next disc follows
+// at once. --fit-floor takes only an MP3 bit rate.
+TEST_F(BurnCommandTest, SplitAndCopiesWriteEveryDiscAsAsked) {
+    // Room for the first two tracks (about 34 and 17 KB), not the third.
+    vantrel::test::setImageWriter(images, 40000000 + 55000);
+    QProcess process;
+    process.start(kCli,
+                  {QStringLiteral("burn"), wav, mp3File, ogg, QStringLiteral("--drive"),
+                   QStringLiteral("Z"), QStringLiteral("--volume-id"), QStringLiteral("SPLIT"),
+                   QStringLiteral("--split"), QStringLiteral("--copies"), QStringLiteral("2")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    ASSERT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("The list is written over 2 discs"))) << err;
+    EXPECT_TRUE(err.contains(QStringLiteral("Written 3 of 4 discs"))) << err;
+    EXPECT_EQ(QDir(images).entryList({QStringLiteral("*.iso")}, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("SPLIT 1 (2).iso"), QStringLiteral("SPLIT 1.iso"),
+                           QStringLiteral("SPLIT 2 (2).iso"), QStringLiteral("SPLIT 2.iso")}));
+    for (const char* image : {"SPLIT 1.iso", "SPLIT 1 (2).iso"}) {
+        EXPECT_EQ(vantrel::test::isoNames(images + QLatin1Char('/') + QString::fromLatin1(image)),
+                  (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.mp3")}));
+    }
+    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/SPLIT 2.iso")),
+              QStringList{QStringLiteral("c.ogg.mp3")});
+
+    EXPECT_EQ(burn({mp3File, QStringLiteral("--drive"), QStringLiteral("Z"),
+                    QStringLiteral("--fit"), QStringLiteral("--fit-floor"), QStringLiteral("100")}),
+              2);
+}
+
 TEST_F(BurnCommandTest, VerifyReadsTheDiscBackAfterTheWrite) {
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     QProcess process;

@@ -33,6 +33,16 @@ bool ScriptedQuestions::ContinueOversize() {
     return oversizeAnswer;
 }
 
+bool ScriptedQuestions::SplitInstead(int floorKbps, int discs) {
+    asked.append(QStringLiteral("split %1 kbit/s %2 discs").arg(floorKbps).arg(discs));
+    return splitAnswer;
+}
+
+bool ScriptedQuestions::NextBlankDisc(const QString& volumeId, int next, int writes) {
+    asked.append(QStringLiteral("next %1 %2/%3").arg(volumeId).arg(next).arg(writes));
+    return nextAnswers.isEmpty() ? true : nextAnswers.takeFirst();
+}
+
 QString makeTone(const QString& folder, const QString& name, double seconds, const QString& title,
                  const QString& artist) {
     QDir().mkpath(folder);

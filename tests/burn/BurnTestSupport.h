@@ -20,11 +20,16 @@ class ScriptedQuestions : public burn::BurnQuestions {
 public:
     QList<bool> blankAnswers;
     bool oversizeAnswer = false;
+    bool splitAnswer = false;
+    // Answers of NextBlankDisc, taken in turn; yes when none is left.
+    QList<bool> nextAnswers;
     QStringList asked;
 
     bool InsertBlankDisc(QChar letter) override;
     void DriveNotReady() override { asked.append(QStringLiteral("not ready")); }
     bool ContinueOversize() override;
+    bool SplitInstead(int floorKbps, int discs) override;
+    bool NextBlankDisc(const QString& volumeId, int next, int writes) override;
 };
 
 // An audio file made by ffmpeg from a sine tone, with a title and an artist.

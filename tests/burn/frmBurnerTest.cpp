@@ -3,6 +3,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "burn/BurnMessages.h"
 #include "burn/EndSound.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmBurner.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -414,6 +416,36 @@ TEST_F(BurnerTest, ParallelJobsSettingLowersTheConversionsAtOnce) {
     vantrel::settings::ProgramOptions.ParallelJobs = 0;
     frmBurner cores(tracks, host);
     EXPECT_EQ(cores.Job().ParallelJobs(), vantrel::burn::ParallelJobCount(0));
+}
+
+// "Copies" and "Split over several discs" reach the job: two copies of a
+// list that fits are two writes, with the window's question for the next
+// blank disc between them; while the job runs the choices cannot change.
+TEST_F(BurnerTest, CopiesWriteTheDiscAgainAfterAskingForABlankDisc) {
+    RecordingWriter* writer = useRecordingWriter();
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("a.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    QStringList asked;
+    bool choicesLockedWhileAsked = false;
+    frmBurner burner(tracks, host);
+    auto* chkSplit = child<QCheckBox>(burner, "chkSplit");
+    auto* spnCopies = child<QSpinBox>(burner, "spnCopies");
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            asked.append(request.text);
+            choicesLockedWhileAsked = !spnCopies->isEnabled() && !chkSplit->isEnabled();
+            return vantrel::platform::MessageAnswer::Ok;
+        });
+    chkSplit->setChecked(true);
+    spnCopies->setValue(2);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
+    EXPECT_EQ(writer->burns, 2);
+    EXPECT_EQ(asked, QStringList{vantrel::burn::BurnMessages::NextBlankDiscText(
+                         QStringLiteral("NEW_MP3_CD"), 2, 2)});
+    EXPECT_TRUE(choicesLockedWhileAsked);
+    EXPECT_TRUE(spnCopies->isEnabled());
 }
 
 TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraightToTheWrite) {

@@ -217,7 +217,7 @@ INNER
   grep -qx 'REGISTERED complete -F _vantrel_cli vantrel-cli' "$work/complete.txt" ||
     fail "bash-completion did not register the installed completion: $(cat "$work/complete.txt")"
   expect_words "vantrel-cli " "--help --version burn check convert drives info tags verify write "
-  expect_words "vantrel-cli burn --" "-- --drive --jobs --loudness --profile --speed --verify --volume-id --yes "
+  expect_words "vantrel-cli burn --" "-- --copies --drive --fit --fit-floor --jobs --loudness --profile --speed --split --verify --volume-id --yes "
   expect_words "vantrel-cli convert in.wav out.mp3 --format " "ape mp3 ogg wav wma "
   expect_words "vantrel-cli convert in.wav out.mp3 --format m" "mp3 "
   expect_words "vantrel-cli burn --drive " "Z "

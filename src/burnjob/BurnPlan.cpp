@@ -12,18 +12,6 @@ using tracks::TrackColumn;
 
 namespace {
 
-engines::AudioTags rowTags(const tracks::TracksModel& tracks, int row) {
-    engines::AudioTags tags;
-    tags.album = tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    tags.artist = tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    tags.comment = tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
-    tags.genre = tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    tags.year = tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    tags.title = tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    tags.track = tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
-    return tags;
-}
-
 // True when the recorded MP3 is still the one that was written, and was
 // made the way the track would be made now.
 bool stillMatches(const tracks::DecodedTrack& decoded, const QString& recipe) {
@@ -115,7 +103,7 @@ BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFold
         track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1") ||
                        id3::holdsOtherAudioThanMp3(track.source);
         track.formatText = tracks.CellText(row, TrackColumn::COL_FORMAT);
-        track.tags = rowTags(tracks, row);
+        track.tags = tracks.Tags(row);
         track.earlier = tracks.Decoded(row);
         plan.tracks.push_back(std::move(track));
     }

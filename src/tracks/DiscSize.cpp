@@ -13,22 +13,6 @@ namespace vantrel::tracks {
 
 using engines::discwriter::blockRounded;
 
-namespace {
-
-engines::AudioTags rowTags(const TracksModel& tracks, int row) {
-    engines::AudioTags tags;
-    tags.album = tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    tags.artist = tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    tags.comment = tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
-    tags.genre = tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    tags.year = tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    tags.title = tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    tags.track = tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
-    return tags;
-}
-
-} // namespace
-
 engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 durationMs, int sourceRate,
                                       int channels, const engines::AudioTags& sourceTags,
                                       const engines::AudioTags& listTags, const DecodeRules& rules,
@@ -135,7 +119,7 @@ DiscSize estimateListSize(const TracksModel& tracks, const DiscPlan& plan) {
         track.decode = plan.decode.value(row - 1, tracks.CellText(row, TrackColumn::Info) ==
                                                       QLatin1String("1"));
         if (track.decode) {
-            const engines::AudioTags tags = rowTags(tracks, row);
+            const engines::AudioTags tags = tracks.Tags(row);
             // The list's tags are the source's, as read when it was added.
             track.mp3 =
                 decodeRequest(tracks.CellText(row, TrackColumn::COL_FORMAT),

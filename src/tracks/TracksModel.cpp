@@ -86,6 +86,18 @@ QString TracksModel::CellText(int row, TrackColumn column) const {
     return Cell(row, column).toString();
 }
 
+engines::AudioTags TracksModel::Tags(int row) const {
+    engines::AudioTags tags;
+    tags.album = CellText(row, TrackColumn::COL_TAG_ALBUM);
+    tags.artist = CellText(row, TrackColumn::COL_TAG_ARTIST);
+    tags.comment = CellText(row, TrackColumn::COL_TAG_COMMENT);
+    tags.genre = CellText(row, TrackColumn::COL_TAG_GEN);
+    tags.year = CellText(row, TrackColumn::COL_TAG_YEAR);
+    tags.title = CellText(row, TrackColumn::COL_TAG_TITLE);
+    tags.track = CellText(row, TrackColumn::COL_TAG_TRACK);
+    return tags;
+}
+
 bool TracksModel::SetCell(int row, TrackColumn column, const QVariant& value) {
     const int c = columnIndex(column);
     if (!validRow(row) || c < 0 || c >= kTrackColumnCount) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/common/AudioTags.h"
 #include "tracks/TrackColumn.h"
 
 #include <QAbstractTableModel>
@@ -63,6 +64,8 @@ public:
     // A cell's value; an invalid QVariant for a row or column out of range.
     QVariant Cell(int row, TrackColumn column) const;
     QString CellText(int row, TrackColumn column) const;
+    // The seven tag cells of a row as the tags a decoded file gets.
+    engines::AudioTags Tags(int row) const;
     // Writes a cell; false (and nothing written) for a row out of range.
     bool SetCell(int row, TrackColumn column, const QVariant& value);
     // The decode mark, the icon of the "FileName" cell (0 or 1; -1 out of range).

@@ -728,7 +728,7 @@ void BurnJob::ConvertToMP3(int row) {
 
     // A format text without a readable first line copies the source's tags;
     // settings the text does not give stay as the engine last had them.
-    const tracks::FormatSettings format = tracks::ReadFormatText(planned(row).formatText);
+    const tracks::Mp3Format& format = planned(row).format;
     engine.CopySourceTags = format.copyTags.value_or(true);
     if (!engine.CopySourceTags) {
         setTags(engine, row);

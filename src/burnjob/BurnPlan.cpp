@@ -8,8 +8,6 @@
 
 namespace vantrel::burn {
 
-using tracks::TrackColumn;
-
 namespace {
 
 // True when the recorded MP3 is still the one that was written, and was
@@ -27,9 +25,10 @@ bool stillMatches(const tracks::DecodedTrack& decoded, const QString& recipe) {
 QString DecodeRecipe(const PlannedTrack& track, const QString& rules) {
     const QFileInfo source(track.source);
     QStringList parts{source.absoluteFilePath(), QString::number(source.size()),
-                      QString::number(source.lastModified().toMSecsSinceEpoch()), track.formatText};
+                      QString::number(source.lastModified().toMSecsSinceEpoch()),
+                      tracks::FormatText(track.format)};
     // Tags copied from the source come with the source's time.
-    if (!tracks::ReadFormatText(track.formatText).copyTags.value_or(true)) {
+    if (!track.format.copyTags.value_or(true)) {
         const engines::AudioTags& tags = track.tags;
         parts << tags.title << tags.artist << tags.album << tags.track << tags.year << tags.genre
               << tags.comment;
@@ -48,9 +47,9 @@ QList<tracks::PlanTrack> DiscCheckTracks(const BurnPlan& plan) {
     QList<tracks::PlanTrack> checked;
     checked.reserve(static_cast<qsizetype>(plan.tracks.size()));
     for (const PlannedTrack& track : plan.tracks) {
-        const tracks::FormatSettings format = tracks::ReadFormatText(track.formatText);
         checked.append(tracks::PlanTrack{track.source, track.name, track.decode,
-                                         format.vbr.value_or(false), format.bitrate.value_or(0)});
+                                         track.format.vbr.value_or(false),
+                                         track.format.bitrate.value_or(0)});
     }
     return checked;
 }
@@ -63,7 +62,7 @@ QList<tracks::TrackSizing> SizeTracks(const BurnPlan& plan, const tracks::Decode
         size.decode = track.decode;
         if (track.decode) {
             const engines::AudioFileInfo source = engines::AudioDecoder::probe(track.source);
-            size.mp3 = tracks::decodeRequest(track.formatText, source.durationMs, source.sampleRate,
+            size.mp3 = tracks::decodeRequest(track.format, source.durationMs, source.sampleRate,
                                              source.channels, source.tags, track.tags, rules,
                                              source.cover);
         } else {
@@ -93,18 +92,18 @@ BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFold
     }
     plan.tracks.reserve(static_cast<std::size_t>(tracks.Rows()));
     for (int row = 1; row <= tracks.Rows(); ++row) {
+        const tracks::Track listed = tracks.TrackAt(row);
         PlannedTrack track;
-        track.id = tracks.IdOfRow(row);
-        track.name = tracks.CellText(row, TrackColumn::FileName);
-        track.source = tracks.CellText(row, TrackColumn::Location);
+        track.id = listed.id;
+        track.name = listed.name;
+        track.source = listed.source;
         // A track never marked for decoding whose file is yet another format
         // in an MP3's name (a list kept from before, a file replaced since)
         // is decoded all the same, by the check adding makes.
-        track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1") ||
-                       id3::holdsOtherAudioThanMp3(track.source);
-        track.formatText = tracks.CellText(row, TrackColumn::COL_FORMAT);
-        track.tags = tracks.Tags(row);
-        track.earlier = tracks.Decoded(row);
+        track.decode = listed.decode || id3::holdsOtherAudioThanMp3(track.source);
+        track.format = listed.format;
+        track.tags = listed.tags;
+        track.earlier = listed.decoded;
         plan.tracks.push_back(std::move(track));
     }
     return plan;

@@ -20,7 +20,7 @@ struct PlannedTrack {
     // Decoded by this burn: the decode flag ("Info" is "1"), or a file that
     // only looks like an MP3; the disc's profile may add more.
     bool decode = false;
-    QString formatText; // "COL_FORMAT"
+    tracks::Mp3Format format;
     engines::AudioTags tags;
     // What this track's MP3 is made from (DecodedTrack::recipe); set by
     // SettleDecoding.
@@ -59,7 +59,7 @@ struct BurnPlan {
 BurnPlan TakeBurnPlan(const tracks::TracksModel& tracks, const QString& tempFolder);
 
 // Describes how a track's MP3 is made: its source (path, size, time), its
-// MP3 format text, its tags when they are not copied from the source, and
+// MP3 format, its tags when they are not copied from the source, and
 // `rules`, what the job adds (the profile's sample rate, levelling's gain).
 QString DecodeRecipe(const PlannedTrack& track, const QString& rules);
 

@@ -286,7 +286,7 @@ void frmTaskProp::SetFormat(const QString& formatText) {
 }
 
 void frmTaskProp::SetMp3Format(const QString& formatText) {
-    const tracks::FormatSettings format = tracks::ReadFormatText(formatText);
+    const tracks::Mp3Format format = tracks::ReadFormatText(formatText);
     if (format.copyTags) {
         chkCopyTagsSourceMP3->setChecked(*format.copyTags);
     }

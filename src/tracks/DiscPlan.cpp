@@ -138,14 +138,10 @@ QByteArray DiscPlan::playlistBytes(bool utf8) const {
 QList<PlanTrack> planTracks(const TracksModel& tracks) {
     QList<PlanTrack> planned;
     for (int row = 1; row <= tracks.Rows(); ++row) {
-        PlanTrack track;
-        track.file = tracks.CellText(row, TrackColumn::Location);
-        track.fileName = tracks.CellText(row, TrackColumn::FileName);
-        track.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1");
-        const FormatSettings format = ReadFormatText(tracks.CellText(row, TrackColumn::COL_FORMAT));
-        track.vbr = format.vbr.value_or(false);
-        track.bitrateKbps = format.bitrate.value_or(0);
-        planned.append(track);
+        const Track listed = tracks.TrackAt(row);
+        planned.append(PlanTrack{listed.source, listed.name, listed.decode,
+                                 listed.format.vbr.value_or(false),
+                                 listed.format.bitrate.value_or(0)});
     }
     return planned;
 }

@@ -13,11 +13,10 @@ namespace vantrel::tracks {
 
 using engines::discwriter::blockRounded;
 
-engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 durationMs, int sourceRate,
+engines::Mp3SizeRequest decodeRequest(const Mp3Format& format, qint64 durationMs, int sourceRate,
                                       int channels, const engines::AudioTags& sourceTags,
                                       const engines::AudioTags& listTags, const DecodeRules& rules,
                                       const engines::CoverArt& cover) {
-    const FormatSettings format = ReadFormatText(formatText);
     engines::Mp3SizeRequest request;
     request.durationMs = durationMs;
     request.sourceRate = sourceRate;
@@ -115,18 +114,15 @@ DiscSize estimateListSize(const TracksModel& tracks, const DiscPlan& plan) {
     QList<TrackSizing> sizing;
     sizing.reserve(tracks.Rows());
     for (int row = 1; row <= tracks.Rows(); ++row) {
+        const Track listed = tracks.TrackAt(row);
         TrackSizing track;
-        track.decode = plan.decode.value(row - 1, tracks.CellText(row, TrackColumn::Info) ==
-                                                      QLatin1String("1"));
+        track.decode = plan.decode.value(row - 1, listed.decode);
         if (track.decode) {
-            const engines::AudioTags tags = tracks.Tags(row);
             // The list's tags are the source's, as read when it was added.
-            track.mp3 =
-                decodeRequest(tracks.CellText(row, TrackColumn::COL_FORMAT),
-                              tracks.Cell(row, TrackColumn::COL_PERCENT).toLongLong() * 1000, 44100,
-                              2, tags, tags, DecodeRules{});
+            track.mp3 = decodeRequest(listed.format, listed.playMs, 44100, 2, listed.tags,
+                                      listed.tags, DecodeRules{});
         } else {
-            track.fileBytes = tracks.Cell(row, TrackColumn::COL_LEN_BYTES).toLongLong();
+            track.fileBytes = listed.bytes;
         }
         sizing.append(track);
     }

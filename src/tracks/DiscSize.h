@@ -2,6 +2,7 @@
 
 #include "engines/common/AudioTags.h"
 #include "engines/transcode/Mp3SizeEstimate.h"
+#include "tracks/Mp3Format.h"
 
 #include <QList>
 #include <QString>
@@ -48,11 +49,11 @@ struct DecodeRules {
     int quality = 2;
 };
 
-// How a track of format text `formatText` is decoded from a source of
+// How a track of MP3 format `format` is decoded from a source of
 // `durationMs`, `sourceRate` Hz and `channels`: `sourceTags` go into the
 // MP3 when the format copies the source's tags, `listTags` otherwise; the
 // source's `cover` either way, when the rules let it.
-engines::Mp3SizeRequest decodeRequest(const QString& formatText, qint64 durationMs, int sourceRate,
+engines::Mp3SizeRequest decodeRequest(const Mp3Format& format, qint64 durationMs, int sourceRate,
                                       int channels, const engines::AudioTags& sourceTags,
                                       const engines::AudioTags& listTags, const DecodeRules& rules,
                                       const engines::CoverArt& cover = {});

@@ -19,16 +19,13 @@ qint64 PlayTimeSeconds(qint64 milliseconds) {
     return seconds;
 }
 
-int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint64 seconds,
+int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint64 playMs,
                    const engines::TranscodeEngine& info) {
-    const int row = tracks.AddRow();
-    const QString name = FileNamePart(path);
-    tracks.SetCell(row, TrackColumn::FileName, name);
-    tracks.SetDecodeMark(row, 0);
-    tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, bytes);
-    tracks.SetCell(row, TrackColumn::Size, SizeText(bytes));
-    tracks.SetCell(row, TrackColumn::TimeLength, TimeText(seconds));
-    tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);
+    Track track;
+    track.name = FileNamePart(path);
+    track.source = path;
+    track.bytes = bytes;
+    track.playMs = playMs;
     // A file named ".mp3" that holds WAV, MP2 or MP3 inside another
     // container would be written to an MP3 CD as it is and play nowhere: the
     // file's own bytes decide, as they do for the burn job and the tagger,
@@ -40,27 +37,25 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     // as the decoder found them.
     const std::optional<Mp3SourceTags> id3 =
         holdsMp3 ? ReadMp3SourceTags(path) : std::optional<Mp3SourceTags>();
-    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, id3 ? id3->album : info.TagAlbum);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, id3 ? id3->artist : info.TagArtist);
-    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, id3 ? id3->comment : info.TagComment);
-    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, id3 ? id3->genre : info.TagGenre);
-    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, id3 ? id3->year : info.TagYear);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, id3 ? id3->title : info.TagTitle);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, id3 ? id3->track : info.TagTrack);
-    const bool namedMp3 = name.right(3).toLower() == QLatin1String("mp3");
-    const bool decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
-    tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
-    tracks.SetDecodeMark(row, decode ? 1 : 0);
-    tracks.SetCell(row, TrackColumn::Location, path);
-    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, path);
-    // The text every new row has carried from the start; nothing reads it.
-    tracks.SetCell(row, TrackColumn::COL_DESTINATION_AS_SOURCE, QStringLiteral("Flase"));
-    tracks.SetCell(row, TrackColumn::COL_FILE_AS_TRACK, false);
-    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SELECTED, false);
-    tracks.SetCell(row, TrackColumn::COL_FILE_AS_SELECTED_PERFIX, QString());
-    tracks.SetCell(row, TrackColumn::COL_FORMAT, tracks::DefaultFormatText());
-    tracks.SetCell(row, TrackColumn::COL_TAG_FROM_SOURCE, GetTagsFromSource(path));
-    return row;
+    track.tags = id3 ? engines::AudioTags{.title = id3->title,
+                                          .artist = id3->artist,
+                                          .album = id3->album,
+                                          .track = id3->track,
+                                          .year = id3->year,
+                                          .genre = id3->genre,
+                                          .comment = id3->comment}
+                     : engines::AudioTags{.title = info.TagTitle,
+                                          .artist = info.TagArtist,
+                                          .album = info.TagAlbum,
+                                          .track = info.TagTrack,
+                                          .year = info.TagYear,
+                                          .genre = info.TagGenre,
+                                          .comment = info.TagComment};
+    const bool namedMp3 = track.name.right(3).toLower() == QLatin1String("mp3");
+    track.decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
+    track.format = ReadFormatText(DefaultFormatText());
+    track.tagsFromSource = GetTagsFromSource(path);
+    return tracks.AddTrack(std::move(track));
 }
 
 } // namespace vantrel::tracks

@@ -95,7 +95,6 @@ int AddTracks(const QStringList& paths, TracksModel& tracks, engines::TranscodeE
                 }
             }
             engine.LoadFileInfo(path);
-            const qint64 seconds = PlayTimeSeconds(engine.Duration());
             // Milliseconds decide: a sound effect of 0.4 s rounds to no whole
             // second but is audio all the same.
             if (engine.Duration() <= 0) {
@@ -109,7 +108,7 @@ int AddTracks(const QStringList& paths, TracksModel& tracks, engines::TranscodeE
                 tracks.RemoveRow(existing);
             }
             questions.Adding(path);
-            AppendNewTrack(tracks, path, file.size(), seconds, engine);
+            AppendNewTrack(tracks, path, file.size(), engine.Duration(), engine);
             ++added;
         });
         if (stop) {

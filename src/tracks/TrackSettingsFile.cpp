@@ -159,34 +159,33 @@ std::optional<QList<TrackSettings>> ParseTrackSettings(const QByteArray& bytes) 
 }
 
 TrackSettings TrackSettingsOf(const TracksModel& tracks, int row) {
+    const Track track = tracks.TrackAt(row);
     TrackSettings settings;
-    settings.source = tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE);
-    settings.decode = tracks.CellText(row, TrackColumn::Info) == QLatin1String("1");
-    settings.format = tracks.CellText(row, TrackColumn::COL_FORMAT);
-    settings.tagsFromSource = tracks.Cell(row, TrackColumn::COL_TAG_FROM_SOURCE).toBool();
-    settings.title = tracks.CellText(row, TrackColumn::COL_TAG_TITLE);
-    settings.artist = tracks.CellText(row, TrackColumn::COL_TAG_ARTIST);
-    settings.album = tracks.CellText(row, TrackColumn::COL_TAG_ALBUM);
-    settings.track = tracks.CellText(row, TrackColumn::COL_TAG_TRACK);
-    settings.year = tracks.CellText(row, TrackColumn::COL_TAG_YEAR);
-    settings.genre = tracks.CellText(row, TrackColumn::COL_TAG_GEN);
-    settings.comment = tracks.CellText(row, TrackColumn::COL_TAG_COMMENT);
+    settings.source = track.source;
+    settings.decode = track.decode;
+    settings.format = FormatText(track.format);
+    settings.tagsFromSource = track.tagsFromSource;
+    settings.title = track.tags.title;
+    settings.artist = track.tags.artist;
+    settings.album = track.tags.album;
+    settings.track = track.tags.track;
+    settings.year = track.tags.year;
+    settings.genre = track.tags.genre;
+    settings.comment = track.tags.comment;
     return settings;
 }
 
 void ApplyTrackSettings(TracksModel& tracks, int row, const TrackSettings& settings) {
-    tracks.SetCell(row, TrackColumn::Info,
-                   settings.decode ? QStringLiteral("1") : QStringLiteral("0"));
-    tracks.SetDecodeMark(row, settings.decode ? 1 : 0);
-    tracks.SetCell(row, TrackColumn::COL_FORMAT, settings.format);
+    tracks.SetDecode(row, settings.decode);
+    tracks.SetFormat(row, ReadFormatText(settings.format));
     tracks.SetCell(row, TrackColumn::COL_TAG_FROM_SOURCE, settings.tagsFromSource);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, settings.title);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, settings.artist);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, settings.album);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, settings.track);
-    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, settings.year);
-    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, settings.genre);
-    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, settings.comment);
+    tracks.SetTags(row, engines::AudioTags{.title = settings.title,
+                                           .artist = settings.artist,
+                                           .album = settings.album,
+                                           .track = settings.track,
+                                           .year = settings.year,
+                                           .genre = settings.genre,
+                                           .comment = settings.comment});
 }
 
 bool WriteTrackSettings(const TracksModel& tracks, const QString& listPath) {
@@ -220,7 +219,7 @@ int ApplyTrackSettingsFile(TracksModel& tracks, const QString& listPath,
     }
     int applied = 0;
     for (int row = 1; row <= tracks.Rows(); ++row) {
-        auto found = bySource.find(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE));
+        auto found = bySource.find(tracks.TrackAt(row).source);
         if (found == bySource.end() || found->empty()) {
             continue;
         }

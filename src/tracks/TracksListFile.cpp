@@ -41,7 +41,7 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
         progress.start(std::max(count, 1));
     }
     for (int row = 1; row <= count; ++row) {
-        const QString path = tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE);
+        const QString path = tracks.TrackAt(row).source;
         // Adding refuses a name holding a line break; should one come from
         // elsewhere, it stays in the list but never splits a line of the file.
         if (!path.isEmpty() && FitsOnListLine(path)) {

@@ -1,6 +1,7 @@
 #include "tracks/TracksModel.h"
 
 #include "tracks/Functions.h"
+#include "tracks/NewTrack.h"
 #include "tracks/Translation.h"
 
 #include <QFileInfo>
@@ -74,12 +75,62 @@ void TracksModel::SetMissingForeground(const QVariant& colour) {
     m_missingForeground = colour;
 }
 
-QVariant TracksModel::Cell(int row, TrackColumn column) const {
-    const int c = columnIndex(column);
-    if (!validRow(row) || c < 0 || c >= kTrackColumnCount) {
-        return {};
+Track TracksModel::TrackAt(int row) const {
+    return validRow(row) ? m_rows.at(row - 1) : Track{};
+}
+
+QVariant TracksModel::cellOf(const Track& track, TrackColumn column) {
+    const engines::AudioTags& tags = track.tags;
+    switch (column) {
+    case TrackColumn::FileName:
+        return track.name;
+    case TrackColumn::Size:
+        return SizeText(track.bytes);
+    case TrackColumn::TimeLength:
+        return TimeText(PlayTimeSeconds(track.playMs));
+    case TrackColumn::Info:
+        return track.decode ? QStringLiteral("1") : QStringLiteral("0");
+    case TrackColumn::Location:
+    case TrackColumn::COL_FILE_AS_SOURCE:
+        return track.source;
+    case TrackColumn::COL_DESTINATION_AS_SOURCE:
+        return QStringLiteral("Flase");
+    case TrackColumn::COL_FILE_AS_TRACK:
+    case TrackColumn::COL_FILE_AS_SELECTED:
+        return false;
+    case TrackColumn::COL_FILE_AS_SELECTED_PERFIX:
+        return QString();
+    case TrackColumn::COL_LEN_BYTES:
+        return track.bytes;
+    case TrackColumn::COL_FORMAT:
+        return FormatText(track.format);
+    case TrackColumn::COL_TAG_FROM_SOURCE:
+        return track.tagsFromSource;
+    case TrackColumn::COL_TAG_TITLE:
+        return tags.title;
+    case TrackColumn::COL_TAG_ARTIST:
+        return tags.artist;
+    case TrackColumn::COL_TAG_ALBUM:
+        return tags.album;
+    case TrackColumn::COL_TAG_TRACK:
+        return tags.track;
+    case TrackColumn::COL_TAG_YEAR:
+        return tags.year;
+    case TrackColumn::COL_TAG_GEN:
+        return tags.genre;
+    case TrackColumn::COL_TAG_COMMENT:
+        return tags.comment;
+    case TrackColumn::COL_PERCENT:
+        return PlayTimeSeconds(track.playMs);
+    case TrackColumn::Progress:
+    case TrackColumn::COL_ERASE_SOURCE:
+        break;
     }
-    return m_rows.at(row - 1).cells.at(static_cast<std::size_t>(c));
+    return {};
+}
+
+QVariant TracksModel::Cell(int row, TrackColumn column) const {
+    return validRow(row) ? cellOf(m_rows.at(row - 1), column) : QVariant();
 }
 
 QString TracksModel::CellText(int row, TrackColumn column) const {
@@ -87,54 +138,138 @@ QString TracksModel::CellText(int row, TrackColumn column) const {
 }
 
 engines::AudioTags TracksModel::Tags(int row) const {
-    engines::AudioTags tags;
-    tags.album = CellText(row, TrackColumn::COL_TAG_ALBUM);
-    tags.artist = CellText(row, TrackColumn::COL_TAG_ARTIST);
-    tags.comment = CellText(row, TrackColumn::COL_TAG_COMMENT);
-    tags.genre = CellText(row, TrackColumn::COL_TAG_GEN);
-    tags.year = CellText(row, TrackColumn::COL_TAG_YEAR);
-    tags.title = CellText(row, TrackColumn::COL_TAG_TITLE);
-    tags.track = CellText(row, TrackColumn::COL_TAG_TRACK);
-    return tags;
+    return validRow(row) ? m_rows.at(row - 1).tags : engines::AudioTags{};
 }
 
-bool TracksModel::SetCell(int row, TrackColumn column, const QVariant& value) {
-    const int c = columnIndex(column);
-    if (!validRow(row) || c < 0 || c >= kTrackColumnCount) {
-        return false;
-    }
-    m_rows[row - 1].cells[static_cast<std::size_t>(c)] = value;
+void TracksModel::changed(int row, const QList<int>& roles) {
     if (m_redraw) {
-        const QModelIndex at = index(row - 1, c);
-        emit dataChanged(at, at);
+        emit dataChanged(index(row - 1, 0), index(row - 1, kTrackColumnCount - 1), roles);
     } else {
         m_changedWhileHidden = true;
     }
+}
+
+bool TracksModel::SetCell(int row, TrackColumn column, const QVariant& value) {
+    if (!validRow(row)) {
+        return false;
+    }
+    Track& track = m_rows[row - 1];
+    engines::AudioTags& tags = track.tags;
+    const auto number = [&value](qint64& field) {
+        bool ok = false;
+        const qint64 read = value.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            field = read;
+        }
+        return ok;
+    };
+    switch (column) {
+    case TrackColumn::FileName:
+        track.name = value.toString();
+        break;
+    case TrackColumn::Info:
+        track.decode = value.toString() == QLatin1String("1");
+        break;
+    case TrackColumn::Location:
+    case TrackColumn::COL_FILE_AS_SOURCE:
+        track.source = value.toString();
+        break;
+    case TrackColumn::COL_LEN_BYTES:
+        if (!number(track.bytes)) {
+            return false;
+        }
+        break;
+    case TrackColumn::COL_PERCENT: {
+        qint64 seconds = 0;
+        if (!number(seconds)) {
+            return false;
+        }
+        track.playMs = seconds * 1000;
+        break;
+    }
+    case TrackColumn::COL_FORMAT:
+        track.format = ReadFormatText(value.toString());
+        break;
+    case TrackColumn::COL_TAG_FROM_SOURCE:
+        track.tagsFromSource = value.toBool();
+        break;
+    case TrackColumn::COL_TAG_TITLE:
+        tags.title = value.toString();
+        break;
+    case TrackColumn::COL_TAG_ARTIST:
+        tags.artist = value.toString();
+        break;
+    case TrackColumn::COL_TAG_ALBUM:
+        tags.album = value.toString();
+        break;
+    case TrackColumn::COL_TAG_TRACK:
+        tags.track = value.toString();
+        break;
+    case TrackColumn::COL_TAG_YEAR:
+        tags.year = value.toString();
+        break;
+    case TrackColumn::COL_TAG_GEN:
+        tags.genre = value.toString();
+        break;
+    case TrackColumn::COL_TAG_COMMENT:
+        tags.comment = value.toString();
+        break;
+    case TrackColumn::Size:
+    case TrackColumn::TimeLength:
+    case TrackColumn::Progress:
+    case TrackColumn::COL_ERASE_SOURCE:
+    case TrackColumn::COL_DESTINATION_AS_SOURCE:
+    case TrackColumn::COL_FILE_AS_TRACK:
+    case TrackColumn::COL_FILE_AS_SELECTED:
+    case TrackColumn::COL_FILE_AS_SELECTED_PERFIX:
+        return false;
+    }
+    changed(row);
     return true;
 }
 
 int TracksModel::DecodeMark(int row) const {
-    return validRow(row) ? m_rows.at(row - 1).decodeMark : -1;
+    return validRow(row) ? (m_rows.at(row - 1).decode ? 1 : 0) : -1;
 }
 
 bool TracksModel::SetDecodeMark(int row, int mark) {
+    return SetDecode(row, mark == 1);
+}
+
+bool TracksModel::SetDecode(int row, bool decode) {
     if (!validRow(row)) {
         return false;
     }
-    m_rows[row - 1].decodeMark = mark;
-    if (m_redraw) {
-        const QModelIndex at = index(row - 1, 0);
-        emit dataChanged(at, at, {Qt::DecorationRole});
-    } else {
-        m_changedWhileHidden = true;
+    m_rows[row - 1].decode = decode;
+    changed(row);
+    return true;
+}
+
+bool TracksModel::SetTags(int row, const engines::AudioTags& tags) {
+    if (!validRow(row)) {
+        return false;
     }
+    m_rows[row - 1].tags = tags;
+    changed(row);
+    return true;
+}
+
+bool TracksModel::SetFormat(int row, const Mp3Format& format) {
+    if (!validRow(row)) {
+        return false;
+    }
+    m_rows[row - 1].format = format;
+    changed(row);
     return true;
 }
 
 int TracksModel::AddRow() {
+    return AddTrack(Track{});
+}
+
+int TracksModel::AddTrack(Track track) {
     const int at = Rows();
     beginInsertRows({}, at, at);
-    Track track;
     track.id = ++m_lastId;
     m_rows.append(std::move(track));
     endInsertRows();
@@ -169,11 +304,7 @@ bool TracksModel::SetDecoded(TrackId id, const DecodedTrack& decoded) {
     m_rows[row - 1].decoded = decoded;
     // Nothing a cell shows changed, but a window that shows the track
     // (its properties) hears of it.
-    if (m_redraw) {
-        emit dataChanged(index(row - 1, 0), index(row - 1, kTrackColumnCount - 1));
-    } else {
-        m_changedWhileHidden = true;
-    }
+    changed(row);
     return true;
 }
 
@@ -291,12 +422,7 @@ int TracksModel::CheckIfNameExist(const QString& name) const {
 qint64 TracksModel::TotalTracksTimes() {
     qint64 total = 0;
     for (const Track& track : m_rows) {
-        const QVariant& value = track.cells[columnIndex(TrackColumn::COL_PERCENT)];
-        bool ok = false;
-        const qint64 seconds = value.toString().trimmed().toLongLong(&ok);
-        if (ok) {
-            total += seconds;
-        }
+        total += PlayTimeSeconds(track.playMs);
     }
     m_totalSeconds = total;
     emit totalsChanged();
@@ -335,10 +461,10 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return track.cells.at(static_cast<std::size_t>(index.column()));
+        return cellOf(track, column);
     case Qt::DecorationRole:
-        if (column == TrackColumn::FileName && (track.decodeMark == 0 || track.decodeMark == 1)) {
-            return m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
+        if (column == TrackColumn::FileName) {
+            return m_markIcons.at(track.decode ? 1 : 0);
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -350,11 +476,10 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
         return track.missing ? m_missingForeground : QVariant();
     case Qt::ToolTipRole:
         if (track.missing) {
-            return MissingFileText(
-                track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+            return MissingFileText(track.source);
         }
         if (column == TrackColumn::FileName || column == TrackColumn::Location) {
-            return track.cells.at(columnIndex(TrackColumn::Location));
+            return track.source;
         }
         return {};
     default:
@@ -384,9 +509,9 @@ void TracksModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> order_(static_cast<std::size_t>(Rows()));
     std::iota(order_.begin(), order_.end(), 0);
-    const auto c = static_cast<std::size_t>(column);
+    const auto key = static_cast<TrackColumn>(column);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        const int cmp = compareCells(m_rows.at(a).cells.at(c), m_rows.at(b).cells.at(c));
+        const int cmp = compareCells(cellOf(m_rows.at(a), key), cellOf(m_rows.at(b), key));
         return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
     });
     QVector<Track> sorted;
@@ -411,8 +536,7 @@ int TracksModel::RefreshMissingFiles() {
     int missing = 0;
     for (int i = 0; i < Rows(); ++i) {
         Track& track = m_rows[i];
-        const QFileInfo source(
-            track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+        const QFileInfo source(track.source);
         const bool gone = !source.isFile();
         missing += gone ? 1 : 0;
         if (gone != track.missing) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engines/common/AudioTags.h"
+#include "tracks/Track.h"
 #include "tracks/TrackColumn.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QVariant>
 #include <QVector>
@@ -13,30 +13,11 @@
 
 namespace vantrel::tracks {
 
-// A track's identity in the list for as long as it is listed: moving,
-// sorting and removing other rows leave it alone, and it is never given
-// to another track. 0 is no track.
-using TrackId = quint64;
-
-// The MP3 a burn decoded a track into, beside the track's own source, and
-// what it was made from, so that a later burn can tell whether it still
-// matches the track.
-struct DecodedTrack {
-    QString file;
-    // How the file was made (source, its size and time, MP3 format, tags):
-    // a later burn decodes again when its own recipe differs.
-    QString recipe;
-    // The file's size and time when it was written: a file changed or
-    // written over since is made again.
-    qint64 bytes = -1;
-    QDateTime written;
-
-    bool isEmpty() const { return file.isEmpty(); }
-};
-
-// The tracks list: the program's one document. One row per track, 23 columns
-// per row (see TrackColumn). Every window reads and writes tracks here; there
-// is no copy.
+// The tracks list: the program's one document. One Track per row; the 23
+// columns (see TrackColumn) are the cells through which the windows, the
+// list files and the reports read and write it, as texts and numbers, and
+// the grid shows it. Every window reads and writes tracks here; there is no
+// copy.
 //
 // Rows are numbered from 1 in this class's own interface, as every caller
 // counts them; 0 means "no row". The Qt model interface underneath is
@@ -61,19 +42,35 @@ public:
     void SetMissingForeground(const QVariant& colour);
 
     int Rows() const { return static_cast<int>(m_rows.size()); }
-    // A cell's value; an invalid QVariant for a row or column out of range.
+    // A row's track (an empty one, id 0, for a row out of range).
+    Track TrackAt(int row) const;
+
+    // A cell's value; an invalid QVariant for a row or column out of range
+    // and for the columns nothing keeps ("Progress", "COL_ERASE_SOURCE").
+    // Three more hold what every track has always held there: the text
+    // "Flase", false and false.
     QVariant Cell(int row, TrackColumn column) const;
     QString CellText(int row, TrackColumn column) const;
-    // The seven tag cells of a row as the tags a decoded file gets.
+    // The tags a decoded file of the row's track gets.
     engines::AudioTags Tags(int row) const;
-    // Writes a cell; false (and nothing written) for a row out of range.
+    // Writes a cell into its field of the row's track. False, and nothing
+    // written, for a row out of range, a column shown from another one
+    // ("Size", "TimeLength"), one nothing keeps, and a number cell given no
+    // number.
     bool SetCell(int row, TrackColumn column, const QVariant& value);
-    // The decode mark, the icon of the "FileName" cell (0 or 1; -1 out of range).
+    // The decode mark, the icon of the "FileName" cell: 1 for a track to
+    // decode, else 0; -1 out of range. Setting it sets the decode flag.
     int DecodeMark(int row) const;
     bool SetDecodeMark(int row, int mark);
+    bool SetDecode(int row, bool decode);
+    bool SetTags(int row, const engines::AudioTags& tags);
+    bool SetFormat(int row, const Mp3Format& format);
 
     // Appends an empty row, with an id of its own, and returns its number.
     int AddRow();
+    // Appends `track` under an id of its own (its own id is not used), and
+    // returns its row.
+    int AddTrack(Track track);
     // The id of a row's track (0 out of range), and the row of an id (0 when
     // the track is no longer listed).
     TrackId IdOfRow(int row) const;
@@ -111,8 +108,8 @@ public:
     void MoveTrack(int offset);
     // The first row whose "FileName" equals `name` exactly, or 0.
     int CheckIfNameExist(const QString& name) const;
-    // Sums "COL_PERCENT" over all rows (values that are no number are
-    // skipped), keeps the total and announces it through totalsChanged().
+    // Sums the play times in whole seconds ("COL_PERCENT") over all rows,
+    // keeps the total and announces it through totalsChanged().
     qint64 TotalTracksTimes();
     qint64 TotalSeconds() const { return m_totalSeconds; }
     // "5 Tracks"
@@ -147,15 +144,10 @@ signals:
     void totalsChanged();
 
 private:
-    struct Track {
-        TrackId id = 0;
-        std::array<QVariant, kTrackColumnCount> cells;
-        int decodeMark = 0;
-        bool missing = false;
-        DecodedTrack decoded;
-    };
-
     bool validRow(int row) const { return row >= 1 && row <= Rows(); }
+    static QVariant cellOf(const Track& track, TrackColumn column);
+    // Announces a change of every cell of `row` (a field shows in several).
+    void changed(int row, const QList<int>& roles = {});
 
     QVector<Track> m_rows;
     std::array<QString, kTrackColumnCount> m_headers;

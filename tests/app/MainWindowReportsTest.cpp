@@ -49,8 +49,8 @@ protected:
         for (int i = 1; i <= count; ++i) {
             const int row = window.Tracks().AddRow();
             window.Tracks().SetCell(row, TrackColumn::FileName, QStringLiteral("t%1.mp3").arg(i));
-            window.Tracks().SetCell(row, TrackColumn::TimeLength, QStringLiteral("0:02:00"));
-            window.Tracks().SetCell(row, TrackColumn::Size, QStringLiteral("1.00 MB"));
+            // Shown as 0:02:00 and 1.00 MB.
+            window.Tracks().SetCell(row, TrackColumn::COL_LEN_BYTES, 1024 * 1024);
             window.Tracks().SetCell(row, TrackColumn::COL_PERCENT, 120);
         }
         window.Tracks().TotalTracksTimes();

@@ -38,8 +38,6 @@ void fillSampleRows(vantrel::app::frmMain& window, int rows) {
         const qint64 bytes = 3'000'000 + 417'000LL * i;
         const int seconds = 150 + 13 * i;
         tracks.SetCell(row, TrackColumn::FileName, name);
-        tracks.SetCell(row, TrackColumn::Size, vantrel::tracks::SizeText(bytes));
-        tracks.SetCell(row, TrackColumn::TimeLength, vantrel::tracks::TimeText(seconds));
         tracks.SetCell(row, TrackColumn::Location, QStringLiteral("/home/user/Music/") + name);
         tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, bytes);
         tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);

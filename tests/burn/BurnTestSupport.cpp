@@ -106,7 +106,6 @@ int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,
     const QFileInfo file(path);
     tracks.SetCell(row, TrackColumn::FileName, file.fileName());
     tracks.SetCell(row, TrackColumn::COL_LEN_BYTES, file.size());
-    tracks.SetCell(row, TrackColumn::Size, tracks::SizeText(file.size()));
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);
     tracks.SetCell(row, TrackColumn::Location, file.absoluteFilePath());

@@ -33,22 +33,22 @@ inline constexpr const char* kVolumeId = "MY <DISC> & \"more\"";
 inline constexpr const char* kTotalTime = "12 Minutes";
 
 inline void fillReportList(tracks::TracksModel& model) {
+    // The list shows 0:03:07 and 4.77 MB, 1:00:00 and 700 MB, 0:00:59 and 512.
     struct Row {
-        QString name, time, size, artist;
+        QString name;
+        qint64 seconds, bytes;
+        QString artist;
     };
     const Row rows[] = {
-        {sixtyCharacterName(), QStringLiteral("0:03:07"), QStringLiteral("4.77 MB"),
-         QStringLiteral("<b>Artist</b>")},
-        {fiftyCharacterName(), QStringLiteral("1:00:00"), QStringLiteral("700 MB"),
-         QString::fromUtf8("S\xC3\xA9verine")},
-        {markupName(), QStringLiteral("0:00:59"), QStringLiteral("512"),
-         QStringLiteral("<img src=x onerror=alert(1)>")},
+        {sixtyCharacterName(), 187, 5'000'000, QStringLiteral("<b>Artist</b>")},
+        {fiftyCharacterName(), 3600, 700LL * 1024 * 1024, QString::fromUtf8("S\xC3\xA9verine")},
+        {markupName(), 59, 512, QStringLiteral("<img src=x onerror=alert(1)>")},
     };
     for (const Row& row : rows) {
         const int at = model.AddRow();
         model.SetCell(at, tracks::TrackColumn::FileName, row.name);
-        model.SetCell(at, tracks::TrackColumn::TimeLength, row.time);
-        model.SetCell(at, tracks::TrackColumn::Size, row.size);
+        model.SetCell(at, tracks::TrackColumn::COL_PERCENT, row.seconds);
+        model.SetCell(at, tracks::TrackColumn::COL_LEN_BYTES, row.bytes);
         model.SetCell(at, tracks::TrackColumn::COL_TAG_ARTIST, row.artist);
         model.SetCell(at, tracks::TrackColumn::COL_TAG_TITLE, row.name);
     }

@@ -81,7 +81,7 @@ TEST(ReadFormatText, EachLineOrNothing) {
         {"maybe\r\nTrue", std::nullopt, true, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        const FormatSettings read = ReadFormatText(QString::fromLatin1(c.text));
+        const Mp3Format read = ReadFormatText(QString::fromLatin1(c.text));
         SCOPED_TRACE(c.text);
         EXPECT_EQ(read.copyTags, c.copyTags);
         EXPECT_EQ(read.vbr, c.vbr);
@@ -92,10 +92,33 @@ TEST(ReadFormatText, EachLineOrNothing) {
 }
 
 TEST(ReadFormatText, ReadsBackWhatIsBuilt) {
-    const FormatSettings read = ReadFormatText(BuildFormatText(false, true, "256", 2, "192"));
+    const Mp3Format read = ReadFormatText(BuildFormatText(false, true, "256", 2, "192"));
     EXPECT_EQ(read.copyTags, false);
     EXPECT_EQ(read.vbr, true);
     EXPECT_EQ(read.maxVbrBitrate, 256);
     EXPECT_EQ(read.quality, 2);
     EXPECT_EQ(read.bitrate, 192);
+}
+
+// A track keeps its format as values: the text a window or a track
+// settings file gets back must be the text that was given (the companion
+// file and the conversion cache's keys hold it), and a text from elsewhere
+// must come back meaning the same.
+TEST(FormatText, GivesBackTheTextItWasReadFrom) {
+    const QString built[] = {
+        BuildFormatText(true, false, "320", 4, "128"),
+        BuildFormatText(false, true, "256", 2, "192"),
+        BuildFormatText(false, true, QString(), -1, QString()),
+        BuildFormatText(true, true, "320", 0, QString()),
+        QString(),
+    };
+    for (const QString& text : built) {
+        EXPECT_EQ(FormatText(ReadFormatText(text)).toStdString(), text.toStdString());
+    }
+    const char* others[] = {"0\r\ntrue\r\n320\r\n4\r\n128", "-1\r\nTrue\r\n\r\nx\r\n 160 ",
+                            "maybe\r\nTrue", "True"};
+    for (const char* text : others) {
+        const Mp3Format read = ReadFormatText(QString::fromLatin1(text));
+        EXPECT_EQ(ReadFormatText(FormatText(read)), read) << text;
+    }
 }

@@ -69,7 +69,7 @@ void NotifyWhenBurnEnds(burn::frmBurner& burner, std::function<QString()> volume
                 const auto* verify = burner.findChild<QCheckBox*>(QStringLiteral("chkVerify"));
                 NotifyJobEnd(BurnEnded(volumeId(), trackCount(), verify && verify->isChecked()));
             } else if (state == burn::BurnState::Idle && job.ErrorFlag() && !*cancelled) {
-                NotifyJobEnd(BurnFailed(volumeId(), job.StatusText()));
+                NotifyJobEnd(BurnFailed(volumeId(), job.Report().text));
             }
         });
 }

@@ -1,6 +1,7 @@
 #include "burn/frmBurner.h"
 
 #include "burn/BurnMessages.h"
+#include "burn/BurnStatusLine.h"
 #include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
@@ -269,7 +270,16 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     });
     CheckDisc();
 
-    connect(m_job.get(), &BurnJob::statusChanged, this, &frmBurner::ShowStatus);
+    // The job says which phase it is in; the line words it.
+    connect(m_job.get(), &BurnJob::phaseChanged, this, [this](const PhaseReport& report) {
+        if (const std::optional<StatusLine> line = StatusLineOf(report)) {
+            ShowStatus(line->text, line->bold);
+        }
+    });
+    connect(m_job.get(), &BurnJob::discWritten, this, [this](int written, int writes) {
+        const StatusLine line = DiscsWrittenLine(written, writes);
+        ShowStatus(line.text, line.bold);
+    });
     connect(m_job.get(), &BurnJob::currentProgressChanged, PrgCurrent, &QProgressBar::setValue);
     connect(m_job.get(), &BurnJob::totalProgressChanged, this, [this](int value, int maximum) {
         PrgTotal->setMaximum(std::max(maximum, 1));

@@ -197,16 +197,6 @@ QStringList BurnJob::DecodingFiles() const {
     return files;
 }
 
-void BurnJob::setStatus(const QString& text, bool bold) {
-    m_status = text;
-    m_statusBold = bold;
-    emit statusChanged(m_status, m_statusBold);
-}
-
-void BurnJob::setStatusText(const QString& text) {
-    setStatus(text, m_statusBold);
-}
-
 void BurnJob::setTotal(int value, int maximum) {
     m_totalMaximum = maximum;
     m_totalValue = value;
@@ -229,11 +219,20 @@ void BurnJob::setPhase(Phase phase, int position, const QString& text) {
         report.trackName = planned(position).name;
     }
     report.text = text;
+    report.verified = phase == Phase::Done && m_verified;
     if (report.phase == m_phase.phase && report.track == m_phase.track &&
         report.text == m_phase.text) {
         return;
     }
     m_phase = report;
+    emit phaseChanged(m_phase);
+}
+
+void BurnJob::setWriterEnd(Phase phase, const QString& text) {
+    m_phase = PhaseReport{};
+    m_phase.phase = phase;
+    m_phase.text = text;
+    m_phase.byWriter = true;
     emit phaseChanged(m_phase);
 }
 
@@ -264,7 +263,7 @@ void BurnJob::Start() {
         m_writer.SelectDrive(m_choices.driveEntry());
     }
     m_errorFlag = false;
-    setStatus(m_status, false);
+    m_failure.clear();
     // The one place the job reads the list: what it burns is decided here.
     m_plan = TakeBurnPlan(m_tracks, settings::ProgramOptions.TempDir);
     m_phase = PhaseReport{};
@@ -307,14 +306,12 @@ bool BurnJob::checkDisc() {
             return f.level == tracks::DiscFinding::Level::Error && !(layout.split && f.fileLimit);
         });
     if (blocked) {
-        setStatus(QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."),
-                  true);
-        setPhase(Phase::Error, 0, m_status);
+        setPhase(Phase::Error, 0,
+                 QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."));
         return false;
     }
     if (m_disc.hasWarnings() && !m_questions.BurnDespiteWarnings(m_disc)) {
-        setStatus(QStringLiteral("Canceled"), true);
-        setPhase(Phase::Cancelled, 0, m_status);
+        setPhase(Phase::Cancelled, 0, QStringLiteral("Canceled"));
         return false;
     }
     // MP3s the profile's players could not play as they are are decoded too.
@@ -376,10 +373,9 @@ bool BurnJob::checkSize() {
                                    m_disc.profile.maxFiles, int(m_disc.playlists.size()));
             if (!offer.error.isEmpty() ||
                 !m_questions.SplitInstead(floor, int(offer.discs.size()))) {
-                setStatus(
-                    QStringLiteral("The list does not fit the disc, even at %1 kbit/s.").arg(floor),
-                    true);
-                setPhase(Phase::Cancelled, 0, m_status);
+                setPhase(Phase::Cancelled, 0,
+                         QStringLiteral("The list does not fit the disc, even at %1 kbit/s.")
+                             .arg(floor));
                 return false;
             }
             split = true;
@@ -394,8 +390,7 @@ bool BurnJob::checkSize() {
     if (m_discs.size() > 1 || !decodes || fits || m_questions.ContinueOversize()) {
         return true;
     }
-    setStatus(QStringLiteral("Remove some tracks then try again..."), true);
-    setPhase(Phase::Cancelled, 0, m_status);
+    setPhase(Phase::Cancelled, 0, QStringLiteral("Remove some tracks then try again..."));
     return false;
 }
 
@@ -413,8 +408,7 @@ bool BurnJob::planDiscs(qint64 room, bool split) {
         tracks::splitDiscs(m_size, m_disc.fileSystemBytes, room, kCapacityMargin,
                            m_disc.profile.maxFiles, int(m_disc.playlists.size()));
     if (!parts.error.isEmpty()) {
-        setStatus(QStringLiteral("Not burnt: ") + parts.error, true);
-        setPhase(Phase::Error, 0, m_status);
+        setPhase(Phase::Error, 0, QStringLiteral("Not burnt: ") + parts.error);
         return false;
     }
     if (parts.discs.size() <= 1) {
@@ -433,10 +427,9 @@ bool BurnJob::planDiscs(qint64 room, bool split) {
         disc.volumeId = tracks::splitVolumeId(base, int(number + 1));
         disc.plan = tracks::planDisc(tracksOfDisc, m_disc.profile, disc.volumeId);
         if (disc.plan.fileSystemBytes < 0) {
-            setStatus(
-                QStringLiteral("Not burnt: the names of disc %1 cannot be made.").arg(number + 1),
-                true);
-            setPhase(Phase::Error, 0, m_status);
+            setPhase(
+                Phase::Error, 0,
+                QStringLiteral("Not burnt: the names of disc %1 cannot be made.").arg(number + 1));
             return false;
         }
         m_discs.push_back(std::move(disc));
@@ -563,7 +556,6 @@ void BurnJob::measureLoudness() {
                 &BurnJob::onLoudnessMeasured);
     }
     setPhase(Phase::Measuring);
-    setStatusText(QStringLiteral("Measuring loudness..."));
     setCurrent(0);
     m_survey->Start(std::move(conversions), m_parallelJobs);
 }
@@ -571,8 +563,7 @@ void BurnJob::measureLoudness() {
 void BurnJob::onLoudnessMeasured() {
     if (m_survey->Stopped()) {
         m_ending = Ending::None;
-        setStatus(QStringLiteral("Canceled"), true);
-        setPhase(Phase::Cancelled, 0, m_status);
+        setPhase(Phase::Cancelled, 0, QStringLiteral("Canceled"));
         setCurrent(0);
         setTotalValue(0);
         setState(BurnState::Idle);
@@ -649,7 +640,6 @@ void BurnJob::ConvertTracks() {
         // While a track decodes the status line stays on it.
         if (!anyConverting()) {
             setPhase(Phase::Scanning, row);
-            setStatusText(QStringLiteral("Scan files to decode:") + track.name);
             setTotalValue(row);
         }
         // A track whose earlier MP3 still matches goes on the disc with it.
@@ -673,7 +663,6 @@ void BurnJob::ConvertTracks() {
     m_currentRow = plannedCount() + 1;
     setTotal(100, 200);
     setCurrent(0);
-    setStatusText(QStringLiteral("Preparing to Burn..."));
     setState(BurnState::Preparing);
     BurnTracks();
 }
@@ -776,10 +765,6 @@ void BurnJob::showDecoding() {
         m_tracks.SetSelectedRow(listed);
     }
     setPhase(Phase::Decoding, row);
-    const QString text = QStringLiteral("Decoding - ") + planned(row).name;
-    if (text != m_status) {
-        setStatusText(text);
-    }
     setCurrent(lowest->percent);
     if (m_totalValue != row) {
         setTotalValue(row);
@@ -862,7 +847,9 @@ void BurnJob::onConvertError(std::size_t slot, int number, const QString& descri
     if (m_ending != Ending::Failed) {
         // The first error is the one shown; the tracks still decoding stop.
         m_ending = Ending::Failed;
-        setStatus(errorText(number, description), true);
+        // Said at once; the job ends when the others have stopped.
+        m_failure = errorText(number, description);
+        setPhase(Phase::Error, 0, m_failure);
         for (const Conversion& other : m_conversions) {
             if (other.row != 0) {
                 other.engine->Stop();
@@ -879,12 +866,11 @@ void BurnJob::endWhenAllStopped() {
     const Ending ending = m_ending;
     m_ending = Ending::None;
     if (ending == Ending::Cancelled) {
-        setStatus(QStringLiteral("Canceled"), true);
-        setPhase(Phase::Cancelled, 0, m_status);
+        setPhase(Phase::Cancelled, 0, QStringLiteral("Canceled"));
         setCurrent(0);
         setTotalValue(0);
     } else {
-        setPhase(Phase::Error, 0, m_status);
+        setPhase(Phase::Error, 0, m_failure);
     }
     setState(BurnState::Idle);
 }
@@ -954,9 +940,8 @@ void BurnJob::onMediaChecked() {
     const QChar letter = driveLetter();
     if (!media.blankAndWritable) {
         if (!m_questions.InsertBlankDisc(letter)) {
-            setStatus(QStringLiteral("Insert a blank CD to drive ") + letter + QLatin1Char(':'),
-                      true);
-            setPhase(Phase::Cancelled, 0, m_status);
+            setPhase(Phase::Cancelled, 0,
+                     QStringLiteral("Insert a blank CD to drive ") + letter + QLatin1Char(':'));
             setTotalValue(0);
             setState(BurnState::Idle);
             return;
@@ -978,8 +963,7 @@ void BurnJob::onMediaChecked() {
     }
     const qint64 freeSpace = media.capacity - media.used;
     if (m_totalBytes + kCapacityMargin > freeSpace && !m_questions.ContinueOversize()) {
-        setStatus(QStringLiteral("Remove some tracks then try again..."), true);
-        setPhase(Phase::Cancelled, 0, m_status);
+        setPhase(Phase::Cancelled, 0, QStringLiteral("Remove some tracks then try again..."));
         abortWrite();
         return;
     }
@@ -1003,8 +987,7 @@ bool BurnJob::stopIfCancelled() {
         return false;
     }
     m_cancelAsked = false;
-    setStatus(QStringLiteral("Canceled"), true);
-    setPhase(Phase::Cancelled, 0, m_status);
+    setPhase(Phase::Cancelled, 0, QStringLiteral("Canceled"));
     abortWrite();
     return true;
 }
@@ -1022,7 +1005,6 @@ void BurnJob::abortWrite() {
 void BurnJob::onBurnStarted() {
     if (m_writing) {
         setPhase(Phase::Writing);
-        setStatus(QStringLiteral("Burning"), false);
     }
 }
 
@@ -1036,7 +1018,6 @@ void BurnJob::onBurnProgress(int percent) {
 void BurnJob::onDiscClosing() {
     if (m_writing) {
         setPhase(Phase::Closing);
-        setStatus(QStringLiteral("Closing session"), false);
     }
 }
 
@@ -1045,15 +1026,7 @@ void BurnJob::onVerifyProgress(int percent) {
         return;
     }
     setPhase(Phase::Verifying);
-    const QString verifying = QStringLiteral("Verifying...");
-    if (m_status != verifying) {
-        setStatus(verifying, false);
-    }
     setCurrent(percent);
-}
-
-QString BurnJob::VerifiedText() {
-    return QStringLiteral("Finished, verified: the disc matches the tracks");
 }
 
 bool BurnJob::writeNextDisc() {
@@ -1075,13 +1048,11 @@ bool BurnJob::writeNextDisc() {
         m_copy = 1;
     }
     emit discWritten(written, writes);
-    setStatus(QStringLiteral("Written %1 of %2 discs").arg(written).arg(writes), false);
     const QString volume = !currentDisc().volumeId.isEmpty() ? currentDisc().volumeId
                            : m_choices.volumeId              ? m_choices.volumeId()
                                                              : QString();
     if (!m_questions.NextBlankDisc(volume, written + 1, writes)) {
-        setStatus(QStringLiteral("Canceled"), true);
-        setPhase(Phase::Cancelled, 0, m_status);
+        setPhase(Phase::Cancelled, 0, QStringLiteral("Canceled"));
         setCurrent(0);
         setTotalValue(0);
         setState(BurnState::Idle);
@@ -1089,7 +1060,6 @@ bool BurnJob::writeNextDisc() {
     }
     setCurrent(0);
     setTotal(100, 200);
-    setStatusText(QStringLiteral("Preparing to Burn..."));
     BurnTracks();
     return true;
 }
@@ -1105,7 +1075,6 @@ void BurnJob::onBurnDone() {
     }
     // A verification that found a difference ends in an error instead: a
     // done after one says the disc was read back and matches.
-    setStatus(m_verified ? VerifiedText() : QStringLiteral("Finished"), false);
     setPhase(Phase::Done);
     setState(BurnState::Done);
     emit finished();
@@ -1120,15 +1089,13 @@ void BurnJob::onBurnError(int number, const QString& description) {
     m_writing = false;
     m_errorFlag = true;
     if (number == engines::DiscWriterError::kCancelled) {
-        setStatusText(QStringLiteral("Ready."));
+        setWriterEnd(Phase::Cancelled, QStringLiteral("Ready."));
     } else if (number == engines::DiscWriterError::kNoBlankDisc) {
-        setStatusText(QStringLiteral("Insert an empty media to drive ") +
-                      (m_choices.driveEntry ? m_choices.driveEntry() : QString()));
+        setWriterEnd(Phase::Error, QStringLiteral("Insert an empty media to drive ") +
+                                       (m_choices.driveEntry ? m_choices.driveEntry() : QString()));
     } else {
-        setStatusText(errorText(number, description));
+        setWriterEnd(Phase::Error, errorText(number, description));
     }
-    setPhase(number == engines::DiscWriterError::kCancelled ? Phase::Cancelled : Phase::Error, 0,
-             m_status);
     setState(BurnState::Idle);
     emit writerFailed(number, description);
 }

@@ -54,7 +54,7 @@ enum class Phase {
     Writing,   // writing the disc
     Closing,   // closing the disc's session
     Verifying, // reading the disc back
-    Done,      // the disc is written
+    Done,      // the disc is written (and read back when `verified`)
     Error,     // the job ended on a failure (the report's text says which)
     Cancelled, // the job was stopped, or the user gave it up at a question
 };
@@ -65,8 +65,15 @@ struct PhaseReport {
     tracks::TrackId track = 0;
     // That track's "FileName" at Burn.
     QString trackName;
-    // For Error and Cancelled: what happened, in the burn window's words.
+    // For Error and Cancelled: what happened, as a sentence a person reads
+    // (the failure's own description, as an exception's); empty when a
+    // question the user answered already said it.
     QString text;
+    // Error and Cancelled: the disc writer ended the job (its own failure,
+    // or a stop while it wrote), and said so itself (writerFailed).
+    bool byWriter = false;
+    // Done: the disc was read back and matches the tracks.
+    bool verified = false;
 };
 
 // The most conversions a job runs at once, whatever a user asks for.
@@ -209,24 +216,19 @@ public:
     // The size of each track and of the disc, as the last Start worked it
     // out before decoding.
     const tracks::DiscSize& EstimatedDisc() const { return m_size; }
-    QString StatusText() const { return m_status; }
-    bool StatusBold() const { return m_statusBold; }
+    // The last phase reported.
+    const PhaseReport& Report() const { return m_phase; }
     Phase CurrentPhase() const { return m_phase.phase; }
-
-    // The end status after a write whose read-back matched.
-    static QString VerifiedText();
 
 signals:
     // The job entered a phase, or a Decoding phase moved to another track.
     void phaseChanged(const vantrel::burn::PhaseReport& report);
-    void statusChanged(const QString& text, bool bold);
     void currentProgressChanged(int percent);
     void totalProgressChanged(int value, int maximum);
     void stateChanged(vantrel::burn::BurnState state);
     // The writer reported an error (the window makes Burn's caption bold).
     void writerFailed(int number, const QString& description);
-    // The disc is written; "Finished" (or VerifiedText() after a read-back
-    // that matched) is showing and the state is Done.
+    // The disc is written: the Done phase was reported and the state is Done.
     void finished();
     // Start checked the list against the profile, before anything is
     // decoded; errors in the plan mean the job did not start.
@@ -289,13 +291,13 @@ private:
     bool writeNextDisc();
     void addPlaylists();
     void dropPlaylists();
-    void setStatus(const QString& text, bool bold);
-    void setStatusText(const QString& text);
     void setTotal(int value, int maximum);
     void setTotalValue(int value);
     void setCurrent(int percent);
     void setState(BurnState state);
     void setPhase(Phase phase, int position = 0, const QString& text = {});
+    // Ends the job on an Error or Cancelled phase of the disc writer's.
+    void setWriterEnd(Phase phase, const QString& text);
     void abortWrite();
     // Ends the preparing stage when Cancel came while the drive was asked
     // about its disc; true when it did.
@@ -387,8 +389,8 @@ private:
     bool m_verified = false; // this write reads the disc back
     // Cancel pressed while the job was preparing the write.
     bool m_cancelAsked = false;
-    QString m_status;
-    bool m_statusBold = false;
+    // The first failure of a decoding, reported once every decoding stopped.
+    QString m_failure;
     int m_totalValue = 0;
     int m_totalMaximum = 100;
     // The tracks' decoded files, reserved while the job runs.

@@ -1,6 +1,7 @@
 // The burn job without its window: the chain of steps, the questions, the
 // writer's events and the texts they show.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "AudioFixtures.h"
@@ -25,6 +26,7 @@
 using vantrel::burn::BurnChoices;
 using vantrel::burn::BurnJob;
 using vantrel::burn::BurnState;
+using vantrel::burn::StatusLine;
 using vantrel::burn::kCapacityMargin;
 using vantrel::test::RecordingWriter;
 using vantrel::test::ScriptedQuestions;
@@ -47,10 +49,9 @@ protected:
                                                     [this] {
                                                         return profile;
                                                     }});
-        QObject::connect(job.get(), &BurnJob::statusChanged, job.get(),
-                         [this](const QString& text, bool bold) {
-                             statuses.append(text + (bold ? QStringLiteral(" [bold]") : QString()));
-                         });
+        vantrel::test::followStatusLines(*job, job.get(), [this](const StatusLine& line) {
+            statuses.append(line.text + (line.bold ? QStringLiteral(" [bold]") : QString()));
+        });
     }
     void TearDown() override {
         job->Cancel();
@@ -93,7 +94,7 @@ TEST_F(BurnJobTest, NoTrackToDecodeWritesTheSourceFilesThemselves) {
     EXPECT_EQ(job->State(), BurnState::Done);
     EXPECT_FALSE(job->ErrorFlag());
     EXPECT_EQ(statuses,
-              (QStringList{QStringLiteral(""), QStringLiteral("Scan files to decode:a.mp3"),
+              (QStringList{QStringLiteral("Scan files to decode:a.mp3"),
                            QStringLiteral("Scan files to decode:b.mp3"),
                            QStringLiteral("Preparing to Burn..."), QStringLiteral("Burning"),
                            QStringLiteral("Closing session"), QStringLiteral("Finished")}));
@@ -108,8 +109,9 @@ TEST_F(BurnJobTest, CancelledBlankDiscPromptEndsTheJobAndOkTestsAgain) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("blank F")});
-    EXPECT_EQ(job->StatusText(), QStringLiteral("Insert a blank CD to drive F:"));
-    EXPECT_TRUE(job->StatusBold());
+    EXPECT_EQ(vantrel::test::lastStatusLine(*job).text,
+              QStringLiteral("Insert a blank CD to drive F:"));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).bold);
     EXPECT_EQ(writer.burns, 0);
 
     // The disc goes in after the second question.
@@ -155,8 +157,9 @@ TEST_F(BurnJobTest, CapacityQuestionKeepsItsMargin) {
         EXPECT_EQ(questions.asked.contains(QStringLiteral("oversize")), c.asked);
         EXPECT_EQ(writer.burns, c.written ? 1 : 0);
         if (!c.written) {
-            EXPECT_EQ(job->StatusText(), QStringLiteral("Remove some tracks then try again..."));
-            EXPECT_TRUE(job->StatusBold());
+            EXPECT_EQ(vantrel::test::lastStatusLine(*job).text,
+                      QStringLiteral("Remove some tracks then try again..."));
+            EXPECT_TRUE(vantrel::test::lastStatusLine(*job).bold);
             EXPECT_TRUE(writer.files.isEmpty());
             EXPECT_EQ(job->State(), BurnState::Idle);
         }
@@ -194,7 +197,7 @@ TEST_F(BurnJobTest, WriterErrorsShowTheirTexts) {
         QSignalSpy failed(job.get(), &BurnJob::writerFailed);
         job->Start();
         ASSERT_TRUE(vantrel::test::waitUntil([&] { return failed.count() == 1; }));
-        EXPECT_EQ(job->StatusText(), c.text);
+        EXPECT_EQ(vantrel::test::lastStatusLine(*job).text, c.text);
         EXPECT_TRUE(job->ErrorFlag());
         EXPECT_EQ(job->State(), BurnState::Idle);
     }
@@ -232,7 +235,8 @@ TEST_F(BurnJobTest, DoneAfterAWriterErrorIsIgnored) {
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(job->State(), BurnState::Idle);
-    EXPECT_EQ(job->StatusText(), QStringLiteral("Error: Recorded failure(8)"));
+    EXPECT_EQ(vantrel::test::lastStatusLine(*job).text,
+              QStringLiteral("Error: Recorded failure(8)"));
     EXPECT_FALSE(statuses.contains(QStringLiteral("Finished")));
 }
 
@@ -284,7 +288,7 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         EXPECT_EQ(transcoder->Mp3Quality, c.quality);
         EXPECT_EQ(transcoder->Mp3Bitrate, c.bitrate);
         EXPECT_EQ(tracks.SelectedRow(), row);
-        EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - t.wav"));
+        EXPECT_EQ(vantrel::test::lastStatusLine(*job).text, QStringLiteral("Decoding - t.wav"));
         vantrel::test::waitUntil([&] { return ended.count() + done.count() + error.count() > 0; });
         vantrel::test::waitUntil([&] { return !job->Running(); });
     }
@@ -384,7 +388,7 @@ TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
         const int before = finished.count();
         job->Start();
         ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == before + 1; }))
-            << job->StatusText().toStdString();
+            << vantrel::test::lastStatusLine(*job).text.toStdString();
         EXPECT_EQ(decodings, step.decoded);
         const QString mp3 = tracks.Decoded(1).file;
         if (step.cachedFrom >= 0) {
@@ -441,7 +445,7 @@ TEST_F(BurnJobTest, ACoverLargerThanTheProfileTakesIsLeftOutOfTheDecodedMp3) {
         QSignalSpy finished(job.get(), &BurnJob::finished);
         job->Start();
         ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
-            << job->StatusText().toStdString();
+            << vantrel::test::lastStatusLine(*job).text.toStdString();
         QByteArray pictures;
         ASSERT_EQ(vantrel::test::runProgram(
                       QStringLiteral("ffprobe"),
@@ -488,9 +492,9 @@ TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_TRUE(job->ErrorFlag());
-    EXPECT_TRUE(job->StatusText().startsWith(QStringLiteral("Error: ")));
-    EXPECT_TRUE(job->StatusText().endsWith(QStringLiteral(")")));
-    EXPECT_TRUE(job->StatusBold());
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).text.startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).text.endsWith(QStringLiteral(")")));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).bold);
     EXPECT_EQ(writer.burns, 0);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
 }
@@ -641,7 +645,7 @@ TEST_F(BurnJobTest, LongSourceNamesAreShortenedForTheirDecodedFiles) {
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
-        << job->StatusText().toStdString();
+        << vantrel::test::lastStatusLine(*job).text.toStdString();
     ASSERT_EQ(writer.burnedFiles.size(), 3);
     const QString endings[] = {QStringLiteral(".mp3"), QStringLiteral(".mp3"),
                                QStringLiteral(" (2).mp3")};

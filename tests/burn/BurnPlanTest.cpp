@@ -1,6 +1,7 @@
 // A burn job works on the list as it was at Burn: real encodes, the
 // image-file writer, xorriso and ffprobe as oracles.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -88,7 +89,7 @@ QString burnOnce(vantrel::tracks::TracksModel& tracks, const QString& images,
         if (vantrel::test::waitUntil([&] { return finished.count() == 1; }, 120000)) {
             image = images + QLatin1Char('/') + volumeId + QStringLiteral(".iso");
         } else {
-            ADD_FAILURE() << job.StatusText().toStdString();
+            ADD_FAILURE() << vantrel::test::lastStatusLine(job).text.toStdString();
         }
     }
     transcoder->Shutdown();

@@ -3,6 +3,7 @@
 // and current bar while the image is read back, and a failed check handled
 // as an engine error.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burn/EndSound.h"
@@ -30,6 +31,7 @@
 
 using vantrel::burn::BurnJob;
 using vantrel::burn::frmBurner;
+using vantrel::burn::StatusLine;
 using vantrel::test::waitUntil;
 
 namespace {
@@ -121,8 +123,8 @@ TEST_P(VerifyBoxTest, WholeJobShowsTheCheckOnlyWhenTicked) {
 
     QStringList statuses;
     QList<int> barWhileVerifying;
-    QObject::connect(&burner.Job(), &BurnJob::statusChanged, &burner,
-                     [&](const QString& text, bool) { statuses.append(text); });
+    vantrel::test::followStatusLines(burner.Job(), &burner,
+                                     [&](const StatusLine& line) { statuses.append(line.text); });
     QObject::connect(&burner.Job(), &BurnJob::currentProgressChanged, &burner, [&](int) {
         if (statuses.value(statuses.size() - 1) == QLatin1String("Verifying...")) {
             barWhileVerifying.append(PrgCurrent->value());
@@ -133,8 +135,8 @@ TEST_P(VerifyBoxTest, WholeJobShowsTheCheckOnlyWhenTicked) {
         << statuses.join(u'|').toStdString();
     // The end says whether the disc was read back and matched.
     EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
-              ticked ? BurnJob::VerifiedText() : QStringLiteral("Finished"));
-    EXPECT_EQ(BurnJob::VerifiedText(),
+              ticked ? vantrel::burn::VerifiedText() : QStringLiteral("Finished"));
+    EXPECT_EQ(vantrel::burn::VerifiedText(),
               QStringLiteral("Finished, verified: the disc matches the tracks"));
 
     const qsizetype closing = statuses.lastIndexOf(QStringLiteral("Closing session"));

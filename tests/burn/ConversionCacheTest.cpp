@@ -3,6 +3,7 @@
 // matches (source touched, format or tags changed, cached file damaged);
 // the cache keeps to its size limit, least recently used first.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -122,7 +123,7 @@ BurnResult burnList(const QStringList& sources, const QString& images, const QSt
         job.Start();
         result.finished = vantrel::test::waitUntil([&] { return finished.count() == 1; }, 180000);
         if (!result.finished) {
-            ADD_FAILURE() << job.StatusText().toStdString();
+            ADD_FAILURE() << vantrel::test::lastStatusLine(job).text.toStdString();
         }
         // A fresh list has no MP3 of an earlier burn: a track to decode
         // that did not come from the cache was decoded (two run at once,

@@ -1,6 +1,7 @@
 // Fit to disc, a split over several discs and copies, with the real engines
 // and the image-file writer; xorriso and ffprobe read the images back.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -99,7 +100,7 @@ protected:
                                                 180000) &&
                        done.count() == 1;
             fitted = job.FittedBitrate();
-            status = job.StatusText();
+            status = vantrel::test::lastStatusLine(job).text;
         }
         transcoder->Shutdown();
         return finished;

@@ -1,6 +1,7 @@
 // The disc check before decoding: each profile's limits on generated lists,
 // the findings and what the job will do about them.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -336,7 +337,7 @@ TEST_F(DiscPlanTest, CarDiscHasTheListOrderInItsNamesAPlaylistThatResolvesAndCbr
     QSignalSpy finished(&job, &burn::BurnJob::finished);
     job.Start();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1 || !job.Running(); }, 120000));
-    ASSERT_EQ(finished.count(), 1) << job.StatusText();
+    ASSERT_EQ(finished.count(), 1) << vantrel::test::lastStatusLine(job).text;
     transcoder->Shutdown();
 
     const QString image = images + QStringLiteral("/Road Trip.iso");

@@ -2,6 +2,7 @@
 // engines then write (ffmpeg makes the sources, the image writer the disc),
 // and the size question asked before any track is decoded.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -147,7 +148,7 @@ TEST_P(DiscEstimate, IsWithinHalfAPercentOfTheImageWritten) {
     ASSERT_EQ(sized.count(), 1);
     const vantrel::tracks::DiscSize estimate = job.EstimatedDisc();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }, 180000))
-        << job.StatusText();
+        << vantrel::test::lastStatusLine(job).text;
     transcoder->Shutdown();
     EXPECT_TRUE(questions.asked.isEmpty()) << questions.asked.join(QLatin1Char(','));
     EXPECT_TRUE(estimate.exact);
@@ -241,8 +242,8 @@ TEST(DiscSizeQuestion, ATooBigListIsAskedAboutBeforeAnyTrackIsDecoded) {
     // Answered at once, inside Start: nothing runs afterwards.
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("oversize")});
     EXPECT_FALSE(job.Running());
-    EXPECT_EQ(job.StatusText(), QStringLiteral("Remove some tracks then try again..."));
-    EXPECT_TRUE(job.StatusBold());
+    EXPECT_EQ(vantrel::test::lastStatusLine(job).text, QStringLiteral("Remove some tracks then try again..."));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(job).bold);
     EXPECT_FALSE(phases.contains(Phase::Decoding));
     EXPECT_EQ(phases.value(phases.size() - 1), Phase::Cancelled);
     EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
@@ -257,7 +258,7 @@ TEST(DiscSizeQuestion, ATooBigListIsAskedAboutBeforeAnyTrackIsDecoded) {
     QSignalSpy finished(&job, &BurnJob::finished);
     job.Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }, 180000))
-        << job.StatusText();
+        << vantrel::test::lastStatusLine(job).text;
     EXPECT_TRUE(questions.asked.isEmpty()) << questions.asked.join(QLatin1Char(','));
     transcoder->Shutdown();
 }

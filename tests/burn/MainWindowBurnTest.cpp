@@ -1,5 +1,6 @@
 // The main window's Burn command.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "app/frmMain.h"
@@ -219,7 +220,7 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     window.Action(vantrel::app::MainCommand::Burn)->trigger();
     ASSERT_EQ(step, 3);
     EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
-    EXPECT_EQ(finalStatus, verified ? vantrel::burn::BurnJob::VerifiedText()
+    EXPECT_EQ(finalStatus, verified ? vantrel::burn::VerifiedText()
                                     : QStringLiteral("Finished"));
     EXPECT_EQ(rowsAfterDeleteWhenDone, 3);
     const QString image = images + QStringLiteral("/NEW_MP3_CD.iso");

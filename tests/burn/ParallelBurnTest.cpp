@@ -2,6 +2,7 @@
 // disc it gives, the order of rows and files, Cancel, an error part-way, and
 // one conversion at a time as a plain chain.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burnjob/BurnJob.h"
@@ -134,10 +135,10 @@ protected:
                 sharedTarget = true;
             }
         };
-        QObject::connect(
-            job.get(), &BurnJob::statusChanged, job.get(),
-            [this, look](const QString& text, bool bold) {
-                statuses.append(text + (bold ? QStringLiteral(" [bold]") : QString()));
+        vantrel::test::followStatusLines(
+            *job, job.get(), [this, look](const vantrel::burn::StatusLine& line) {
+                const QString& text = line.text;
+                statuses.append(text + (line.bold ? QStringLiteral(" [bold]") : QString()));
                 look();
                 const QList<int> rows = job->DecodingRows();
                 if (text.startsWith(QLatin1String("Decoding - "))) {
@@ -197,7 +198,8 @@ TEST_F(ParallelBurnTest, FourTracksTwoAtOnceGiveTheSameDiscAsOneAtATime) {
         mostAtOnce = 0;
         QSignalSpy done(job.get(), &BurnJob::finished);
         job->Start();
-        EXPECT_TRUE(waitUntil([&] { return done.count() == 1; }, 120000)) << job->StatusText();
+        EXPECT_TRUE(waitUntil([&] { return done.count() == 1; }, 120000))
+            << vantrel::test::lastStatusLine(*job).text;
         job.reset();
         Result result{images + QLatin1Char('/') + volumeId + QStringLiteral(".iso"), {}};
         for (int row = 1; row <= tracks.Rows(); ++row) {
@@ -271,13 +273,14 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     EXPECT_TRUE(tracks.Decoded(1).isEmpty());
     EXPECT_EQ(job->DecodingRows(), QList<int>{1});
     EXPECT_EQ(job->State(), BurnState::Decoding);
-    EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - slow.wav"));
+    EXPECT_EQ(vantrel::test::lastStatusLine(*job).text, QStringLiteral("Decoding - slow.wav"));
     EXPECT_EQ(tracks.SelectedRow(), 1);
     EXPECT_EQ(writer.burns, 0);
     // The current bar never showed the quick track's end.
     EXPECT_FALSE(shownPercent.contains(100));
 
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000))
+        << vantrel::test::lastStatusLine(*job).text;
     const QString slowMp3 = decodedFile(temp, QStringLiteral("slow.wav.mp3"));
     EXPECT_EQ(writer.burnedFiles, (QStringList{slowMp3, quickMp3}));
     EXPECT_NEAR(vantrel::test::probeDuration(slowMp3), 90.0, 0.2);
@@ -303,8 +306,8 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     RecordingWriter writer;
     makeJob(writer, 2);
     QList<int> decodingAtError;
-    QObject::connect(job.get(), &BurnJob::statusChanged, job.get(), [&](const QString& text) {
-        if (text.startsWith(QLatin1String("Error: "))) {
+    vantrel::test::followStatusLines(*job, job.get(), [&](const vantrel::burn::StatusLine& line) {
+        if (line.text.startsWith(QLatin1String("Error: "))) {
             decodingAtError = job->DecodingRows();
         }
     });
@@ -314,10 +317,10 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     // The quick track finished, the cut one failed while the slow one ran.
     EXPECT_EQ(decodingAtError, QList<int>{2});
     EXPECT_TRUE(job->ErrorFlag());
-    EXPECT_TRUE(job->StatusText().startsWith(QStringLiteral("Error: ")));
-    EXPECT_TRUE(job->StatusText().contains(QStringLiteral("cut.wav")));
-    EXPECT_TRUE(job->StatusText().endsWith(QStringLiteral("(2)")));
-    EXPECT_TRUE(job->StatusBold());
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).text.startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).text.contains(QStringLiteral("cut.wav")));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).text.endsWith(QStringLiteral("(2)")));
+    EXPECT_TRUE(vantrel::test::lastStatusLine(*job).bold);
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
@@ -348,7 +351,8 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
     EXPECT_EQ(job->DecodingRows(), (QList<int>{2, 3}));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000))
+        << vantrel::test::lastStatusLine(*job).text;
     ASSERT_FALSE(firstPercents.isEmpty());
     EXPECT_LT(firstPercents.first(), 50);
     EXPECT_EQ(writer.burnedFiles,
@@ -373,7 +377,8 @@ TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
     makeJob(writer, 2);
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000))
+        << vantrel::test::lastStatusLine(*job).text;
     EXPECT_FALSE(sharedTarget);
     EXPECT_FALSE(tracks.Decoded(1).isEmpty());
     EXPECT_FALSE(tracks.Decoded(2).isEmpty());
@@ -401,7 +406,8 @@ TEST_F(ParallelBurnTest, SettingsAFormatTextLeavesOutComeFromTheTrackStartedBefo
     EXPECT_EQ(second.Mp3Quality, 3);
     EXPECT_EQ(second.Mp3Bitrate, 160);
     EXPECT_TRUE(second.CopySourceTags);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000))
+        << vantrel::test::lastStatusLine(*job).text;
 }
 
 TEST_F(ParallelBurnTest, OneJobAtATimeRunsAsAChain) {
@@ -422,8 +428,8 @@ TEST_F(ParallelBurnTest, OneJobAtATimeRunsAsAChain) {
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(statuses,
               (QStringList{
-                  QString(), QStringLiteral("Scan files to decode:a.wav"),
-                  QStringLiteral("Decoding - a.wav"), QStringLiteral("Scan files to decode:b.mp3"),
+                  QStringLiteral("Scan files to decode:a.wav"), QStringLiteral("Decoding - a.wav"),
+                  QStringLiteral("Scan files to decode:b.mp3"),
                   QStringLiteral("Scan files to decode:c.wav"), QStringLiteral("Decoding - c.wav"),
                   QStringLiteral("Preparing to Burn..."), QStringLiteral("Burning"),
                   QStringLiteral("Closing session"), QStringLiteral("Finished")}));

@@ -1,6 +1,7 @@
 // The burn window with the real engines end to end, and with a recording
 // writer for what an image file cannot show.
 #include "BurnTestSupport.h"
+#include "StatusLines.h"
 #include "TestEnvironment.h"
 
 #include "burn/BurnMessages.h"
@@ -190,7 +191,7 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
         << lblCurrent->text();
     // The disc was read back (the box is ticked on a fresh install).
     ASSERT_TRUE(child<QCheckBox>(burner, "chkVerify")->isChecked());
-    EXPECT_EQ(lblCurrent->text(), vantrel::burn::BurnJob::VerifiedText());
+    EXPECT_EQ(lblCurrent->text(), vantrel::burn::VerifiedText());
     EXPECT_FALSE(lblCurrent->font().bold());
     EXPECT_FALSE(cmdCancel->isEnabled());
     EXPECT_TRUE(cmdBurn->isEnabled());

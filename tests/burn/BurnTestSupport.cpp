@@ -7,8 +7,10 @@
 #include "tracks/TracksModel.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +60,33 @@ QString makeTone(const QString& folder, const QString& name, double seconds, con
     }
     arguments << path;
     return runProgram(QStringLiteral("ffmpeg"), arguments) == 0 ? path : QString();
+}
+
+QString makeEndlessWav(const QString& folder, const QString& name) {
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    constexpr quint32 kRate = 44100;
+    constexpr quint16 kChannels = 2;
+    constexpr quint16 kBits = 16;
+    constexpr quint32 kBlock = kChannels * kBits / 8;
+    // The largest whole number of frames the 32-bit RIFF size leaves room for.
+    constexpr quint32 kDataBytes = (0xFFFFFFFFu - 36u) / kBlock * kBlock;
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + kDataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << kChannels << kRate << kRate * kBlock << quint16(kBlock)
+        << kBits;
+    out.writeRawData("data", 4);
+    out << kDataBytes;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(header) != header.size() || !file.resize(header.size() + qint64(kDataBytes))) {
+        return {};
+    }
+    return path;
 }
 
 int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,

@@ -34,6 +34,13 @@ QString makeTone(const QString& folder, const QString& name, double seconds,
                  const QString& title = QStringLiteral("Tone"),
                  const QString& artist = QStringLiteral("Tester"));
 
+// A WAV of silence as long as its header can say (about 6 h 45 min), written
+// sparse so it costs no disk. Converting it takes minutes of processor time,
+// more than any test waits for a job, so a test that needs a track still
+// decoding when something else happens (an error, a Cancel) gets that in
+// every run instead of racing a short track's end. Returns the path or "".
+QString makeEndlessWav(const QString& folder, const QString& name);
+
 // One track row as the adding routine makes it, with the given decode flag
 // and format text.
 int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,

@@ -267,7 +267,8 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
 
 TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     const QString quick = vantrel::test::makeTone(sources, QStringLiteral("quick.wav"), 1);
-    const QString slow = vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 90);
+    // Still decoding when the cut track fails, however busy the machine is.
+    const QString slow = vantrel::test::makeEndlessWav(sources, QStringLiteral("slow.wav"));
     const QString good = vantrel::test::makeTone(sources, QStringLiteral("cut.wav"), 2);
     const QString after = vantrel::test::makeTone(sources, QStringLiteral("after.wav"), 1);
     ASSERT_FALSE(quick.isEmpty() || slow.isEmpty() || good.isEmpty() || after.isEmpty());
@@ -309,10 +310,13 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     // Nothing of the stopped or the failed track is left in the temp folder.
     EXPECT_EQ(filesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
 
-    // With the file whole again, the next Burn decodes the stopped track
+    // With the file whole again, and the long one now a recording of a
+    // length a test can wait for, the next Burn decodes the stopped track
     // from its start and leaves the finished one alone.
     ASSERT_TRUE(QFile::remove(cut));
     ASSERT_TRUE(QFile::copy(good, cut));
+    ASSERT_TRUE(QFile::remove(slow));
+    ASSERT_EQ(vantrel::test::makeTone(sources, QStringLiteral("slow.wav"), 20), slow);
     QList<int> firstPercents;
     QObject::connect(job.get(), &BurnJob::currentProgressChanged, job.get(),
                      [&firstPercents](int percent) { firstPercents.append(percent); });
@@ -325,7 +329,7 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     EXPECT_EQ(writer.burnedFiles, (QStringList{quickMp3, temp + QStringLiteral("/slow.wav.mp3"),
                                                temp + QStringLiteral("/cut.wav.mp3"),
                                                temp + QStringLiteral("/after.wav.mp3")}));
-    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/slow.wav.mp3")), 90.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/slow.wav.mp3")), 20.0, 0.2);
     EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/cut.wav.mp3")), 2.0, 0.1);
 }
 

@@ -251,7 +251,8 @@ TEST_F(BurnerTest, TheDiscKeepsTheVolumeIdTheBoxShows) {
 
 TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
     useRecordingWriter();
-    const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("long.wav"), 60);
+    // Still decoding when Cancel comes, however busy the machine is.
+    const QString wav = vantrel::test::makeEndlessWav(home.scratch(), QStringLiteral("long.wav"));
     ASSERT_FALSE(wav.isEmpty());
     vantrel::test::addTrack(tracks, wav, true, kFormat);
     frmBurner burner(tracks, host);
@@ -280,6 +281,9 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
     EXPECT_EQ(recording->burns, 0);
 
+    // Now a recording of a length a test can wait for.
+    ASSERT_TRUE(QFile::remove(wav));
+    ASSERT_EQ(vantrel::test::makeTone(home.scratch(), QStringLiteral("long.wav"), 20), wav);
     progress.clear();
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
@@ -288,15 +292,16 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
     EXPECT_LT(progress.first(), 50);
     const QString mp3 = tracks.CellText(1, TrackColumn::Location);
     EXPECT_EQ(QFileInfo(mp3).fileName(), QStringLiteral("long.wav.mp3"));
-    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(mp3), 20.0, 0.2);
     EXPECT_EQ(recording->burnedFiles, QStringList{mp3});
 }
 
 TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
     useRecordingWriter();
     vantrel::settings::ProgramOptions.ParallelJobs = 2;
-    const QString first = vantrel::test::makeTone(home.scratch(), QStringLiteral("one.wav"), 60);
-    const QString second = vantrel::test::makeTone(home.scratch(), QStringLiteral("two.wav"), 60);
+    // Both still decoding when Cancel comes, however busy the machine is.
+    const QString first = vantrel::test::makeEndlessWav(home.scratch(), QStringLiteral("one.wav"));
+    const QString second = vantrel::test::makeEndlessWav(home.scratch(), QStringLiteral("two.wav"));
     ASSERT_FALSE(first.isEmpty() || second.isEmpty());
     vantrel::test::addTrack(tracks, first, true, kFormat);
     vantrel::test::addTrack(tracks, second, true, kFormat);
@@ -331,6 +336,12 @@ TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
     EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(recording->burns, 0);
 
+    // Now recordings of a length a test can wait for.
+    for (const QString& source : {first, second}) {
+        ASSERT_TRUE(QFile::remove(source));
+        ASSERT_EQ(vantrel::test::makeTone(home.scratch(), QFileInfo(source).fileName(), 20),
+                  source);
+    }
     QList<int> shown;
     QObject::connect(&burner.Job(), &vantrel::burn::BurnJob::currentProgressChanged, &burner,
                      [&shown](int percent) { shown.append(percent); });
@@ -343,7 +354,7 @@ TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
     EXPECT_EQ(recording->burnedFiles, (QStringList{temp + QStringLiteral("one.wav.mp3"),
                                                    temp + QStringLiteral("two.wav.mp3")}));
     for (const QString& mp3 : recording->burnedFiles) {
-        EXPECT_NEAR(vantrel::test::probeDuration(mp3), 60.0, 0.2) << mp3.toStdString();
+        EXPECT_NEAR(vantrel::test::probeDuration(mp3), 20.0, 0.2) << mp3.toStdString();
     }
 }
 

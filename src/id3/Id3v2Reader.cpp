@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vantrel::id3 {
@@ -14,8 +15,11 @@ namespace {
 constexpr qint64 kWindowSize = 4096;
 constexpr qint64 kWindowStep = 4093;
 constexpr qint64 kHeaderSize = 10;
-// A compressed frame may not inflate to more than this.
+// A compressed frame may not inflate to more than this, nor all compressed
+// frames of one tag together to more than the second: a tag of a few
+// megabytes could otherwise ask for gigabytes by repeating one frame.
 constexpr qsizetype kMaxInflated = 16 * 1024 * 1024;
+constexpr qsizetype kMaxInflatedPerTag = 64 * 1024 * 1024;
 
 quint32 bigEndian(const char* bytes, int count) {
     quint32 value = 0;
@@ -58,7 +62,10 @@ QByteArray resynchronise(const QByteArray& bytes) {
     return out;
 }
 
-std::optional<QByteArray> inflateCapped(const QByteArray& compressed) {
+// Inflates within what is left of the tag's budget, and takes what it used
+// from it; a frame that does not fit is unreadable, as an encrypted one is.
+std::optional<QByteArray> inflateCapped(const QByteArray& compressed, qsizetype& budget) {
+    const qsizetype cap = std::min(kMaxInflated, budget);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         return std::nullopt;
@@ -73,11 +80,14 @@ std::optional<QByteArray> inflateCapped(const QByteArray& compressed) {
         stream.avail_out = sizeof buffer;
         result = inflate(&stream, Z_NO_FLUSH);
         out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
-        if (out.size() > kMaxInflated || (result == Z_BUF_ERROR && stream.avail_in == 0)) {
+        if (out.size() > cap || (result == Z_BUF_ERROR && stream.avail_in == 0)) {
             break;
         }
     }
     inflateEnd(&stream);
+    // The work counts, kept or not: frames that fail just past the cap must
+    // not each inflate it again.
+    budget = std::max<qsizetype>(budget - out.size(), 0);
     if (result != Z_STREAM_END) {
         return std::nullopt;
     }
@@ -134,7 +144,8 @@ std::optional<QByteArray> pictureFromVersion2(const QByteArray& content) {
     return content.left(1) + mime + QByteArray(1, '\0') + content.mid(4);
 }
 
-std::optional<QByteArray> decodeVersion3Flags(quint8 format, QByteArray content) {
+std::optional<QByteArray> decodeVersion3Flags(quint8 format, QByteArray content,
+                                              qsizetype& inflateBudget) {
     if (format & 0x40) {
         return std::nullopt; // encrypted: unreadable without the key
     }
@@ -150,13 +161,13 @@ std::optional<QByteArray> decodeVersion3Flags(quint8 format, QByteArray content)
     }
     content = content.mid(skip);
     if (format & 0x80) {
-        return inflateCapped(content);
+        return inflateCapped(content, inflateBudget);
     }
     return content;
 }
 
 std::optional<QByteArray> decodeVersion4Flags(quint8 format, bool tagUnsynchronised,
-                                              QByteArray content) {
+                                              QByteArray content, qsizetype& inflateBudget) {
     if (format & 0x04) {
         return std::nullopt; // encrypted
     }
@@ -175,7 +186,7 @@ std::optional<QByteArray> decodeVersion4Flags(quint8 format, bool tagUnsynchroni
         content = resynchronise(content);
     }
     if (format & 0x08) {
-        return inflateCapped(content);
+        return inflateCapped(content, inflateBudget);
     }
     return content;
 }
@@ -245,6 +256,7 @@ std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body
                          : qint64(syncsafe(data.constData()));
     }
     const qint64 headerSize = major == 2 ? 6 : 10;
+    qsizetype inflateBudget = kMaxInflatedPerTag;
     while (pos >= 0 && pos + headerSize <= data.size()) {
         const char* header = data.constData() + pos;
         const QByteArray id(header, major == 2 ? 3 : 4);
@@ -279,9 +291,9 @@ std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body
             }
             decoded = id == "PIC" ? pictureFromVersion2(content) : std::optional(content);
         } else if (major == 3) {
-            decoded = decodeVersion3Flags(format, content);
+            decoded = decodeVersion3Flags(format, content, inflateBudget);
         } else {
-            decoded = decodeVersion4Flags(format, tagUnsynchronised, content);
+            decoded = decodeVersion4Flags(format, tagUnsynchronised, content, inflateBudget);
             if (decoded) {
                 decoded = toVersion23Encoding(newId, *decoded);
             }

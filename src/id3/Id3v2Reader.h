@@ -36,7 +36,8 @@ struct RawFrame {
 // frames: unsynchronisation undone, extended header skipped, version 2.4
 // frame flags (grouping, compression, data length) and version 2.3
 // compression resolved, version 2.2 IDs renamed, UTF-8 text re-encoded.
-// Encrypted frames and version 2.2 frames without a version 2.3 name are
+// Encrypted frames, version 2.2 frames without a version 2.3 name and
+// compressed frames beyond 16 MiB each or 64 MiB for the whole tag are
 // dropped. Stops at padding, an invalid frame ID or a size that leaves the tag.
 std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body);
 

@@ -7,6 +7,7 @@
 #include "id3/cMP3ID3v2.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,26 @@ TEST_F(Id3v2Formats, ExtendedHeaders) {
     const cMP3ID3v2 v4 = read(tag(4, ext4 + frame24("TIT2", QByteArray("\0x", 2)), 0, 0x40));
     EXPECT_EQ(v4.Title(), "x");
     EXPECT_EQ(v4.FrameIds(), QStringList{"TIT2"});
+}
+
+// A tag of well under a megabyte that repeats one compressed frame, each
+// inflating to just under the per-frame cap, must not make reading inflate
+// and keep them all (hundreds of megabytes); the frames after them still read.
+TEST_F(Id3v2Formats, CompressedFramesShareOneBudgetPerTag) {
+    const QByteArray inflated(16 * 1024 * 1024 - 1, 'x');
+    QByteArray bigEndianSize(4, '\0');
+    qToBigEndian(quint32(inflated.size()), bigEndianSize.data());
+    const QByteArray compressed = bigEndianSize + deflate(inflated);
+    QByteArray frames;
+    for (int i = 0; i < 40; ++i) {
+        frames += frame23("PRIV", compressed, 0x0080);
+    }
+    frames += frame23("TIT2", QByteArray("\0After", 6));
+    const cMP3ID3v2 t = read(tag(3, frames));
+    EXPECT_EQ(t.Title(), "After");
+    EXPECT_GE(t.TagsInFrame("PRIV"), 1);
+    EXPECT_LE(t.TagsInFrame("PRIV"), 4);
+    EXPECT_EQ(t.FrameContent("PRIV", 1), inflated);
 }
 
 TEST_F(Id3v2Formats, Version24FrameFlags) {

@@ -4,6 +4,7 @@
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
+#include "tracks/TracksListFile.h"
 #include "tracks/frmStat.h"
 
 #include <QFile>
@@ -72,6 +73,9 @@ QString whyNotAFile(const QFileInfo& file) {
     }
     if (file.size() < 1) {
         return QStringLiteral("an empty file");
+    }
+    if (!FitsOnListLine(file.absoluteFilePath())) {
+        return QStringLiteral("a line break in its name (a tracks list could not hold it)");
     }
     QFile reader(file.filePath());
     if (!reader.open(QIODevice::ReadOnly)) {

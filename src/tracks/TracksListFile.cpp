@@ -3,23 +3,51 @@
 #include "platform/FileSystemServices.h"
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
 #include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 #include "tracks/frmStat.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace vantrel::tracks {
 
 namespace {
+
+// No list the program writes comes near this (a disc holds a few thousand
+// tracks); a bigger "list" is something else and is not read into memory.
+constexpr std::int64_t kMaxListFileBytes = 64 * 1024 * 1024;
+
+// The bytes of a list or text file the program keeps, or nothing when the
+// path names no regular file (a device such as /dev/zero would be read until
+// memory runs out, a pipe would block) or one beyond the size above.
+std::optional<QByteArray> readKeptFile(const QString& path) {
+    platform::PosixFile file;
+    if (!file.open(path, platform::PosixFile::Mode::ReadOnly)) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxListFileBytes) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAt(0, status.st_size);
+    if (file.lastErrno() != 0) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 QString decodeListText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -54,6 +82,10 @@ void refuseAsNoList(QWidget* owner, const QString& path) {
 
 } // namespace
 
+bool FitsOnListLine(const QString& path) {
+    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
+}
+
 bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress) {
     // Every readable track first, then one safe replace of the file.
     QByteArray content;
@@ -72,6 +104,11 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
             break;
         }
         const QString path = tracks.CellText(current, TrackColumn::COL_FILE_AS_SOURCE);
+        if (!FitsOnListLine(path)) {
+            // Adding refuses such a name; should one come from elsewhere, it
+            // stays in the list but never splits a line of the file.
+            continue;
+        }
         if (platform::FileExists(path)) {
             content += path.toUtf8() + "\r\n";
             ++written;
@@ -97,14 +134,11 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* pro
 
 ListFileContent ReadListFile(const QString& sPath) {
     ListFileContent content;
-    QFile file(sPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = readKeptFile(sPath);
+    if (!read) {
         return content;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return content;
-    }
+    const QByteArray& bytes = *read;
     content.readable = true;
     if (bytes.contains('\0')) {
         return content;
@@ -127,17 +161,14 @@ ListFileContent ReadListFile(const QString& sPath) {
 }
 
 QStringList ReadTextFileLines(const QString& path, bool* readable) {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool ok = opened && file.error() == QFileDevice::NoError;
+    const std::optional<QByteArray> bytes = readKeptFile(path);
     if (readable) {
-        *readable = ok;
+        *readable = bytes.has_value();
     }
-    if (!ok) {
+    if (!bytes) {
         return {};
     }
-    QStringList lines = decodeListText(bytes).split(QLatin1Char('\n'));
+    QStringList lines = decodeListText(*bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
     }

@@ -9,6 +9,7 @@
 #include "tracks/NewTrack.h"
 #include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
+#include "tracks/TracksListFile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QW
                 return;
             }
             const QFileInfo file(path);
-            if (IsFolder(path) || !file.isFile() || file.size() < 1) {
+            if (IsFolder(path) || !file.isFile() || file.size() < 1 || !FitsOnListLine(path)) {
                 return;
             }
             const QString name = FileNamePart(path);

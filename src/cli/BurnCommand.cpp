@@ -11,6 +11,7 @@
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
@@ -35,8 +36,11 @@ int usage() {
     return 2;
 }
 
+// From this many tracks on, checking them shows progress.
+constexpr qsizetype kTracksShownChecking = 50;
+
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 // The job's questions on the terminal. The blank-disc prompt waits for Enter
@@ -135,12 +139,25 @@ int runBurn(const QStringList& commandLine) {
 
     tracks::TracksModel tracks;
     const auto transcoder = engines::createTranscodeEngine();
-    for (const QString& path : paths) {
+    // Each track is opened to learn its play time: a long list takes a
+    // while, and the user sees it move instead of a silent terminal.
+    std::optional<TerminalProgress> checking;
+    if (paths.size() >= kTracksShownChecking) {
+        checking.emplace(QStringLiteral("Checking tracks"));
+    }
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString& path = paths[index];
         QString why;
         if (!tracks::AddTrackQuietly(tracks, *transcoder, path, &why)) {
             std::fprintf(stderr, "vantrel-cli: left out %s: %s\n", local(path).constData(),
                          local(why).constData());
         }
+        if (checking) {
+            checking->update(int((index + 1) * 100 / paths.size()));
+        }
+    }
+    if (checking) {
+        checking->finish();
     }
     if (tracks.Rows() != paths.size()) {
         std::fprintf(stderr, "vantrel-cli: %d of %d tracks remain\n", int(tracks.Rows()),

@@ -2,6 +2,7 @@
 // through TranscodeEngine with a progress bar.
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QCommandLineParser>
@@ -109,7 +110,7 @@ int runConvert(const QStringList& arguments) {
 
     if (!parser.parse(QStringList{QStringLiteral("vantrel-cli convert")} + arguments)) {
         std::fprintf(stderr, "vantrel-cli convert: %s\n",
-                     parser.errorText().toLocal8Bit().constData());
+                     terminalBytes(parser.errorText()).constData());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -135,7 +136,7 @@ int runConvert(const QStringList& arguments) {
     const int format = formatNumber(formatName);
     if (format == 0) {
         std::fprintf(stderr, "vantrel-cli convert: unknown format '%s' (wav, mp3, wma, ogg, ape)\n",
-                     formatName.toLocal8Bit().constData());
+                     terminalBytes(formatName).constData());
         return 2;
     }
 
@@ -201,7 +202,7 @@ int runConvert(const QStringList& arguments) {
                      [&](int number, const QString& description) {
                          bar.finish();
                          std::fprintf(stderr, "vantrel-cli convert: %s (%d)\n",
-                                      description.toLocal8Bit().constData(), number);
+                                      terminalBytes(description).constData(), number);
                          exitCode = 1;
                          loop.quit();
                      });

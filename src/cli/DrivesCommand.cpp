@@ -2,6 +2,7 @@
 // write speeds as the burn window lists them.
 #include "cli/DrivesCommand.h"
 
+#include "cli/TerminalText.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ int runDrives(const QStringList& arguments) {
             texts.append(QStringLiteral("%1 KB/s (%2x)").arg(speed).arg(speed / 176));
         }
         texts.append(QStringLiteral("Max."));
-        std::printf("%s\n    speeds: %s\n", drive.toLocal8Bit().constData(),
+        std::printf("%s\n    speeds: %s\n", terminalBytes(drive).constData(),
                     texts.join(QStringLiteral(", ")).toLocal8Bit().constData());
     }
     return 0;

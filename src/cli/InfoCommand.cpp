@@ -1,5 +1,6 @@
 // vantrel-cli info [--] FILE...: play time and tags of audio files.
 #include "cli/InputFile.h"
+#include "cli/TerminalText.h"
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QStringList>
@@ -14,15 +15,15 @@ const char* const kInfoUsage = "usage: vantrel-cli info [--] FILE...\n";
 
 void printField(const char* name, const QString& value) {
     if (!value.isEmpty()) {
-        std::printf("  %-9s %s\n", name, value.toUtf8().constData());
+        std::printf("  %-9s %s\n", name, terminalBytes(value).constData());
     }
 }
 
 void printUnreadable(const QString& path, const QString& reason) {
     std::fflush(stdout);
     std::fprintf(stderr, "vantrel-cli info: %s: not a readable audio file%s%s\n",
-                 path.toLocal8Bit().constData(), reason.isEmpty() ? "" : ": ",
-                 reason.toLocal8Bit().constData());
+                 terminalBytes(path).constData(), reason.isEmpty() ? "" : ": ",
+                 terminalBytes(reason).constData());
 }
 
 } // namespace
@@ -41,7 +42,7 @@ int runInfo(const QStringList& arguments) {
             return 0;
         } else {
             std::fprintf(stderr, "vantrel-cli info: unknown option '%s'\n%s",
-                         argument.toLocal8Bit().constData(), kInfoUsage);
+                         terminalBytes(argument).constData(), kInfoUsage);
             return 2;
         }
     }
@@ -66,7 +67,7 @@ int runInfo(const QStringList& arguments) {
             exitCode = 1;
             continue;
         }
-        std::printf("%s\n", path.toUtf8().constData());
+        std::printf("%s\n", terminalBytes(path).constData());
         const qint64 seconds = (ms + 500) / 1000;
         std::printf("  %-9s %lld ms (%lld:%02lld)\n", "Duration:", static_cast<long long>(ms),
                     static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));

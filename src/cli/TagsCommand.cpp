@@ -2,6 +2,7 @@
 #include "cli/TagsCommand.h"
 
 #include "cli/InputFile.h"
+#include "cli/TerminalText.h"
 
 #include "id3/Id3Error.h"
 #include "id3/cMP3ID3v1.h"
@@ -31,21 +32,10 @@ QTextStream& err() {
 }
 
 // Control characters (the zero that joins several comments, line ends of
-// lyrics) shown visibly so that every field stays on one line.
+// lyrics, and escape sequences a hostile tag may hold) shown visibly so that
+// every field stays on one line and nothing reaches the terminal as a command.
 QString printable(const QString& text) {
-    QString shown;
-    for (const QChar c : text) {
-        if (c == QChar(0)) {
-            shown += QStringLiteral("\\0");
-        } else if (c == QLatin1Char('\r')) {
-            shown += QStringLiteral("\\r");
-        } else if (c == QLatin1Char('\n')) {
-            shown += QStringLiteral("\\n");
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return terminalText(text);
 }
 
 void printField(const char* name, const QString& value) {
@@ -142,7 +132,7 @@ using Setter = std::function<void(const QString&)>;
 
 void warn(const QString& text) {
     out().flush();
-    err() << "vantrel-cli tags: warning: " << text << '\n';
+    err() << "vantrel-cli tags: warning: " << printable(text) << '\n';
     err().flush();
 }
 
@@ -264,7 +254,8 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
     for (const Assignment& assignment : assignments) {
         if ((!v1 || !setters1.contains(assignment.field)) &&
             (!v2 || !setters2.contains(assignment.field))) {
-            err() << "vantrel-cli: no field '" << assignment.field << "' in the chosen tags\n";
+            err() << "vantrel-cli: no field '" << printable(assignment.field)
+                  << "' in the chosen tags\n";
             return 2;
         }
     }
@@ -339,13 +330,13 @@ int runTags(const QStringList& arguments) {
     }
     // Checked before the tag code opens it: a pipe would block the open.
     if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
-        err() << "vantrel-cli tags: " << problem << '\n';
+        err() << "vantrel-cli tags: " << printable(problem) << '\n';
         err().flush();
         return 1;
     }
     try {
         if (assignments.isEmpty()) {
-            out() << "File: " << path << '\n';
+            out() << "File: " << printable(path) << '\n';
             printV1(path);
             printV2(path);
             out().flush();
@@ -356,7 +347,7 @@ int runTags(const QStringList& arguments) {
         return result;
     } catch (const id3::Id3Error& error) {
         out().flush();
-        err() << "vantrel-cli tags: " << error.description() << '\n';
+        err() << "vantrel-cli tags: " << printable(error.description()) << '\n';
         err().flush();
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "cli/TerminalProgress.h"
 
+#include "cli/TerminalText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -20,14 +22,14 @@ void TerminalProgress::update(int percent) {
     }
     m_last = percent;
     if (!m_terminal) {
-        std::fprintf(stderr, "%s %3d%%\n", m_label.toLocal8Bit().constData(), percent);
+        std::fprintf(stderr, "%s %3d%%\n", terminalBytes(m_label).constData(), percent);
         std::fflush(stderr);
         return;
     }
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;
     const QByteArray bar = QByteArray(filled, '#') + QByteArray(kWidth - filled, '-');
-    std::fprintf(stderr, "\r%s [%s] %3d%%", m_label.toLocal8Bit().constData(), bar.constData(),
+    std::fprintf(stderr, "\r%s [%s] %3d%%", terminalBytes(m_label).constData(), bar.constData(),
                  percent);
     std::fflush(stderr);
 }

@@ -4,6 +4,7 @@
 #include "cli/VerifyCommand.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 
 #include "engines/discwriter/DiscCheck.h"
 
@@ -25,7 +26,7 @@ int usage() {
 }
 
 QByteArray local(const QString& text) {
-    return text.toLocal8Bit();
+    return terminalBytes(text);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "cli/DiscArguments.h"
 #include "cli/TerminalInterrupt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "platform/Identity.h"
 
@@ -42,7 +43,7 @@ int runWrite(const QStringList& arguments) {
     const QString entry = findDriveEntry(*engine, drive);
     if (entry.isEmpty()) {
         std::fprintf(stderr, "vantrel-cli: there is no writer drive %s:\n",
-                     QString(drive).toLocal8Bit().constData());
+                     terminalBytes(QString(drive)).constData());
         return 1;
     }
     engine->SelectDrive(entry);
@@ -51,7 +52,7 @@ int runWrite(const QStringList& arguments) {
     }
     if (!engine->IsMediaBlank(drive) || !engine->IsMediaWritable(drive)) {
         std::fprintf(stderr, "vantrel-cli: insert a blank disc into drive %s:\n",
-                     QString(drive).toLocal8Bit().constData());
+                     terminalBytes(QString(drive)).constData());
         return 1;
     }
     engine->BurnFlag(simulate);
@@ -83,7 +84,7 @@ int runWrite(const QStringList& arguments) {
         if (verifying) {
             verifying->finish();
         }
-        std::printf("Written: %s\n", entry.toLocal8Bit().constData());
+        std::printf("Written: %s\n", terminalBytes(entry).constData());
         exitCode = 0;
         QCoreApplication::exit(0);
     });
@@ -94,7 +95,7 @@ int runWrite(const QStringList& arguments) {
                              verifying->finish();
                          }
                          std::fprintf(stderr, "vantrel-cli: %s (%d)\n",
-                                      description.toLocal8Bit().constData(), number);
+                                      terminalBytes(description).constData(), number);
                          exitCode = 1;
                          QCoreApplication::exit(1);
                      });

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
+#include "cli/TerminalText.h"
 #include "cli/VerifyCommand.h"
 #include "cli/WriteCommand.h"
 #include "platform/Identity.h"
@@ -33,8 +34,7 @@ const CliCommand kCommands[] = {
     {"tags", vantrel::cli::kTagsUsage, vantrel::cli::runTags},
     {"info", "info [--] FILE...           play time and tags of audio files",
      vantrel::cli::runInfo},
-    {"convert",
-     "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
+    {"convert", "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
     {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
     {nullptr, nullptr, nullptr},
@@ -75,11 +75,13 @@ int main(int argc, char** argv) {
         if (command.name && name == QLatin1String(command.name)) {
             const QString warning = vantrel::settings::RegistryStore::startupWarning();
             if (!warning.isEmpty()) {
-                std::fprintf(stderr, "vantrel-cli: %s\n", warning.toLocal8Bit().constData());
+                std::fprintf(stderr, "vantrel-cli: %s\n",
+                             vantrel::cli::terminalBytes(warning).constData());
             }
             return command.run(arguments);
         }
     }
-    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n", name.toLocal8Bit().constData());
+    std::fprintf(stderr, "vantrel-cli: unknown command '%s'\n",
+                 vantrel::cli::terminalBytes(name).constData());
     return printUsage(stderr);
 }

@@ -279,4 +279,25 @@ TEST_F(BurnCommandTest, NamesEveryFileLeftOutAndATempFolderItWillNotEmpty) {
     EXPECT_FALSE(run().contains(QStringLiteral("temp folder"))) << err;
 }
 
+// Every track of a list is opened to learn its play time; a long list shows
+// how far that has come instead of a silent terminal.
+TEST_F(BurnCommandTest, LongListShowsProgressWhileItsTracksAreChecked) {
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i) {
+        lines += mp3File.toUtf8() + "\r\n";
+    }
+    const QString longList = vantrel::test::writeFile(sources + QStringLiteral("/long.abp"), lines);
+    QProcess process;
+    process.start(kCli, {QStringLiteral("burn"), longList, QStringLiteral("--drive"),
+                         QStringLiteral("q")});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForFinished(300000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Checking tracks  50%"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Checking tracks 100%"))) << err.toStdString();
+    // Then the missing drive is reported as before.
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("no writer drive"))) << err.toStdString();
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vantrel::id3;
 using namespace vantrel::id3::test;
 using vantrel::test::readFile;
@@ -69,6 +71,47 @@ TEST(TagsCommand, ShowsBothTagsAndTheirFrames) {
     const Outcome empty = cli({none});
     EXPECT_EQ(empty.code, 0);
     EXPECT_TRUE(empty.out.contains("ID3v1: none\nID3v2: none")) << empty.out.toStdString();
+}
+
+// Whatever a tag or a file name holds, nothing reaches the terminal as a
+// control character: a title with ESC ] 52 would write the clipboard, ESC [ 2J
+// clear the screen.
+TEST(TagsCommand, ControlCharactersInTagsAndNamesAreShownEscaped) {
+    ScopedProgramHome home;
+    const QByteArray frames = frame23("TIT2", QByteArray("\0\x1B]52;c;SGVsbG8=\x07", 17)) +
+                              frame23("TPE1", QByteArray("\0\x1B[2J\x9B"
+                                                         "1m",
+                                                         8)) +
+                              frame23("COMM", QByteArray("\0eng\0a\rb", 8));
+    const QByteArray audio = readFile(encodeMp3(home.scratch() + "/plain.mp3"));
+    ASSERT_FALSE(audio.isEmpty()) << "ffmpeg could not make an MP3";
+    const QString path =
+        writeFile(home.scratch() + "/evil\x1B[31m.mp3", tag(3, frames, 50) + audio);
+    const auto onlyPrintable = [](const QString& text) {
+        return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t code = c.unicode();
+            return (code < 0x20 && code != u'\n') || (code >= 0x7F && code <= 0x9F);
+        });
+    };
+    const Outcome tags = cli({path});
+    ASSERT_EQ(tags.code, 0) << tags.err.toStdString();
+    EXPECT_TRUE(onlyPrintable(tags.out)) << tags.out.toStdString();
+    EXPECT_TRUE(tags.out.contains(QStringLiteral("\\x1b]52;c;SGVsbG8=\\x07")))
+        << tags.out.toStdString();
+    EXPECT_TRUE(tags.out.contains(QStringLiteral("evil\\x1b[31m.mp3"))) << tags.out.toStdString();
+
+    const Outcome info = run(QStringLiteral(VANTREL_CLI), {QStringLiteral("info"), path});
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_TRUE(onlyPrintable(info.out)) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("\\x1b[2J"))) << info.out.toStdString();
+
+    // A name that is no audio file comes back in an error message.
+    const QString bad = writeFile(home.scratch() + "/bad\x1B]0;owned\x07.mp3", "no audio");
+    const Outcome refused = run(QStringLiteral(VANTREL_CLI), {QStringLiteral("info"), bad});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(onlyPrintable(refused.err)) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("bad\\x1b]0;owned\\x07.mp3")))
+        << refused.err.toStdString();
 }
 
 TEST(TagsCommand, WritesTheChosenTags) {

@@ -4,6 +4,7 @@
 #include "engines/discwriter/OpticalDrives.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +24,9 @@ namespace vantrel::engines::discwriter {
 namespace {
 
 constexpr qint64 kBlockBytes = 2048;
+// A disc whose size its reader cannot tell is taken to be no bigger than a
+// dual-layer Blu-ray.
+constexpr qint64 kMaxDiscBlocks = qint64(50) * 1024 * 1024 * 1024 / kBlockBytes;
 
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
@@ -58,6 +63,10 @@ public:
     // Big reads: the file system reads ahead and MD5 works on long runs.
     int preferredBlocks() const override { return 512; }
     bool concurrentReads() const override { return true; }
+    qint64 blockCount() const override {
+        struct stat status {};
+        return ::fstat(m_fd, &status) == 0 ? qint64(status.st_size) / kBlockBytes : -1;
+    }
 
 private:
     int m_fd;
@@ -89,10 +98,23 @@ private:
     burn::burn_drive* m_drive;
 };
 
-// libisofs reads the descriptors and the tree through this, one block at a time.
+// libisofs reads the descriptors and the tree through this, one block at a
+// time. Loading a tree reads each of its blocks a few times at most (the
+// ISO 9660 and Joliet trees, the checksum of the tree); libisofs follows a
+// directory that points back at one above it until memory runs out, reading
+// the same blocks again and again, and a tree that claims more than the disc
+// holds needs more reads than the disc has blocks. Either is refused. Cancel
+// stops the loading at the next block.
+constexpr int kMaxReadsOfOneBlock = 16;
+
 struct SourceData {
-    DiscBlocks* blocks;
+    DiscBlocks* blocks = nullptr;
     QString lastError;
+    const std::atomic<bool>* cancel = nullptr;
+    qint64 readsLeft = 0;
+    QHash<uint32_t, int> readsOfBlock;
+    bool cancelled = false;
+    bool tooManyReads = false;
 };
 
 int openSource(IsoDataSource*) {
@@ -105,6 +127,14 @@ int closeSource(IsoDataSource*) {
 
 int readSourceBlock(IsoDataSource* source, uint32_t lba, uint8_t* buffer) {
     auto* const data = static_cast<SourceData*>(source->data);
+    if (data->cancel && data->cancel->load()) {
+        data->cancelled = true;
+        return ISO_DATA_SOURCE_FAILURE;
+    }
+    if (--data->readsLeft < 0 || ++data->readsOfBlock[lba] > kMaxReadsOfOneBlock) {
+        data->tooManyReads = true;
+        return ISO_DATA_SOURCE_FAILURE;
+    }
     return data->blocks->read(lba, reinterpret_cast<char*>(buffer), 1, &data->lastError)
                ? 1
                : ISO_DATA_SOURCE_FAILURE;
@@ -148,11 +178,10 @@ public:
         iso_md5_compute(m_context, data, static_cast<int>(length));
     }
     // Ends the sum.
-    bool matches(const QByteArray& recorded) {
-        char sum[16];
-        iso_md5_end(&m_context, sum);
-        return recorded.size() == 16 &&
-               iso_md5_match(sum, const_cast<char*>(recorded.constData())) == 1;
+    QByteArray finish() {
+        QByteArray sum(16, '\0');
+        iso_md5_end(&m_context, sum.data());
+        return sum;
     }
 
 private:
@@ -164,7 +193,38 @@ struct FileToCheck {
     QByteArray md5; // empty: none recorded
     QList<iso_file_section> sections;
     qint64 size = 0;
+    // Another file with the same data (a hard link, or a copy the writer
+    // stored once): its sum serves for this one too. -1: none.
+    qsizetype sameDataAs = -1;
 };
+
+bool matches(const QByteArray& sum, const QByteArray& recorded) {
+    return recorded.size() == 16 && sum.size() == 16 &&
+           iso_md5_match(const_cast<char*>(sum.constData()),
+                         const_cast<char*>(recorded.constData())) == 1;
+}
+
+// Marks every file whose data lies where an earlier file's does.
+void findSharedData(QList<FileToCheck>* files) {
+    QHash<QByteArray, qsizetype> firstWithData;
+    for (qsizetype index = 0; index < files->size(); ++index) {
+        FileToCheck& file = (*files)[index];
+        if (file.md5.isEmpty() || file.sections.isEmpty()) {
+            continue;
+        }
+        QByteArray where;
+        for (const iso_file_section& section : file.sections) {
+            where +=
+                QByteArray::number(section.block) + ':' + QByteArray::number(section.size) + ';';
+        }
+        const auto found = firstWithData.constFind(where);
+        if (found == firstWithData.cend()) {
+            firstWithData.insert(where, index);
+        } else {
+            file.sameDataAs = found.value();
+        }
+    }
+}
 
 QString nodePath(IsoNode* node) {
     char* const path = iso_tree_get_node_path(node);
@@ -247,7 +307,11 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         result.reason = QStringLiteral("out of memory");
         return result;
     }
-    auto* const sourceData = new SourceData{&blocks, {}};
+    auto* const sourceData = new SourceData;
+    sourceData->blocks = &blocks;
+    sourceData->cancel = &cancel;
+    const qint64 discBlocks = blocks.blockCount() > 0 ? blocks.blockCount() : kMaxDiscBlocks;
+    sourceData->readsLeft = 4 * discBlocks + 1024;
     rawSource->refcount = 1;
     rawSource->open = openSource;
     rawSource->close = closeSource;
@@ -274,6 +338,15 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
     }
     const std::unique_ptr<IsoImage, ImageDeleter> image(rawImage);
     const int imported = iso_image_import(rawImage, rawSource, rawOptions, nullptr);
+    if (sourceData->cancelled) {
+        result.outcome = VerifyResult::Outcome::Cancelled;
+        return result;
+    }
+    if (sourceData->tooManyReads) {
+        result.reason = QStringLiteral("the directory tree of the disc loops or claims more "
+                                       "entries than the disc can hold");
+        return result;
+    }
     if (imported < 0) {
         const char* text = iso_error_to_msg(imported);
         QString reason = QStringLiteral("the file system cannot be read");
@@ -299,9 +372,18 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         result.reason = QStringLiteral("the folders of the disc cannot be listed");
         return result;
     }
+    findSharedData(&files);
     qint64 total = 0;
     for (const FileToCheck& file : files) {
-        total += file.size;
+        if (file.sameDataAs < 0) {
+            total += file.size;
+        }
+    }
+    // Files of a disc share data only as hard links; more data than the disc
+    // holds means entries that overlap, and reading them would take for ever.
+    if (blocks.blockCount() > 0 && total > blocks.blockCount() * kBlockBytes) {
+        result.reason = QStringLiteral("the files of the disc claim more data than it holds");
+        return result;
     }
 
     // MD5 is the cost of a check from the page cache: files are hashed on
@@ -318,6 +400,7 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
     std::atomic<int> finished{0};
     std::mutex reasonMutex;
     std::vector<FileCheck> checks(static_cast<size_t>(files.size()), FileCheck::Unchecked);
+    std::vector<QByteArray> sums(static_cast<size_t>(files.size()));
 
     const auto checkFiles = [&] {
         const FinishedMark mark{finished};
@@ -329,6 +412,9 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
             if (file.md5.isEmpty()) {
                 check = FileCheck::Mismatched;
                 continue;
+            }
+            if (file.sameDataAs >= 0) {
+                continue; // judged once the file with the same data is read
             }
             Md5Sum sum;
             for (const iso_file_section& section : file.sections) {
@@ -359,7 +445,9 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
                     bytesRead += bytes;
                 }
             }
-            check = sum.matches(file.md5) ? FileCheck::Matched : FileCheck::Mismatched;
+            QByteArray& digest = sums[static_cast<size_t>(index)];
+            digest = sum.finish();
+            check = matches(digest, file.md5) ? FileCheck::Matched : FileCheck::Mismatched;
         }
     };
 
@@ -395,6 +483,14 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         return result;
     }
     report();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const qsizetype same = files[i].sameDataAs;
+        if (same >= 0) {
+            checks[static_cast<size_t>(i)] = matches(sums[static_cast<size_t>(same)], files[i].md5)
+                                                 ? FileCheck::Matched
+                                                 : FileCheck::Mismatched;
+        }
+    }
     for (qsizetype i = 0; i < files.size(); ++i) {
         ++result.files;
         if (checks[static_cast<size_t>(i)] != FileCheck::Matched) {

@@ -26,6 +26,8 @@ public:
     virtual int preferredBlocks() const = 0;
     // Whether several threads may read at the same time.
     virtual bool concurrentReads() const = 0;
+    // How many blocks there are; -1 when the reader cannot tell.
+    virtual qint64 blockCount() const { return -1; }
 };
 
 // Null when the file cannot be opened; *error then says why.
@@ -37,7 +39,9 @@ std::unique_ptr<DiscBlocks> driveBlocks(burn::burn_drive* drive);
 // checksums of the descriptors and the directory tree), then reads every
 // file's data and compares its MD5 with the one recorded for it. `progress`
 // gets the percent of file data read, each value once, rising; `cancel` is
-// read between reads.
+// read between reads, loading the tree included. A tree that loops, or claims
+// more than the disc can hold, is refused. Files that share their data (hard
+// links) are read once.
 // The session starts at `startBlock` (0 but on a disc of several sessions).
 VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic<bool>& cancel,
                         const VerifyProgressFunction& progress);

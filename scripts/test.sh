@@ -4,7 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 "$root/scripts/bootstrap.sh" test
-"$root/scripts/build.sh" -DVANTREL_BUILD_TESTS=ON
+# VANTREL_CMAKE_ARGS: more configure options (scripts/sanitize.sh uses it).
+# shellcheck disable=SC2086
+"$root/scripts/build.sh" -DVANTREL_BUILD_TESTS=ON ${VANTREL_CMAKE_ARGS:-}
 
 # Services the tests use, started here because a fresh machine runs none.
 runtime=$(mktemp -d /tmp/vantrel-test-runtime.XXXXXX)
@@ -30,4 +32,10 @@ if command -v pulseaudio >/dev/null; then
 fi
 
 cd "$build"
+# VANTREL_TEST_RUNNER: a command that runs in this environment instead of the
+# whole suite (scripts/sanitize.sh tsan runs chosen test programs).
+if [[ -n "${VANTREL_TEST_RUNNER:-}" ]]; then
+  "$VANTREL_TEST_RUNNER"
+  exit
+fi
 ctest --output-on-failure --no-tests=error -j "${VANTREL_TEST_JOBS:-2}" --timeout 600

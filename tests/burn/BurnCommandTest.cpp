@@ -288,8 +288,8 @@ TEST_F(BurnCommandTest, LongListShowsProgressWhileItsTracksAreChecked) {
     }
     const QString longList = vantrel::test::writeFile(sources + QStringLiteral("/long.abp"), lines);
     QProcess process;
-    process.start(kCli, {QStringLiteral("burn"), longList, QStringLiteral("--drive"),
-                         QStringLiteral("q")});
+    process.start(
+        kCli, {QStringLiteral("burn"), longList, QStringLiteral("--drive"), QStringLiteral("q")});
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(process.waitForFinished(300000));
     const QString err = QString::fromUtf8(process.readAllStandardError());

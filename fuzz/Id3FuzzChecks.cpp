@@ -171,7 +171,7 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
             const TagFile file(path, TagFile::Mode::ReadOnly, "fuzz");
             TagLocation written;
             written.offset = at;
-            written.major = 3;
+            written.major = old && old->major == 4 ? 4 : 3;
             written.size = syncsafe(after.constData() + at + 6);
             for (const RawFrame& frame : parseFrames(written, file.readAt(at + 10, written.size))) {
                 if (frame.id == "TIT2") {
@@ -184,7 +184,9 @@ QString updateVersion2(const QByteArray& input, const QString& folder) {
         }
         cMP3ID3v2 back;
         back.setMP3File(path);
-        if (!back.HasID3v2Tag() || back.TagVersion() != 3 || back.Title() != kTitle) {
+        // A version 2.4 tag is written back as one; every other as 2.3.
+        const int version = old && old->major == 4 ? 4 : 3;
+        if (!back.HasID3v2Tag() || back.TagVersion() != version || back.Title() != kTitle) {
             return QStringLiteral("written tag does not read back");
         }
     } catch (const Id3Error& error) {

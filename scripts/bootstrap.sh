@@ -19,6 +19,8 @@ run_packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmp3lame-dev
   # compressed ID3v2 frames are inflated with zlib
   zlib1g-dev
+  # even loudness: EBU R128 / BS.1770 loudness and true peak of each track
+  libebur128-dev
   # disc writing
   libburn-dev libisofs-dev
 )
@@ -39,6 +41,10 @@ test_packages=(
   # the install test: validators of the desktop entry and the metainfo, the
   # manual page renderer, col to read its output
   desktop-file-utils appstream man-db groff-base bsdextrautils
+  # the install test: the tracks list's MIME type as a desktop sees it
+  # (xdg-mime asking gio), and vantrel-cli's completion as bash-completion
+  # loads it
+  shared-mime-info xdg-utils libglib2.0-bin bash-completion
 )
 
 package_packages=(

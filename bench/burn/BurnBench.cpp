@@ -3,7 +3,9 @@
 // writer, one conversion per core) against `ffmpeg` once per track plus
 // `xorriso -as mkisofs`, run one at a time and two at a time, in the same run,
 // on the same files, with the same settings (128 kbit/s, tags copied). The
-// job with --jobs 1 runs too, for its CPU time. Prints wall time, CPU time
+// job with --jobs 1 runs too, for its CPU time, and the job once more over
+// the same list right after the first (nothing changed: every MP3 comes from
+// the conversion cache in the temp folder). Prints wall time, CPU time
 // (user + system of every process) and peak resident memory of each, per
 // round and as medians over the rounds, and the system's load average before
 // and after: the ratios only mean something on an otherwise idle machine.
@@ -190,9 +192,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    enum Run { Job, JobOne, OneByOne, TwoAtATime, Runs };
+    enum Run { Job, Second, JobOne, OneByOne, TwoAtATime, Runs };
     const char* const names[Runs] = {
         "vantrel-cli burn (one conversion per core)",
+        "the same burn again (from the cache)",
         "vantrel-cli burn --jobs 1",
         "ffmpeg per track, one at a time + xorriso",
         "ffmpeg per track, two at a time + xorriso",
@@ -206,9 +209,11 @@ int main(int argc, char** argv) {
     for (int round = 1; round <= repeat; ++round) {
         std::printf("\nround %d of %d\n%-44s %8s %8s %10s\n", round, repeat, "run", "wall s",
                     "CPU s", "peak MB");
-        const auto burnJob = [&](const QStringList& options) {
-            QDir(temp).removeRecursively();
-            QDir().mkpath(temp);
+        const auto burnJob = [&](const QStringList& options, bool freshTemp = true) {
+            if (freshTemp) {
+                QDir(temp).removeRecursively();
+                QDir().mkpath(temp);
+            }
             QDir(images).removeRecursively();
             QDir().mkpath(images);
             QStringList burn{QStringLiteral(VANTREL_CLI), QStringLiteral("burn")};
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
         };
         measured[Job].push_back(burnJob({}));
         print(Job, measured[Job].back());
+        measured[Second].push_back(burnJob({}, false));
+        print(Second, measured[Second].back());
         measured[JobOne].push_back(burnJob({QStringLiteral("--jobs"), QStringLiteral("1")}));
         print(JobOne, measured[JobOne].back());
 
@@ -274,6 +281,7 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.2f %8.2f %10.1f%s\n", names[run], wall[run], cpu[run], median(m),
                     failed ? "  FAILED" : "");
     }
+    std::printf("%-44s %8.3f\n", "wall ratio second burn / first", wall[Second] / wall[Job]);
     std::printf("%-44s %8.2f\n", "wall ratio job / one at a time", wall[Job] / wall[OneByOne]);
     std::printf("%-44s %8.2f\n", "wall ratio job / two at a time", wall[Job] / wall[TwoAtATime]);
     std::printf("%-44s %8.2f\n", "CPU ratio job / job with --jobs 1", cpu[Job] / cpu[JobOne]);

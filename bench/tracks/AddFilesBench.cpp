@@ -2,8 +2,8 @@
 // WAV made by the ffmpeg program), then saving the list and opening it again.
 // Prints one line per step with the time and the rate.
 #include "platform/MessageBoxes.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,8 @@ namespace vantrel::app {
 //   the keystroke still goes on to its window;
 // - Alt+C going down (not repeated) is swallowed.
 // Delete is not reported while the focus is in a text field, so typing in
-// the notes window or a dialog's text box never removes tracks.
+// the notes window or a dialog's text box never removes tracks; the main
+// window acts on it only when its tracks list has the focus.
 class KeyboardHook : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 #include "app/LinkLabel.h"
 #include "platform/Identity.h"
 #include "platform/ShellOpen.h"
-#include "tracks/ProgramColours.h"
+#include "ui/ProgramColours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

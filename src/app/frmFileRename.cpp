@@ -1,9 +1,9 @@
 #include "app/frmFileRename.h"
 
 #include "platform/Icons.h"
-#include "tracks/EntryDialog.h"
 #include "tracks/Functions.h"
-#include "tracks/TrackFileRename.h"
+#include "ui/EntryDialog.h"
+#include "ui/TrackFileRename.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +17,7 @@ frmFileRename::frmFileRename(tracks::TracksModel& tracks, QWidget* owner)
       cmdOK(new QPushButton(QStringLiteral("OK"), this)),
       cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("frmFileRename"));
-    setWindowTitle(QStringLiteral("Rename FIle"));
+    setWindowTitle(QStringLiteral("Rename File"));
     setWindowIcon(platform::themeIcon(QStringLiteral("edit-rename")));
     setModal(true);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));

@@ -18,14 +18,17 @@
 #include "settings/UserSettings.h"
 #include "tools/frmNotes.h"
 #include "trackprops/TaskPropWindows.h"
+#include "tracks/DiscSize.h"
 #include "tracks/Guarded.h"
-#include "tracks/OptionColor.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/ProgramState.h"
+#include "tracks/TrackSettingsFile.h"
 #include "tracks/Translation.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -38,6 +41,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -104,7 +108,13 @@ void frmMain::StartUp() {
     });
     // 5. The tracks grid; 6. the status bar; 7. toolbars, menus and bands.
     tracks::guarded([this] { BuildGrid(); });
-    tracks::guarded([this] { BuildStatusBar(); });
+    tracks::guarded([this] {
+        BuildStatusBar();
+        if (m_player) {
+            connect(m_player, &player::PlayerController::playFailed, this,
+                    [this](const QString& text) { m_panels.value(2)->setText(text); });
+        }
+    });
     tracks::guarded([this] { BuildMenus(); });
     tracks::guarded([this] { BuildTopToolbar(); });
     tracks::guarded([this] { BuildDriveBand(); });
@@ -113,12 +123,14 @@ void frmMain::StartUp() {
     tracks::guarded([this] { BuildGridToolbar(); });
     tracks::guarded([this] { BuildCentralLayout(); });
     tracks::guarded([this] { resize(760, 540); });
-    // 8. The options window, loaded hidden: its GetOptions loads the options
-    // and applies the display options they carry. The first start lays out
-    // the settings key tree and the installer's values.
+    // 8. The settings, read from the store without building the options
+    // window (made when first opened), and the display options they carry.
+    // The first start lays out the settings key tree and the installer's
+    // values.
     tracks::guarded([] { settings::ensureApplicationKeys(); });
     tracks::guarded([] { settings::installOpenFolderMemory(); });
-    tracks::guarded([this] { LoadOptionsWindow(); });
+    settings::loadProgramOptions(settings::ProgramOptions);
+    ApplyDisplayOptions();
     tracks::guarded([this] { m_taskProps = new trackprops::TaskPropWindows(*m_tracks, this); });
     // The program home holds its own copy of the end-of-job sound, which is
     // where the options point by default.
@@ -200,11 +212,20 @@ void frmMain::ShutDown() {
         }
     });
     // 7. A clean exit leaves no auto-saved list behind.
-    tracks::guarded([] { QFile::remove(tracksAutoSavePath()); });
+    tracks::guarded([] {
+        QFile::remove(tracksAutoSavePath());
+        tracks::RemoveTrackSettings(tracksAutoSavePath());
+    });
     emit shutDownFinished();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // The user's own close (the title bar's button) asks as Exit does; a
+    // close the program makes (a logout, the power-off) cannot wait.
+    if (event->spontaneous() && !m_shutDownDone && !ConfirmCloseWithUnsavedList()) {
+        event->ignore();
+        return;
+    }
     ShutDown();
     event->accept();
 }
@@ -213,8 +234,13 @@ void frmMain::BuildGrid() {
     cGrid1 = new QTableView(this);
     cGrid1->setObjectName(QStringLiteral("cGrid1"));
     m_tracks->SetupColumns();
-    m_tracks->SetMarkIcons(platform::themeIcon(QStringLiteral("audio-x-generic")),
-                           platform::themeIcon(QStringLiteral("emblem-synchronizing")));
+    const auto decoration = [](const QIcon& icon) {
+        return icon.isNull() ? QVariant() : QVariant::fromValue(icon);
+    };
+    m_tracks->SetMarkIcons(decoration(platform::themeIcon(QStringLiteral("audio-x-generic"))),
+                           decoration(platform::themeIcon(QStringLiteral("emblem-synchronizing"))));
+    // A track whose file is away (an unplugged stick) is shown greyed.
+    m_tracks->SetMissingForeground(QColor(0x80, 0x80, 0x80));
     cGrid1->setModel(m_tracks);
     QItemSelectionModel* own = cGrid1->selectionModel();
     cGrid1->setSelectionModel(m_tracks->selectionModel());
@@ -244,7 +270,7 @@ void frmMain::BuildGrid() {
             [this](const QPoint& at) { ShowGridMenu(cGrid1->viewport()->mapToGlobal(at)); });
     connect(cGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_tracks->Rows() > 0) {
-            TopToolbarCommand(3);
+            Action(MainCommand::Properties)->trigger();
         }
     });
     connect(cGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -288,6 +314,13 @@ void frmMain::BuildGrid() {
     connect(m_tracks, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyMessage(); });
     connect(m_tracks, &tracks::TracksModel::totalsChanged, this, [this] { ShowTotals(); });
+    // A decode flag or a format changed in a track's properties changes the
+    // disc too.
+    connect(m_tracks, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_discSizeTimer) {
+            m_discSizeTimer->start();
+        }
+    });
 }
 
 void frmMain::BuildStatusBar() {
@@ -305,7 +338,29 @@ void frmMain::BuildStatusBar() {
         }
         cStatusBar1->addWidget(panel, i < 2 ? 0 : 1);
         m_panels.append(panel);
+        if (i == 1) {
+            m_discSizePanel = new QLabel(cStatusBar1);
+            m_discSizePanel->setObjectName(QStringLiteral("PanelDiscSize"));
+            m_discSizePanel->setFrameShape(QFrame::StyledPanel);
+            m_discSizePanel->setFrameShadow(QFrame::Sunken);
+            m_discSizePanel->setContentsMargins(4, 0, 4, 0);
+            m_discSizePanel->setToolTip(
+                QStringLiteral("The size of the disc this list makes, worked out before decoding"));
+            cStatusBar1->addWidget(m_discSizePanel, 0);
+        }
     }
+    // The estimate lays the names out as libisofs would, which takes a
+    // moment for a long list: once after a burst of changes.
+    m_discSizeTimer = new QTimer(this);
+    m_discSizeTimer->setSingleShot(true);
+    m_discSizeTimer->setInterval(250);
+    connect(m_discSizeTimer, &QTimer::timeout, this, [this] {
+        tracks::guarded([this] {
+            m_discSizePanel->setText(
+                m_tracks->Rows() == 0 ? QString()
+                                      : tracks::discSizeText(tracks::estimateListSize(*m_tracks)));
+        });
+    });
     cProgressBar1 = new QProgressBar(cStatusBar1);
     cProgressBar1->setObjectName(QStringLiteral("cProgressBar1"));
     cProgressBar1->setMaximumWidth(200);
@@ -319,20 +374,30 @@ void frmMain::BuildDriveBand() {
     tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
     tlbrDrive->setMovable(false);
     tlbrDrive->setFloatable(false);
-    auto* caption = new QLabel(QStringLiteral("Drive:"), tlbrDrive);
+    // One band widget that stretches with the window: the drive list takes
+    // the room, so neither list can end up behind the toolbar's overflow
+    // arrow or stay at a width the window had before.
+    auto* band = new QWidget(tlbrDrive);
+    band->setObjectName(QStringLiteral("picDriveBand"));
+    band->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->setSpacing(3);
+    auto* caption = new QLabel(QStringLiteral("Drive:"), band);
     caption->setObjectName(QStringLiteral("lblDrive"));
-    caption->setContentsMargins(4, 0, 6, 0);
-    tlbrDrive->addWidget(caption);
-    cboDrv = new QComboBox(tlbrDrive);
+    caption->setContentsMargins(4, 0, 3, 0);
+    cboDrv = new QComboBox(band);
     cboDrv->setObjectName(QStringLiteral("cboDrv"));
-    cboSpeed = new QComboBox(tlbrDrive);
+    cboDrv->setMinimumWidth(kNarrowestDriveList);
+    cboDrv->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cboDrv->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboSpeed = new QComboBox(band);
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     cboSpeed->setFixedWidth(kSpeedListWidth);
-    tlbrDrive->addWidget(cboDrv);
-    auto* gap = new QWidget(tlbrDrive);
-    gap->setFixedWidth(3);
-    tlbrDrive->addWidget(gap);
-    tlbrDrive->addWidget(cboSpeed);
+    row->addWidget(caption);
+    row->addWidget(cboDrv, 1);
+    row->addWidget(cboSpeed);
+    tlbrDrive->addWidget(band);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, tlbrDrive);
 }
@@ -434,7 +499,6 @@ void frmMain::SetMinimumWindowSize() {
     // speed lists keep their narrowest widths, and the grid keeps its header
     // and a few rows between the title bar and the player.
     constexpr int kRowsAlwaysShown = 3;
-    cboDrv->setFixedWidth(kNarrowestDriveList);
     for (QToolBar* bar : {tlbrTop, tlbrDrive, tlbrGrid, tlbrPlayButtons}) {
         bar->setMinimumWidth(bar->sizeHint().width());
     }
@@ -475,6 +539,13 @@ void frmMain::LoadOptionsWindow() {
     };
     // Its GetOptions loads the settings and applies the display options.
     m_options = new options::frmOptions(std::move(host), this);
+}
+
+options::frmOptions* frmMain::Options() {
+    if (!m_options && !tracks::programFlags().Closing) {
+        LoadOptionsWindow();
+    }
+    return m_options;
 }
 
 void frmMain::DisplayTitle() {
@@ -531,7 +602,7 @@ void frmMain::SetOnTopMode(bool on) {
             SetOpaque(this);
         }
     }
-    if (QAction* button = TopButton(0)) {
+    if (QAction* button = Action(MainCommand::OnTop)) {
         button->setChecked(on);
     }
 }
@@ -544,10 +615,17 @@ QString frmMain::StatusPanelText(int panel) const {
     return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
 }
 
+QString frmMain::DiscSizePanelText() const {
+    return m_discSizePanel ? m_discSizePanel->text() : QString();
+}
+
 void frmMain::ShowTotals() {
     if (m_panels.size() >= 2) {
         m_panels[0]->setText(m_tracks->TracksPanelText());
         m_panels[1]->setText(m_tracks->TimePanelText());
+    }
+    if (m_discSizeTimer) {
+        m_discSizeTimer->start();
     }
 }
 
@@ -567,20 +645,8 @@ bool frmMain::IsBusy() const {
     return (pointer && pointer->shape() == Qt::WaitCursor) || cursor().shape() == Qt::WaitCursor;
 }
 
-void frmMain::LayoutDriveBand() {
-    if (!cboDrv || !cboSpeed) {
-        return;
-    }
-    const int label = tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))
-                          ? tlbrDrive->widgetForAction(tlbrDrive->actions().value(0))->width()
-                          : 0;
-    cboDrv->setFixedWidth(
-        std::max(kNarrowestDriveList, width() - cboSpeed->width() - twips(900) - label));
-}
-
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    LayoutDriveBand();
     UpdateEmptyMessage();
 }
 

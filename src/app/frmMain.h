@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 class QAction;
+class QIcon;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QTimer;
 class QMenu;
 class QProgressBar;
 class QSlider;
@@ -26,8 +29,7 @@ class PlaybackEngine;
 } // namespace vantrel::engines
 namespace vantrel::burn {
 class DriveSpeedLists;
-class frmBurner;
-} // namespace vantrel::burn
+}
 namespace vantrel::player {
 class PlayerController;
 }
@@ -47,6 +49,36 @@ class frmNotes;
 namespace vantrel::app {
 
 class KeyboardHook;
+
+// The main window's commands.
+enum class MainCommand {
+    OnTop,
+    Add,
+    Properties,
+    Remove,
+    Events,
+    Burn,
+    Options,
+    Tools,
+    MoveUp,
+    MoveDown,
+    RenameFile,
+    ConvertTrack, // the converter, filled from the selected track
+    Converter,
+    TagsEditor,
+    Notes,
+    Print,
+    SaveList,
+    OpenList,
+    Exit,
+    SetVolumeId,
+    DiscNames, // the names each track gets on the disc
+    HelpTopics,
+    Support,
+    About,
+    Mp3Format,
+    View,
+};
 
 // The main window: the tracks list in the middle, menus, the top toolbar and
 // the drive band above it, the volume ID title bar, and the player panel,
@@ -84,13 +116,15 @@ public:
     void SetOnTopMode(bool on);
     bool OnTopMode() const;
 
-    // Commands by toolbar index (separators count) and by menu key.
-    void TopToolbarCommand(int index);
-    void GridToolbarCommand(int index);
-    void MenuClick(const QString& key);
-    // The keyboard hook's report: "Delete" removes the selected tracks.
+    // The window's command: one action shared by the menu, the toolbar and
+    // the context menu that show it.
+    QAction* Action(MainCommand command) const;
+    // The keyboard hook's report: "Delete" removes the selected tracks when the
+    // tracks list has the focus.
     void EventKeyBoardHook(const QString& key);
 
+    // The action at a toolbar position (separators count) or behind a menu
+    // entry's name ("AddAudio", "RCAdd", "Exit", ...).
     QAction* TopButton(int index) const;
     QAction* GridButton(int index) const;
     QAction* MenuItem(const QString& key) const;
@@ -98,8 +132,11 @@ public:
 
     // Status bar panel 1 to 3.
     QString StatusPanelText(int panel) const;
-    // Writes the totals of the tracks list into panels 1 and 2.
+    // Writes the totals of the tracks list into panels 1 and 2, and soon
+    // after the size of the disc the list makes beside them.
     void ShowTotals();
+    // The disc size panel beside the play time ("Disc: 612 MB").
+    QString DiscSizePanelText() const;
     // Shows the empty-list panel over the grid when the list is empty and
     // the window is tall enough, and centres it.
     void UpdateEmptyMessage();
@@ -109,11 +146,22 @@ public:
 
     // Writes the list to a list file (rows whose file has gone are dropped),
     // with the status bar's progress bar; reads one back into the list.
-    void SaveTask(const QString& sPath);
-    void OpenTask(const QString& sPath);
+    bool SaveTask(const QString& sPath);
+    // False when the file was no list to open (the list stays as it was).
+    bool OpenTask(const QString& sPath);
+    // True when the list holds tracks or settings that the last list file
+    // the user saved or opened does not.
+    bool HasUnsavedList() const;
+    // The question Exit asks about such a list.
+    static QString UnsavedListText();
     // Files dropped on the grid or the empty-list panel: those that pass the
     // supported-file test are added while the window is hidden.
     void AddDroppedFiles(const QStringList& paths);
+    // Lists and files handed to the program from outside (its command line,
+    // a later start): each list opened as the Open command opens it, then
+    // the files, and the audio files in the folders, added as the Add
+    // command adds them; the list is then auto-saved as after Add.
+    void OpenFromOutside(const QStringList& listFiles, const QStringList& paths);
 
     // The drive band's choice, which the burn window starts from: positions
     // in the drive and speed lists, -1 when nothing is selected.
@@ -121,10 +169,11 @@ public:
     int SpeedPosition() const;
     burn::DriveSpeedLists* DriveLists() const { return m_driveLists; }
 
-    // The open track properties windows, and the options window (loaded
-    // hidden at start-up until the shutdown unloads it).
+    // The open track properties windows, and the options window (made when
+    // first asked for, then kept hidden until the shutdown unloads it; none
+    // once the program closes).
     trackprops::TaskPropWindows* TaskProps() const { return m_taskProps; }
-    options::frmOptions* Options() const { return m_options; }
+    options::frmOptions* Options();
 
     // The shutdown sequence; runs once, also when called again.
     void ShutDown();
@@ -149,14 +198,24 @@ private:
     void BuildMenus();
     void BuildCentralLayout();
     void SetMinimumWindowSize();
-    QAction* addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image);
+    void BuildActions();
+    QAction* makeAction(MainCommand command, const QString& name, const QString& text,
+                        const QIcon& picture);
+    void addMenuItem(QMenu* menu, const QString& key, MainCommand command);
     void addMenuSeparator(QMenu* menu);
-    void LayoutDriveBand();
     void ShowGridMenu(const QPoint& at);
     void SortByHeader(int section);
     void AddThroughDialog();
-    void SaveListCommand();
+    // The one way the Add command, and files from outside, enter the list.
+    void AddTracks(const QStringList& paths);
+    // Save Tracks List; false when nothing was saved (no tracks, the dialog
+    // cancelled, the file not written).
+    bool SaveListCommand();
     void OpenListCommand();
+    // Before the user closes the program: a list with unsaved changes asks
+    // Save / Discard / Cancel; false when the window must stay.
+    bool ConfirmCloseWithUnsavedList();
+    void RememberSavedList();
     void AutoSaveTracksList();
     bool HandleDropEvent(QEvent* event);
     // Burn: the burn window over the tracks list, or the empty-list message
@@ -185,9 +244,10 @@ private:
     KeyboardHook* m_keyboardHook = nullptr;
     std::unique_ptr<engines::DiscWriterEngine> m_discWriter;
     burn::DriveSpeedLists* m_driveLists = nullptr;
-    // The burn window while it is open (its job numbers the rows it works on).
-    QPointer<burn::frmBurner> m_burner;
     bool m_shutDownDone = false;
+    // What the list file holds for the list as last saved or opened by the
+    // user (the settings companion's bytes cover sources and settings).
+    QByteArray m_savedList;
     trackprops::TaskPropWindows* m_taskProps = nullptr;
     options::frmOptions* m_options = nullptr;
     // Outlives this window's closing; the program runs until it is closed.
@@ -210,8 +270,12 @@ private:
     QToolBar* tlbrGrid = nullptr;
     QStatusBar* cStatusBar1 = nullptr;
     QVector<QLabel*> m_panels;
+    QLabel* m_discSizePanel = nullptr;
+    // Coalesces the disc size of many changes in a row into one estimate.
+    QTimer* m_discSizeTimer = nullptr;
     QProgressBar* cProgressBar1 = nullptr;
 
+    std::map<MainCommand, QAction*> m_actions;
     QVector<QAction*> m_topButtons;
     QVector<QAction*> m_gridButtons;
     QHash<QString, QAction*> m_menuItems;

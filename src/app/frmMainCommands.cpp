@@ -1,11 +1,15 @@
-// The main window's commands: the top toolbar, the grid toolbar, the menus
-// and the keyboard hook's Delete key.
+// The main window's commands: one named action per command, shared by the
+// menus, the toolbars and the grid's context menus, and the keyboard hook's
+// Delete key.
 #include "app/frmMain.h"
 
+#include "app/JobEndNotice.h"
 #include "app/frmAbout.h"
 #include "app/frmFileRename.h"
 #include "browser/frmDirectories.h"
+#include "burn/DiscVolumeId.h"
 #include "burn/frmBurner.h"
+#include "burn/frmDiscNames.h"
 #include "options/frmOptions.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
@@ -16,102 +20,291 @@
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 
-#include <array>
+#include <functional>
+#include <optional>
 
 namespace vantrel::app {
 
 namespace {
 
-// The grid toolbar's image list (cImgGridToolBar), by freedesktop name; the
-// menus use it too. Empty entries are pictures nothing uses.
-const std::array<const char*, 21> kGridImages{
-    "go-up",                            // 0 move up
-    "go-down",                          // 1 move down
-    "list-add",                         // 2 add
-    "document-properties",              // 3 properties
-    "list-remove",                      // 4 remove
-    "edit-rename",                      // 5 rename
-    "media-optical",                    // 6 volume ID
-    "preferences-system",               // 7 general options
-    "preferences-desktop-notification", // 8 events
-    "audio-x-generic",                  // 9 MP3 format
-    "preferences-desktop",              // 10 view
-    "help-browser",                     // 11 help
-    "accessories-text-editor",          // 12 notes
-    "",                                 // 13
-    "format-justify-left",              // 14 tag editor
-    "",                                 // 15
-    "view-refresh",                     // 16 converter
-    "",                                 // 17
-    "document-print",                   // 18 print
-    "document-save",                    // 19 save list
-    "document-open",                    // 20 open list
-};
-
-QIcon gridImage(int index) {
-    if (index < 0 || index >= static_cast<int>(kGridImages.size()) ||
-        !*kGridImages.at(static_cast<std::size_t>(index))) {
-        return {};
-    }
-    return platform::themeIcon(
-        QString::fromLatin1(kGridImages.at(static_cast<std::size_t>(index))));
+QIcon icon(const char* name) {
+    return platform::themeIcon(QString::fromLatin1(name));
 }
 
-// Commands whose windows arrive with later parts of the program: present,
-// but disabled until they are connected.
-bool topCommandAvailable(int index) {
-    return index == 0 || index == 2 || index == 3 || index == 4 || index == 6 || index == 7 ||
-           index == 9 || index == 11;
-}
-
-bool gridCommandAvailable(int index) {
-    if (index == 5 || index == 6) {
-        return true;
+// Gives every entry of a menu (or the menu bar) its own access key: the one
+// its caption asks for while no earlier entry has it, else the first letter
+// of a word, else any letter, no earlier entry has. A caption without
+// letters keeps its bare marker.
+void giveDistinctAccessKeys(const QList<QAction*>& entries) {
+    QSet<QChar> taken;
+    for (QAction* entry : entries) {
+        if (entry->isSeparator()) {
+            continue;
+        }
+        QString caption = entry->text();
+        const qsizetype marked = caption.indexOf(QLatin1Char('&'));
+        QChar wanted;
+        if (marked >= 0 && marked + 1 < caption.size()) {
+            wanted = caption.at(marked + 1).toLower();
+        }
+        caption.remove(QLatin1Char('&'));
+        qsizetype chosen = -1;
+        if (!wanted.isNull() && wanted.isLetterOrNumber() && !taken.contains(wanted)) {
+            chosen = marked;
+        }
+        for (int wordStart = 1; wordStart >= 0 && chosen < 0; --wordStart) {
+            for (qsizetype i = 0; i < caption.size() && chosen < 0; ++i) {
+                const QChar c = caption.at(i).toLower();
+                const bool startsWord = i == 0 || caption.at(i - 1).isSpace();
+                if (c.isLetter() && !taken.contains(c) && (startsWord || wordStart == 0)) {
+                    chosen = i;
+                }
+            }
+        }
+        if (chosen < 0) {
+            continue; // nothing left to mark: the caption stays as it was
+        }
+        taken.insert(caption.at(chosen).toLower());
+        caption.insert(chosen, QLatin1Char('&'));
+        entry->setText(caption);
     }
-    return index == 0 || index == 1 || index == 3 || index == 8 || index == 10 || index == 12 ||
-           index == 13;
-}
-
-bool menuCommandAvailable(const QString& key) {
-    if (key == QLatin1String("mnuToolsConverter") || key == QLatin1String("mnuToolsMP3")) {
-        return true;
-    }
-    static const QStringList available{
-        QStringLiteral("Remove"),         QStringLiteral("RCRemove"),
-        QStringLiteral("Exit"),           QStringLiteral("MoveUp"),
-        QStringLiteral("MoveDown"),       QStringLiteral("SetVolumeID"),
-        QStringLiteral("HelpTopic"),      QStringLiteral("Support"),
-        QStringLiteral("About"),          QStringLiteral("AddAudio"),
-        QStringLiteral("RCAdd"),          QStringLiteral("RCEAdd"),
-        QStringLiteral("RenameFile"),     QStringLiteral("RCRenameFile"),
-        QStringLiteral("Savetrackslist"), QStringLiteral("Opentrackslist"),
-        QStringLiteral("mnuToolsNotes"),  QStringLiteral("mnuToolsPrinter"),
-        QStringLiteral("Edit"),           QStringLiteral("RCEdit"),
-        QStringLiteral("General"),        QStringLiteral("Events"),
-        QStringLiteral("MP3Format"),      QStringLiteral("View")};
-    return available.contains(key);
 }
 
 } // namespace
 
-QAction* frmMain::addMenuItem(QMenu* menu, const QString& key, const QString& caption, int image) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(key);
-    if (image >= 0) {
-        item->setIcon(gridImage(image));
+QAction* frmMain::makeAction(MainCommand command, const QString& name, const QString& text,
+                             const QIcon& picture) {
+    auto* action = new QAction(picture, text, this);
+    action->setObjectName(name);
+    m_actions[command] = action;
+    return action;
+}
+
+void frmMain::BuildActions() {
+    const QString spaces5(5, QLatin1Char(' '));
+    const QString spaces7(7, QLatin1Char(' '));
+    // The top toolbar's commands: the caption beside the icon is the
+    // action's icon text, the menu's the action's text.
+    QAction* onTop = makeAction(MainCommand::OnTop, QStringLiteral("tlbrTop0"),
+                                spaces5 + tracks::TransLine(33) + spaces5, icon("view-pin"));
+    onTop->setIconText(onTop->text()); // padded on purpose: a wider button
+    onTop->setCheckable(true);
+    onTop->setToolTip(tracks::TransLine(401));
+
+    QAction* add =
+        makeAction(MainCommand::Add, QStringLiteral("AddAudio"),
+                   tracks::MenuCaption(tracks::Line::AddAudioFiles) + spaces7, icon("list-add"));
+    add->setIconText(tracks::TransLine(31));
+    add->setToolTip(tracks::TransLine(402));
+    add->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::Key_Insert)});
+
+    QAction* properties =
+        makeAction(MainCommand::Properties, QStringLiteral("Edit"),
+                   tracks::MenuCaption(tracks::Line::EditMenu), icon("document-properties"));
+    properties->setIconText(tracks::TransLine(53));
+    properties->setToolTip(tracks::TransLine(403));
+    properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    QAction* remove = makeAction(MainCommand::Remove, QStringLiteral("Remove"),
+                                 tracks::MenuCaption(tracks::Line::Remove), icon("list-remove"));
+    remove->setIconText(tracks::TransLine(54));
+    remove->setToolTip(tracks::TransLine(404));
+
+    QAction* events = makeAction(MainCommand::Events, QStringLiteral("Events"),
+                                 tracks::MenuCaption(tracks::Line::Events),
+                                 icon("preferences-desktop-notification"));
+    events->setIconText(tracks::TransLine(tracks::Line::Events));
+    events->setToolTip(tracks::TransLine(405));
+
+    QAction* burn = makeAction(MainCommand::Burn, QStringLiteral("tlbrTop7"), tracks::TransLine(37),
+                               icon("media-optical-burn"));
+    burn->setIconText(burn->text());
+    burn->setToolTip(tracks::TransLine(406));
+    burn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    QAction* general =
+        makeAction(MainCommand::Options, QStringLiteral("General"),
+                   tracks::MenuCaption(tracks::Line::General), icon("preferences-system"));
+    general->setIconText(tracks::TransLine(tracks::Line::Options));
+    general->setToolTip(tracks::TransLine(407));
+
+    QAction* tools = makeAction(MainCommand::Tools, QStringLiteral("tlbrTop11"),
+                                QStringLiteral("Tools"), icon("applications-utilities"));
+    tools->setToolTip(tracks::TransLine(408));
+
+    // The grid toolbar's and the menus' commands.
+    QAction* moveUp = makeAction(MainCommand::MoveUp, QStringLiteral("MoveUp"),
+                                 tracks::MenuCaption(tracks::Line::MoveUp), icon("go-up"));
+    moveUp->setToolTip(tracks::TransLine(tracks::Line::MoveUp));
+    moveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    QAction* moveDown = makeAction(MainCommand::MoveDown, QStringLiteral("MoveDown"),
+                                   tracks::MenuCaption(tracks::Line::MoveDown), icon("go-down"));
+    moveDown->setToolTip(tracks::TransLine(tracks::Line::MoveDown));
+    moveDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    QAction* rename =
+        makeAction(MainCommand::RenameFile, QStringLiteral("RenameFile"),
+                   tracks::MenuCaption(tracks::Line::RenameFile), icon("edit-rename"));
+    rename->setToolTip(tracks::TransLine(tracks::Line::RenameFile));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    makeAction(MainCommand::ConvertTrack, QStringLiteral("tlbrGrid5"),
+               QStringLiteral("Audio Converter"), icon("view-refresh"));
+    makeAction(MainCommand::Converter, QStringLiteral("mnuToolsConverter"),
+               QStringLiteral("Audio Converter"), icon("view-refresh"));
+    makeAction(MainCommand::TagsEditor, QStringLiteral("mnuToolsMP3"),
+               QStringLiteral("MP3 Tags Editor"), icon("format-justify-left"));
+    makeAction(MainCommand::Notes, QStringLiteral("mnuToolsNotes"), QStringLiteral("Notes"),
+               icon("accessories-text-editor"));
+    QAction* print = makeAction(MainCommand::Print, QStringLiteral("mnuToolsPrinter"),
+                                QStringLiteral("Print"), icon("document-print"));
+    print->setToolTip(QStringLiteral("Print List"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* save = makeAction(MainCommand::SaveList, QStringLiteral("Savetrackslist"),
+                               QStringLiteral("&Save tracks list"), icon("document-save"));
+    save->setToolTip(QStringLiteral("Save Tracks List"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* open = makeAction(MainCommand::OpenList, QStringLiteral("Opentrackslist"),
+                               QStringLiteral("&Open tracks list"), icon("document-open"));
+    open->setToolTip(QStringLiteral("Open Tracks List"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* exit = makeAction(MainCommand::Exit, QStringLiteral("Exit"),
+                               tracks::MenuCaption(tracks::Line::Exit), QIcon());
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    makeAction(MainCommand::SetVolumeId, QStringLiteral("SetVolumeID"),
+               tracks::MenuCaption(tracks::Line::SetVolumeId), icon("media-optical"));
+    makeAction(MainCommand::DiscNames, QStringLiteral("DiscNames"),
+               QStringLiteral("Names on the disc..."), QIcon());
+    makeAction(MainCommand::HelpTopics, QStringLiteral("HelpTopic"),
+               tracks::MenuCaption(tracks::Line::HelpTopics), icon("help-browser"))
+        ->setShortcut(QKeySequence::HelpContents);
+    makeAction(MainCommand::Support, QStringLiteral("Support"),
+               tracks::MenuCaption(tracks::Line::Support), QIcon());
+    makeAction(MainCommand::About, QStringLiteral("About"),
+               tracks::MenuCaption(tracks::Line::About), QIcon());
+    makeAction(MainCommand::Mp3Format, QStringLiteral("MP3Format"),
+               tracks::MenuCaption(tracks::Line::Mp3), icon("audio-x-generic"));
+    makeAction(MainCommand::View, QStringLiteral("View"), tracks::MenuCaption(tracks::Line::View),
+               icon("preferences-desktop"));
+
+    // What each command does. The top toolbar's commands are refused while
+    // the hourglass shows, end the on-top mode and auto-save the list after.
+    const auto command = [this](MainCommand which, std::function<void()> run,
+                                bool toolbarCommand = false) {
+        connect(Action(which), &QAction::triggered, this,
+                [this, which, run = std::move(run), toolbarCommand] {
+                    if (toolbarCommand && IsBusy()) {
+                        return;
+                    }
+                    if (which != MainCommand::OnTop) {
+                        SetOnTopMode(false);
+                    }
+                    run();
+                    if (toolbarCommand) {
+                        AutoSaveTracksList();
+                    }
+                });
+    };
+    command(
+        MainCommand::OnTop, [this] { SetOnTopMode(!OnTopMode()); }, true);
+    command(
+        MainCommand::Add,
+        [this] {
+            if (settings::ProgramOptions.UseProgramBrowser) {
+                OpenBrowser();
+            } else {
+                AddThroughDialog();
+            }
+        },
+        true);
+    command(
+        MainCommand::Properties, [this] { OpenTrackProperties(); }, true);
+    command(
+        MainCommand::Remove, [this] { m_tracks->RemoveSelectedTracks(); }, true);
+    command(
+        MainCommand::Events, [this] { OpenOptions(QStringLiteral("Events")); }, true);
+    command(
+        MainCommand::Burn, [this] { OpenBurner(); }, true);
+    command(
+        MainCommand::Options, [this] { OpenOptions(QStringLiteral("General")); }, true);
+    command(MainCommand::Mp3Format, [this] { OpenOptions(QStringLiteral("MP3")); });
+    command(MainCommand::View, [this] { OpenOptions(QStringLiteral("VIEW")); });
+    command(
+        MainCommand::Tools,
+        [this] {
+            if (QMenu* menu = Menu(QStringLiteral("mnuTools"))) {
+                const QWidget* host = tlbrTop->widgetForAction(Action(MainCommand::Tools));
+                menu->popup(host ? host->mapToGlobal(QPoint(0, host->height())) : QCursor::pos());
+            }
+        },
+        true);
+    command(MainCommand::MoveUp, [this] {
+        const int selected = m_tracks->SelectedRow();
+        if (m_tracks->Rows() > 0 && selected >= 2) {
+            m_tracks->MoveTrack(-1);
+            m_tracks->SetSelectedRow(selected - 1);
+        }
+    });
+    command(MainCommand::MoveDown, [this] {
+        const int selected = m_tracks->SelectedRow();
+        if (m_tracks->Rows() > 0 && selected >= 1 && selected < m_tracks->Rows()) {
+            m_tracks->MoveTrack(+1);
+            m_tracks->SetSelectedRow(selected + 1);
+        }
+    });
+    command(MainCommand::RenameFile, [this] {
+        if (m_tracks->Rows() > 0) {
+            frmFileRename::Run(*m_tracks, this);
+        }
+    });
+    command(MainCommand::ConvertTrack, [this] { OpenConverter(true); });
+    command(MainCommand::Converter, [this] { OpenConverter(false); });
+    command(MainCommand::TagsEditor, [this] { OpenTagsEditor(); });
+    command(MainCommand::Notes, [this] { OpenNotes(); });
+    command(MainCommand::Print, [this] { OpenPrintList(); });
+    command(MainCommand::SaveList, [this] { SaveListCommand(); });
+    command(MainCommand::OpenList, [this] { OpenListCommand(); });
+    command(MainCommand::Exit, [this] {
+        if (ConfirmCloseWithUnsavedList()) {
+            close();
+        }
+    });
+    command(MainCommand::SetVolumeId, [this] { OpenVolumeIDDialog(); });
+    command(MainCommand::DiscNames, [this] {
+        burn::frmDiscNames names(*m_tracks, burn::DiscVolumeId(VolumeID()), this);
+        names.exec();
+    });
+    command(MainCommand::HelpTopics, [] { platform::shellOpen(platform::kHelpUrl); });
+    command(MainCommand::Support, [] { platform::shellOpen(platform::kSupportUrl); });
+    command(MainCommand::About, [this] {
+        frmAbout about(this);
+        about.exec();
+    });
+    // The shortcuts work wherever the focus is in this window.
+    for (const auto& [which, action] : m_actions) {
+        addAction(action);
     }
-    item->setEnabled(menuCommandAvailable(key));
-    connect(item, &QAction::triggered, this, [this, key] { MenuClick(key); });
-    m_menuItems.insert(key, item);
-    return item;
+}
+
+QAction* frmMain::Action(MainCommand command) const {
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void frmMain::addMenuItem(QMenu* menu, const QString& key, MainCommand command) {
+    QAction* action = Action(command);
+    menu->addAction(action);
+    m_menuItems.insert(key, action);
 }
 
 void frmMain::addMenuSeparator(QMenu* menu) {
@@ -119,6 +312,7 @@ void frmMain::addMenuSeparator(QMenu* menu) {
 }
 
 void frmMain::BuildMenus() {
+    BuildActions();
     QMenuBar* tlbrMenu = menuBar();
     tlbrMenu->setObjectName(QStringLiteral("tlbrMenu"));
     auto top = [this, tlbrMenu](const QString& key, const QString& caption, bool inBar) {
@@ -130,58 +324,73 @@ void frmMain::BuildMenus() {
         }
         return menu;
     };
-    const QString spaces7(7, QLatin1Char(' '));
 
-    QMenu* file = top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(271), true);
-    addMenuItem(file, QStringLiteral("Savetrackslist"), QStringLiteral("&Save tracks list"), 19);
-    addMenuItem(file, QStringLiteral("Opentrackslist"), QStringLiteral("&Open tracks list"), 20);
+    QMenu* file =
+        top(QStringLiteral("mnuFileTop"), tracks::MenuCaption(tracks::Line::FileMenu), true);
+    addMenuItem(file, QStringLiteral("Savetrackslist"), MainCommand::SaveList);
+    addMenuItem(file, QStringLiteral("Opentrackslist"), MainCommand::OpenList);
     addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("AddAudio"), tracks::MenuCaption(295) + spaces7, 2);
-    addMenuItem(file, QStringLiteral("Edit"), tracks::MenuCaption(272), 3);
-    addMenuItem(file, QStringLiteral("Remove"), tracks::MenuCaption(14), 4);
+    addMenuItem(file, QStringLiteral("AddAudio"), MainCommand::Add);
+    addMenuItem(file, QStringLiteral("Edit"), MainCommand::Properties);
+    addMenuItem(file, QStringLiteral("Remove"), MainCommand::Remove);
     addMenuSeparator(file);
-    addMenuSeparator(file);
-    addMenuItem(file, QStringLiteral("Exit"), tracks::MenuCaption(278), -1);
+    addMenuItem(file, QStringLiteral("Exit"), MainCommand::Exit);
 
-    QMenu* edit = top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(272), true);
-    addMenuItem(edit, QStringLiteral("MoveUp"), tracks::MenuCaption(55), 0);
-    addMenuItem(edit, QStringLiteral("MoveDown"), tracks::MenuCaption(56), 1);
+    QMenu* edit =
+        top(QStringLiteral("mnuEditTop"), tracks::MenuCaption(tracks::Line::EditMenu), true);
+    addMenuItem(edit, QStringLiteral("MoveUp"), MainCommand::MoveUp);
+    addMenuItem(edit, QStringLiteral("MoveDown"), MainCommand::MoveDown);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("RenameFile"), tracks::MenuCaption(288), 5);
+    addMenuItem(edit, QStringLiteral("RenameFile"), MainCommand::RenameFile);
     addMenuSeparator(edit);
-    addMenuItem(edit, QStringLiteral("SetVolumeID"), tracks::MenuCaption(77), 6);
+    addMenuItem(edit, QStringLiteral("SetVolumeID"), MainCommand::SetVolumeId);
+    addMenuItem(edit, QStringLiteral("DiscNames"), MainCommand::DiscNames);
 
     QMenu* tools = top(QStringLiteral("mnuTools"), QStringLiteral("Tools"), true);
-    addMenuItem(tools, QStringLiteral("mnuToolsConverter"), QStringLiteral("Audio Converter"), 16);
-    addMenuItem(tools, QStringLiteral("mnuToolsMP3"), QStringLiteral("MP3 Tags Editor"), 14);
+    addMenuItem(tools, QStringLiteral("mnuToolsConverter"), MainCommand::Converter);
+    addMenuItem(tools, QStringLiteral("mnuToolsMP3"), MainCommand::TagsEditor);
     addMenuSeparator(tools);
-    addMenuItem(tools, QStringLiteral("mnuToolsNotes"), QStringLiteral("Notes"), 12);
+    addMenuItem(tools, QStringLiteral("mnuToolsNotes"), MainCommand::Notes);
     addMenuSeparator(tools);
-    addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), QStringLiteral("Print"), 18);
+    addMenuItem(tools, QStringLiteral("mnuToolsPrinter"), MainCommand::Print);
 
-    QMenu* options = top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(120), true);
-    addMenuItem(options, QStringLiteral("General"), tracks::MenuCaption(130), 7);
-    addMenuItem(options, QStringLiteral("Events"), tracks::MenuCaption(195), 8);
-    addMenuItem(options, QStringLiteral("MP3Format"), tracks::MenuCaption(219), 9);
+    QMenu* options =
+        top(QStringLiteral("mnuOptionsTop"), tracks::MenuCaption(tracks::Line::Options), true);
+    addMenuItem(options, QStringLiteral("General"), MainCommand::Options);
+    addMenuItem(options, QStringLiteral("Events"), MainCommand::Events);
+    addMenuItem(options, QStringLiteral("MP3Format"), MainCommand::Mp3Format);
     addMenuSeparator(options);
-    addMenuItem(options, QStringLiteral("View"), tracks::MenuCaption(287), 10);
+    addMenuItem(options, QStringLiteral("View"), MainCommand::View);
 
-    QMenu* help = top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(274), true);
-    addMenuItem(help, QStringLiteral("HelpTopic"), tracks::MenuCaption(281), 11);
-    addMenuItem(help, QStringLiteral("Support"), tracks::MenuCaption(282), -1);
+    QMenu* help =
+        top(QStringLiteral("mnuHelpTop"), tracks::MenuCaption(tracks::Line::HelpMenu), true);
+    addMenuItem(help, QStringLiteral("HelpTopic"), MainCommand::HelpTopics);
+    addMenuItem(help, QStringLiteral("Support"), MainCommand::Support);
     addMenuSeparator(help);
-    addMenuItem(help, QStringLiteral("About"), tracks::MenuCaption(292), -1);
+    addMenuItem(help, QStringLiteral("About"), MainCommand::About);
 
-    QMenu* rightClick = top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(274), false);
-    addMenuItem(rightClick, QStringLiteral("RCEdit"), tracks::MenuCaption(272), 3);
-    addMenuItem(rightClick, QStringLiteral("RCRemove"), tracks::MenuCaption(14), 4);
+    // The grid's context menus hold the same actions.
+    QMenu* rightClick =
+        top(QStringLiteral("mnuRightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
+    addMenuItem(rightClick, QStringLiteral("RCEdit"), MainCommand::Properties);
+    addMenuItem(rightClick, QStringLiteral("RCRemove"), MainCommand::Remove);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), tracks::MenuCaption(288), 5);
+    addMenuItem(rightClick, QStringLiteral("RCRenameFile"), MainCommand::RenameFile);
     addMenuSeparator(rightClick);
-    addMenuItem(rightClick, QStringLiteral("RCAdd"), tracks::MenuCaption(295), 2);
+    addMenuItem(rightClick, QStringLiteral("RCAdd"), MainCommand::Add);
 
-    QMenu* emptyClick = top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(274), false);
-    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), tracks::MenuCaption(295), 2);
+    QMenu* emptyClick =
+        top(QStringLiteral("mnuERightClick"), tracks::MenuCaption(tracks::Line::HelpMenu), false);
+    addMenuItem(emptyClick, QStringLiteral("RCEAdd"), MainCommand::Add);
+
+    // Distinct access keys in the menu bar and in each menu ("Edit" and
+    // "Exit" in the File menu both asked for E).
+    QList<QAction*> titles;
+    for (QMenu* menu : {file, edit, tools, options, help}) {
+        titles << menu->menuAction();
+        giveDistinctAccessKeys(menu->actions());
+    }
+    giveDistinctAccessKeys(titles);
 }
 
 void frmMain::BuildTopToolbar() {
@@ -191,47 +400,22 @@ void frmMain::BuildTopToolbar() {
     tlbrTop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tlbrTop->setMovable(false);
     tlbrTop->setFloatable(false);
-    struct Button {
-        const char* icon; // nullptr: separator
-        int textLine;
-        int tipLine;
+    // Positions as the toolbar always had them, separators counted.
+    const std::optional<MainCommand> buttons[] = {
+        MainCommand::OnTop,  std::nullopt,         MainCommand::Add,    MainCommand::Properties,
+        MainCommand::Remove, std::nullopt,         MainCommand::Events, MainCommand::Burn,
+        std::nullopt,        MainCommand::Options, std::nullopt,        MainCommand::Tools,
     };
-    const std::array<Button, 12> buttons{{
-        {"view-pin", 33, 401},
-        {nullptr, 0, 0},
-        {"list-add", 31, 402},
-        {"document-properties", 53, 403},
-        {"list-remove", 54, 404},
-        {nullptr, 0, 0},
-        {"preferences-desktop-notification", 195, 405},
-        {"media-optical-burn", 37, 406},
-        {nullptr, 0, 0},
-        {"preferences-system", 120, 407},
-        {nullptr, 0, 0},
-        {"applications-utilities", 0, 408},
-    }};
-    const QString spaces5(5, QLatin1Char(' '));
-    for (int index = 0; index < static_cast<int>(buttons.size()); ++index) {
-        const Button& button = buttons.at(static_cast<std::size_t>(index));
-        if (!button.icon) {
+    for (const std::optional<MainCommand>& button : buttons) {
+        if (!button) {
             m_topButtons.append(tlbrTop->addSeparator());
             continue;
         }
-        QString text = index == 11 ? QStringLiteral("Tools") : tracks::TransLine(button.textLine);
-        if (index == 0) {
-            text = spaces5 + text + spaces5;
+        QAction* action = Action(*button);
+        tlbrTop->addAction(action);
+        if (QWidget* widget = tlbrTop->widgetForAction(action)) {
+            widget->setObjectName(QStringLiteral("tlbrTop%1").arg(m_topButtons.size()));
         }
-        QAction* action =
-            tlbrTop->addAction(platform::themeIcon(QString::fromLatin1(button.icon)), text);
-        action->setObjectName(QStringLiteral("tlbrTop%1").arg(index));
-        action->setToolTip(tracks::TransLine(button.tipLine));
-        action->setEnabled(topCommandAvailable(index));
-        if (index == 0) {
-            action->setCheckable(true);
-        }
-        // Tools too runs through the command path (hourglass test, auto-save),
-        // which pops its menu up under the button.
-        connect(action, &QAction::triggered, this, [this, index] { TopToolbarCommand(index); });
         m_topButtons.append(action);
     }
     addToolBar(Qt::TopToolBarArea, tlbrTop);
@@ -242,39 +426,32 @@ void frmMain::BuildGridToolbar() {
     tlbrGrid->setObjectName(QStringLiteral("tlbrGrid"));
     tlbrGrid->setIconSize(QSize(16, 16));
     tlbrGrid->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    struct Button {
-        int image; // -1: separator
-        int tipLine;
-        const char* tip;
+    const std::optional<MainCommand> buttons[] = {
+        MainCommand::MoveUp,
+        MainCommand::MoveDown,
+        std::nullopt,
+        MainCommand::RenameFile,
+        std::nullopt,
+        MainCommand::ConvertTrack,
+        MainCommand::TagsEditor,
+        std::nullopt,
+        MainCommand::Notes,
+        std::nullopt,
+        MainCommand::Print,
+        std::nullopt,
+        MainCommand::SaveList,
+        MainCommand::OpenList,
     };
-    const std::array<Button, 14> buttons{{
-        {0, 55, nullptr},
-        {1, 56, nullptr},
-        {-1, 0, nullptr},
-        {5, 288, nullptr},
-        {-1, 0, nullptr},
-        {16, 0, "Audio Converter"},
-        {14, 0, "MP3 Tags Editor"},
-        {-1, 0, nullptr},
-        {12, 0, "Notes"},
-        {-1, 0, nullptr},
-        {18, 0, "Print List"},
-        {-1, 0, nullptr},
-        {19, 0, "Save Tracks List"},
-        {20, 0, "Open Tracks List"},
-    }};
-    for (int index = 0; index < static_cast<int>(buttons.size()); ++index) {
-        const Button& button = buttons.at(static_cast<std::size_t>(index));
-        if (button.image < 0) {
+    for (const std::optional<MainCommand>& button : buttons) {
+        if (!button) {
             m_gridButtons.append(tlbrGrid->addSeparator());
             continue;
         }
-        QAction* action = tlbrGrid->addAction(gridImage(button.image), QString());
-        action->setObjectName(QStringLiteral("tlbrGrid%1").arg(index));
-        action->setToolTip(button.tip ? QString::fromLatin1(button.tip)
-                                      : tracks::TransLine(button.tipLine));
-        action->setEnabled(gridCommandAvailable(index));
-        connect(action, &QAction::triggered, this, [this, index] { GridToolbarCommand(index); });
+        QAction* action = Action(*button);
+        tlbrGrid->addAction(action);
+        if (QWidget* widget = tlbrGrid->widgetForAction(action)) {
+            widget->setObjectName(QStringLiteral("tlbrGrid%1").arg(m_gridButtons.size()));
+        }
         m_gridButtons.append(action);
     }
 }
@@ -295,56 +472,6 @@ QMenu* frmMain::Menu(const QString& key) const {
     return m_menus.value(key, nullptr);
 }
 
-void frmMain::TopToolbarCommand(int index) {
-    QAction* button = TopButton(index);
-    if (!button || !button->isEnabled() || IsBusy()) {
-        return;
-    }
-    QCoreApplication::processEvents();
-    switch (index) {
-    case 0:
-        SetOnTopMode(!OnTopMode());
-        break;
-    case 2:
-        SetOnTopMode(false);
-        if (settings::ProgramOptions.UseProgramBrowser) {
-            OpenBrowser();
-        } else {
-            AddThroughDialog();
-        }
-        break;
-    case 3:
-        SetOnTopMode(false);
-        OpenTrackProperties();
-        break;
-    case 4:
-        SetOnTopMode(false);
-        m_tracks->RemoveSelectedTracks();
-        break;
-    case 6:
-        SetOnTopMode(false);
-        OpenOptions(QStringLiteral("Events"));
-        break;
-    case 9:
-        SetOnTopMode(false);
-        OpenOptions(QStringLiteral("General"));
-        break;
-    case 7:
-        SetOnTopMode(false);
-        OpenBurner();
-        break;
-    case 11:
-        if (QMenu* tools = Menu(QStringLiteral("mnuTools"))) {
-            const QWidget* host = tlbrTop->widgetForAction(button);
-            tools->popup(host ? host->mapToGlobal(QPoint(0, host->height())) : QCursor::pos());
-        }
-        break;
-    default:
-        break;
-    }
-    AutoSaveTracksList();
-}
-
 void frmMain::OpenTrackProperties() {
     if (m_taskProps) {
         m_taskProps->OpenForSelectedRow();
@@ -352,8 +479,8 @@ void frmMain::OpenTrackProperties() {
 }
 
 void frmMain::OpenOptions(const QString& page) {
-    if (m_options) {
-        m_options->ShowPage(page);
+    if (options::frmOptions* window = Options()) {
+        window->ShowPage(page);
     }
 }
 
@@ -362,7 +489,7 @@ void frmMain::OpenBurner() {
         tracks::ShowInfoMessage(QStringLiteral("Empty list, add audio files to the tracks list.") +
                                     QString(9, QLatin1Char(' ')),
                                 false, this);
-        TopToolbarCommand(2);
+        Action(MainCommand::Add)->trigger();
         return;
     }
     burn::BurnerHost host;
@@ -379,7 +506,8 @@ void frmMain::OpenBurner() {
     host.speedPosition = cboSpeed ? cboSpeed->currentIndex() : -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     burn::frmBurner burner(*m_tracks, std::move(host), this);
-    m_burner = &burner;
+    NotifyWhenBurnEnds(
+        burner, [this] { return VolumeID(); }, [this] { return m_tracks->Rows(); });
     QApplication::restoreOverrideCursor();
     burner.exec();
 }
@@ -396,6 +524,7 @@ void frmMain::OpenBrowser() {
 void frmMain::OpenConverter(bool fromSelectedTrack) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tools::g_frmConverter converter(this);
+    NotifyWhenConversionEnds(converter);
     const int selected = m_tracks->SelectedRow();
     if (fromSelectedTrack && m_tracks->Rows() > 0 && selected >= 1) {
         const QString source = m_tracks->CellText(selected, tracks::TrackColumn::Location);
@@ -413,114 +542,14 @@ void frmMain::OpenTagsEditor() {
     editor.exec();
 }
 
-void frmMain::GridToolbarCommand(int index) {
-    QAction* button = GridButton(index);
-    if (!button || !button->isEnabled()) {
-        return;
-    }
-    const int selected = m_tracks->SelectedRow();
-    switch (index) {
-    case 0:
-        if (m_tracks->Rows() > 0 && selected >= 2) {
-            m_tracks->MoveTrack(-1);
-            m_tracks->SetSelectedRow(selected - 1);
-        }
-        break;
-    case 1:
-        if (m_tracks->Rows() > 0 && selected >= 1 && selected < m_tracks->Rows()) {
-            m_tracks->MoveTrack(+1);
-            m_tracks->SetSelectedRow(selected + 1);
-        }
-        break;
-    case 3:
-        if (m_tracks->Rows() > 0) {
-            frmFileRename::Run(*m_tracks, this);
-        }
-        break;
-    case 5:
-        OpenConverter(true);
-        break;
-    case 6:
-        OpenTagsEditor();
-        break;
-    case 8:
-        OpenNotes();
-        break;
-    case 10:
-        OpenPrintList();
-        break;
-    case 12:
-        SaveListCommand();
-        break;
-    case 13:
-        OpenListCommand();
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::MenuClick(const QString& key) {
-    QAction* item = MenuItem(key);
-    if (!item || !item->isEnabled()) {
-        return;
-    }
-    SetOnTopMode(false);
-    if (key == QLatin1String("AddAudio") || key == QLatin1String("RCAdd") ||
-        key == QLatin1String("RCEAdd")) {
-        TopToolbarCommand(2);
-    } else if (key == QLatin1String("Edit") || key == QLatin1String("RCEdit")) {
-        TopToolbarCommand(3);
-    } else if (key == QLatin1String("General") || key == QLatin1String("Events") ||
-               key == QLatin1String("MP3Format") || key == QLatin1String("View")) {
-        OpenOptions(key == QLatin1String("MP3Format") ? QStringLiteral("MP3")
-                    : key == QLatin1String("View")    ? QStringLiteral("VIEW")
-                                                      : key);
-    } else if (key == QLatin1String("Remove") || key == QLatin1String("RCRemove")) {
-        TopToolbarCommand(4);
-    } else if (key == QLatin1String("Exit")) {
-        close();
-    } else if (key == QLatin1String("MoveUp")) {
-        GridToolbarCommand(0);
-    } else if (key == QLatin1String("MoveDown")) {
-        GridToolbarCommand(1);
-    } else if (key == QLatin1String("RenameFile")) {
-        GridToolbarCommand(3);
-    } else if (key == QLatin1String("RCRenameFile")) {
-        frmFileRename::Run(*m_tracks, this);
-    } else if (key == QLatin1String("Savetrackslist")) {
-        GridToolbarCommand(12);
-    } else if (key == QLatin1String("Opentrackslist")) {
-        GridToolbarCommand(13);
-    } else if (key == QLatin1String("mnuToolsConverter")) {
-        OpenConverter(false);
-    } else if (key == QLatin1String("mnuToolsMP3")) {
-        GridToolbarCommand(6);
-    } else if (key == QLatin1String("mnuToolsNotes")) {
-        OpenNotes();
-    } else if (key == QLatin1String("mnuToolsPrinter")) {
-        GridToolbarCommand(10);
-    } else if (key == QLatin1String("SetVolumeID")) {
-        OpenVolumeIDDialog();
-    } else if (key == QLatin1String("HelpTopic")) {
-        platform::shellOpen(platform::kHelpUrl);
-    } else if (key == QLatin1String("Support")) {
-        platform::shellOpen(platform::kSupportUrl);
-    } else if (key == QLatin1String("About")) {
-        frmAbout about(this);
-        about.exec();
-    }
-}
-
 void frmMain::EventKeyBoardHook(const QString& key) {
-    // A running burn job knows its tracks by row number: a row removed under
-    // it would hand one track's decoded file to the next and leave the
-    // removed track on the disc.
-    if (m_burner && m_burner->Job().Running()) {
-        return;
-    }
-    if (key == QLatin1String("Delete")) {
-        TopToolbarCommand(4);
+    // The key reaches every window of the program: only the tracks list
+    // itself, focused in the window the user works in, may lose tracks to it
+    // (a Delete in the browser's list or on another window's check box is
+    // meant for that window).
+    if (key == QLatin1String("Delete") && isVisible() && cGrid1 &&
+        QApplication::focusWidget() == cGrid1) {
+        Action(MainCommand::Remove)->trigger();
     }
 }
 

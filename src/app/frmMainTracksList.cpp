@@ -1,15 +1,18 @@
 // The main window's side of the tracks list: adding files (dialog and
 // drops), the list files, the auto-saved list, and the drive band's choice.
+#include "app/ProgramArguments.h"
 #include "app/frmMain.h"
 #include "platform/FileDialogs.h"
 #include "platform/Identity.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
+#include "tracks/TrackSettingsFile.h"
 #include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/ProgramMessage.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,13 +82,57 @@ public:
 
 } // namespace
 
-void frmMain::SaveTask(const QString& sPath) {
+bool frmMain::SaveTask(const QString& sPath) {
     const Hourglass busy;
-    tracks::SaveTracksList(*m_tracks, sPath, cProgressBar1);
+    return tracks::SaveTracksList(*m_tracks, sPath, cProgressBar1);
 }
 
-void frmMain::OpenTask(const QString& sPath) {
-    tracks::OpenTracksList(*m_tracks, sPath, this);
+namespace {
+
+QByteArray listFingerprint(const tracks::TracksModel& tracks) {
+    QList<tracks::TrackSettings> all;
+    for (int row = 1; row <= tracks.Rows(); ++row) {
+        all.append(tracks::TrackSettingsOf(tracks, row));
+    }
+    return tracks::TrackSettingsContents(all);
+}
+
+} // namespace
+
+void frmMain::RememberSavedList() {
+    m_savedList = listFingerprint(*m_tracks);
+}
+
+bool frmMain::HasUnsavedList() const {
+    if (m_savedList.isEmpty()) {
+        // Nothing saved or opened yet: an empty list has nothing to lose.
+        return m_tracks->Rows() > 0;
+    }
+    return listFingerprint(*m_tracks) != m_savedList;
+}
+
+bool frmMain::ConfirmCloseWithUnsavedList() {
+    if (!HasUnsavedList()) {
+        return true;
+    }
+    switch (tracks::AskProgramMessage(this, UnsavedListText(), platform::MessageIcon::Question,
+                                      platform::MessageButtons::YesNoCancel)) {
+    case platform::MessageAnswer::Yes:
+        return SaveListCommand();
+    case platform::MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString frmMain::UnsavedListText() {
+    return QStringLiteral("The tracks list has changes that are not saved.\n\n"
+                          "Save them before closing?");
+}
+
+bool frmMain::OpenTask(const QString& sPath) {
+    return tracks::OpenTracksList(*m_tracks, sPath, this);
 }
 
 void frmMain::AddDroppedFiles(const QStringList& paths) {
@@ -120,24 +167,38 @@ void frmMain::AddThroughDialog() {
         for (int i = 1; i <= chosen.Count && i < chosen.Names.size(); ++i) {
             paths << joinPath(chosen.Folder, chosen.Names.at(i));
         }
-        {
-            tracks::frmStat adding(this);
-            adding.AddToDataBurnList(paths, *m_tracks, this);
-        }
+        AddTracks(paths);
         if (settings::ProgramOptions.CloseAddWindowAfterAddingFiles) {
             return;
         }
     }
 }
 
-void frmMain::SaveListCommand() {
+void frmMain::AddTracks(const QStringList& paths) {
+    tracks::frmStat adding(this);
+    adding.AddToDataBurnList(paths, *m_tracks, this);
+}
+
+void frmMain::OpenFromOutside(const QStringList& listFiles, const QStringList& paths) {
+    for (const QString& list : listFiles) {
+        OpenTask(list);
+    }
+    if (const QStringList files = ExpandFolders(paths); !files.isEmpty()) {
+        AddTracks(files);
+    }
+    if (!listFiles.isEmpty() || !paths.isEmpty()) {
+        AutoSaveTracksList();
+    }
+}
+
+bool frmMain::SaveListCommand() {
     if (m_tracks->Rows() == 0) {
-        return;
+        return false;
     }
     const platform::FileDialogResult chosen = platform::ShowSaveFileDialog(
         this, QString(), true, QStringLiteral("Save Tracks List"), listFilter());
     if (chosen.Cancelled || chosen.Names.size() < 2) {
-        return;
+        return false;
     }
     const QString asChosen = chosen.Folder + chosen.Names.at(1);
     QString path = asChosen;
@@ -146,9 +207,17 @@ void frmMain::SaveListCommand() {
     }
     // The dialog asked before replacing the name it was given, not this one.
     if (path != asChosen && QFileInfo::exists(path) && !confirmReplace(this, path)) {
-        return;
+        return false;
     }
-    SaveTask(path);
+    if (!SaveTask(path)) {
+        tracks::AskProgramMessage(this,
+                                  QStringLiteral("The tracks list could not be saved in ") + path +
+                                      QLatin1Char('.'),
+                                  platform::MessageIcon::Critical, platform::MessageButtons::Ok);
+        return false;
+    }
+    RememberSavedList();
+    return true;
 }
 
 void frmMain::OpenListCommand() {
@@ -157,7 +226,9 @@ void frmMain::OpenListCommand() {
     if (chosen.Cancelled || chosen.Names.size() < 2) {
         return;
     }
-    OpenTask(joinPath(chosen.Folder, chosen.Names.at(1)));
+    if (OpenTask(joinPath(chosen.Folder, chosen.Names.at(1)))) {
+        RememberSavedList();
+    }
 }
 
 void frmMain::AutoSaveTracksList() {

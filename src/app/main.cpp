@@ -1,3 +1,4 @@
+#include "app/ProgramArguments.h"
 #include "app/ProgramEntry.h"
 #include "platform/ProcessEnd.h"
 
@@ -6,8 +7,9 @@
 int main(int argc, char** argv) {
     int status = 0;
     {
-        QApplication application(argc, argv);
-        status = vantrel::app::RunProgram(application);
+        const QApplication application(argc, argv);
+        // After QApplication has taken out its own options (-platform, ...).
+        status = vantrel::app::RunProgram(vantrel::app::RawArguments(argc, argv));
     }
     vantrel::platform::EndProcess(status);
 }

@@ -67,15 +67,15 @@ FavouritesPane::FavouritesPane(std::function<QString()> currentPath, QWidget* pa
 void FavouritesPane::buildMenu() {
     m_cMenu = new QMenu(this);
     m_cMenu->setObjectName(QStringLiteral("m_cMenu"));
-    QAction* add =
-        m_cMenu->addAction(platform::themeIcon(QStringLiteral("list-add")), tracks::TransLine(310));
+    QAction* add = m_cMenu->addAction(platform::themeIcon(QStringLiteral("list-add")),
+                                      tracks::TransLine(tracks::Line::NewFavourite));
     add->setObjectName(QStringLiteral("New"));
     m_cMenu->addSeparator()->setObjectName(QStringLiteral("mnuFile(4)"));
     QAction* edit = m_cMenu->addAction(platform::themeIcon(QStringLiteral("document-edit")),
-                                       tracks::TransLine(311));
+                                       tracks::TransLine(tracks::Line::EditFavourite));
     edit->setObjectName(QStringLiteral("Edit"));
     QAction* remove = m_cMenu->addAction(platform::themeIcon(QStringLiteral("edit-delete")),
-                                         tracks::TransLine(312));
+                                         tracks::TransLine(tracks::Line::DeleteFavourite));
     remove->setObjectName(QStringLiteral("Delete"));
     connect(add, &QAction::triggered, this, &FavouritesPane::AddToFavNew);
     connect(edit, &QAction::triggered, this, &FavouritesPane::EditRemembered);
@@ -141,7 +141,8 @@ void FavouritesPane::AddFastNav() {
         width = std::max(width, entry->x() + entry->width());
     }
     if (content.complete) {
-        const QLabel* entry = addEntry(tracks::TransLine(304), QStringLiteral("ADD"), false, false);
+        const QLabel* entry = addEntry(tracks::TransLine(tracks::Line::AddFavourite),
+                                       QStringLiteral("ADD"), false, false);
         width = std::max(width, entry->x() + entry->width());
     }
     const QLabel* last = m_labels.constLast();

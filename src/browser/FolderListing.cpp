@@ -1,6 +1,6 @@
 #include "browser/FolderListing.h"
 
-#include "tracks/frmStat.h"
+#include "ui/frmStat.h"
 
 #include <QDir>
 #include <QFileInfo>

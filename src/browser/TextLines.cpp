@@ -1,24 +1,11 @@
 #include "browser/TextLines.h"
 
 #include "platform/SafeFile.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace vantrel::browser {
-
-namespace {
-
-QString decodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = QString::fromLatin1(bytes);
-    }
-    return text;
-}
-
-} // namespace
 
 std::optional<QStringList> ReadTextLines(const QString& path) {
     QFile file(path);
@@ -28,18 +15,10 @@ std::optional<QStringList> ReadTextLines(const QString& path) {
             return std::nullopt;
         }
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool readable = false;
+    QStringList lines = platform::ReadTextFileLines(path, &readable);
+    if (!readable) {
         return std::nullopt;
-    }
-    QString text = decodeText(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The end of the last line is no line of its own.
-    if (!lines.isEmpty() && lines.constLast().isEmpty()) {
-        lines.removeLast();
     }
     return lines;
 }

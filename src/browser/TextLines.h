@@ -6,8 +6,7 @@
 #include <optional>
 
 // The browser's own small text files (path history, favourites): one entry a
-// line, CR-LF ended, UTF-8 (a file that is not valid UTF-8 reads as Latin-1;
-// LF ends are read too).
+// line, CR-LF ended, UTF-8; read through platform::ReadTextFileLines.
 namespace vantrel::browser {
 
 // The lines of the file, creating it empty first when it is missing; empty

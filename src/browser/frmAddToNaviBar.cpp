@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "tracks/Functions.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ namespace vantrel::browser {
 frmAddToNaviBar::frmAddToNaviBar(FavouritesPane& pane, QWidget* owner)
     : QDialog(owner), m_pane(pane) {
     setObjectName(QStringLiteral("frmAddToNaviBar"));
-    setWindowTitle(tracks::TransLine(351));
+    setWindowTitle(tracks::TransLine(tracks::Line::FavouriteFolder));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
@@ -28,9 +29,9 @@ frmAddToNaviBar::frmAddToNaviBar(FavouritesPane& pane, QWidget* owner)
     // 5805 x 3165 twips.
     setFixedSize(387, 211);
 
-    lblName = new QLabel(tracks::TransLine(352), this);
+    lblName = new QLabel(tracks::TransLine(tracks::Line::NavName), this);
     lblName->setObjectName(QStringLiteral("lblName"));
-    lblLocation = new QLabel(tracks::TransLine(353), this);
+    lblLocation = new QLabel(tracks::TransLine(tracks::Line::NavLocation), this);
     lblLocation->setObjectName(QStringLiteral("lblLocation"));
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
@@ -39,10 +40,10 @@ frmAddToNaviBar::frmAddToNaviBar(FavouritesPane& pane, QWidget* owner)
     txtDir->setReadOnly(true);
     cmdSelectPath = new QPushButton(QStringLiteral("..."), this);
     cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
-    cmdOK = new QPushButton(tracks::TransLine(10), this);
+    cmdOK = new QPushButton(tracks::TransLine(tracks::Line::Ok), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(tracks::TransLine(11), this);
+    cmdCancel = new QPushButton(tracks::TransLine(tracks::Line::Cancel), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdDelete = new QPushButton(QStringLiteral("Remove"), this);
     cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
@@ -75,7 +76,8 @@ void frmAddToNaviBar::cmdSelectPath_Click() {
         // The top level has no folder of its own: the picker opens at home.
         start.clear();
     }
-    QString chosen = platform::BrowseForFolder(tracks::TransLine(332), start, this);
+    QString chosen =
+        platform::BrowseForFolder(tracks::TransLine(tracks::Line::SelectAFolder), start, this);
     if (chosen.isEmpty()) {
         return;
     }
@@ -124,7 +126,7 @@ void frmAddToNaviBar::cmdOK_Click() {
 void frmAddToNaviBar::AddFavourite(const QString& name, const QString& location) {
     const FavouriteChange change = browser::AddFavourite(name, location);
     if (change == FavouriteChange::NameUsed) {
-        tracks::ShowInfoMessage(tracks::TransLine(327), false, this);
+        tracks::ShowInfoMessage(tracks::TransLine(tracks::Line::NameAlreadyUsed), false, this);
         return;
     }
     if (change != FavouriteChange::Done) {

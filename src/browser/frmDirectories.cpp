@@ -11,14 +11,14 @@
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
-#include "tracks/frmStat.h"
+#include "ui/InfoMessage.h"
+#include "ui/frmStat.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
     : QDialog(owner), m_tracks(tracks), m_player(player), m_owner(owner) {
     setObjectName(QStringLiteral("frmDirectories"));
     // 1. Caption, captions, progress bar hidden, the display settings.
-    setWindowTitle(tracks::TransLine(295));
+    setWindowTitle(tracks::TransLine(tracks::Line::AddAudioFiles));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
     m_display.hkey = settings::RootKey::LocalMachine;
@@ -94,10 +94,10 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
     // 4. The two display settings.
     m_fastMode =
         m_display.GetRegistryValue(QStringLiteral("FastMode")).toString() == QLatin1String("1");
-    m_navigation.at(5)->setChecked(m_fastMode);
+    m_fastModeButton->setChecked(m_fastMode);
     const bool pane =
         m_display.GetRegistryValue(QStringLiteral("FastNav")).toString() == QLatin1String("1");
-    m_navigation.at(6)->setChecked(pane);
+    m_favouritesButton->setChecked(pane);
     m_pane->setVisible(pane);
     // 6. History into the path box, the columns.
     m_comboGuard = true;
@@ -121,9 +121,6 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
 }
 
 frmDirectories::~frmDirectories() {
-    if (m_waiting) {
-        m_waiting->quit();
-    }
     m_reader.Shutdown();
     if (m_player) {
         m_player->setBrowserControls(nullptr, nullptr);
@@ -142,7 +139,7 @@ void frmDirectories::BuildControls() {
     tlbrDrive = new QToolBar(picHolderTop);
     tlbrDrive->setObjectName(QStringLiteral("tlbrDrive"));
     tlbrDrive->setIconSize(QSize(24, 24));
-    auto* band = new QLabel(tracks::TransLine(300), tlbrDrive);
+    auto* band = new QLabel(tracks::TransLine(tracks::Line::BrowserPath), tlbrDrive);
     tlbrDrive->addWidget(band);
     m_cboDrv = new QComboBox(tlbrDrive);
     m_cboDrv->setObjectName(QStringLiteral("cboDrv"));
@@ -150,7 +147,6 @@ void frmDirectories::BuildControls() {
     m_cboDrv->setInsertPolicy(QComboBox::NoInsert);
     m_cboDrv->setMinimumContentsLength(28);
     m_cboDrv->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cboDrv->lineEdit()->installEventFilter(this);
     tlbrDrive->addWidget(m_cboDrv);
     m_moveTo = tlbrDrive->addAction(platform::themeIcon(QStringLiteral("go-jump")),
                                     QStringLiteral("Move to"));
@@ -161,19 +157,27 @@ void frmDirectories::BuildControls() {
     tlbrTop = new QToolBar(picHolderTop);
     tlbrTop->setObjectName(QStringLiteral("tlbrTop"));
     tlbrTop->setIconSize(QSize(24, 24));
-    auto button = [this](const char* icon, const QString& tip) {
+    auto button = [this](const char* name, const char* icon, const QString& tip) {
         QAction* action = tlbrTop->addAction(platform::themeIcon(QString::fromLatin1(icon)), tip);
+        action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(tip);
         m_navigation.append(action);
         return action;
     };
-    button("go-previous", tracks::TransLine(302));
-    button("go-next", tracks::TransLine(303));
+    m_back = button("actionBack", "go-previous", tracks::TransLine(tracks::Line::Back));
+    m_back->setShortcut(QKeySequence::Back);
+    m_forward = button("actionForward", "go-next", tracks::TransLine(tracks::Line::Forward));
+    m_forward->setShortcut(QKeySequence::Forward);
     m_navigation.append(tlbrTop->addSeparator());
-    button("go-up", QStringLiteral("One step up"));
+    m_up = button("actionUp", "go-up", QStringLiteral("One step up"));
+    m_up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     m_navigation.append(tlbrTop->addSeparator());
-    button("media-seek-forward", tracks::TransLine(305))->setCheckable(true);
-    button("emblem-favorite", tracks::TransLine(306))->setCheckable(true);
+    m_fastModeButton =
+        button("actionFastMode", "media-seek-forward", tracks::TransLine(tracks::Line::FastMode));
+    m_fastModeButton->setCheckable(true);
+    m_favouritesButton =
+        button("actionFavourites", "emblem-favorite", tracks::TransLine(tracks::Line::Favourites));
+    m_favouritesButton->setCheckable(true);
     top->addWidget(tlbrTop);
     layout->addWidget(picHolderTop);
 
@@ -222,10 +226,10 @@ void frmDirectories::BuildControls() {
     m_lblPos->setStyleSheet(QStringLiteral("color: grey;"));
     strip->addWidget(m_lblPos);
     strip->addStretch(1);
-    cmdClose = new QPushButton(tracks::TransLine(321), picDown);
+    cmdClose = new QPushButton(tracks::TransLine(tracks::Line::Close), picDown);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
-    cmdAdd = new QPushButton(tracks::TransLine(320), picDown);
+    cmdAdd = new QPushButton(tracks::TransLine(tracks::Line::AddToList), picDown);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setAutoDefault(false);
     QFont bold = cmdAdd->font();
@@ -253,15 +257,26 @@ void frmDirectories::BuildControls() {
 
     setMinimumWidth(kMinimumWidth);
 
-    connect(m_navigation.at(0), &QAction::triggered, this, &frmDirectories::Back);
-    connect(m_navigation.at(1), &QAction::triggered, this, &frmDirectories::Forward);
-    connect(m_navigation.at(3), &QAction::triggered, this, &frmDirectories::Up);
-    connect(m_navigation.at(5), &QAction::triggered, this, &frmDirectories::SetFastMode);
-    connect(m_navigation.at(6), &QAction::triggered, this, &frmDirectories::SetFavouritesPane);
+    connect(m_back, &QAction::triggered, this, &frmDirectories::Back);
+    connect(m_forward, &QAction::triggered, this, &frmDirectories::Forward);
+    connect(m_up, &QAction::triggered, this, &frmDirectories::Up);
+    connect(m_fastModeButton, &QAction::triggered, this, &frmDirectories::SetFastMode);
+    connect(m_favouritesButton, &QAction::triggered, this, &frmDirectories::SetFavouritesPane);
     connect(m_moveTo, &QAction::triggered, this, &frmDirectories::MoveTo);
+    // Return reaches the path box's line through the combo box, which hands
+    // it on past any event filter: the line's own signal is the one that
+    // always comes, for a typed path as for one of the history.
+    connect(&m_reader, &PlayTimeReader::timeRead, this, &frmDirectories::onTimeRead);
+    connect(&m_reader, &PlayTimeReader::finished, this, &frmDirectories::onTimesFinished);
+    connect(m_cboDrv->lineEdit(), &QLineEdit::returnPressed, this, &frmDirectories::PathEnter);
     connect(m_cboDrv, &QComboBox::activated, this, [this] {
         if (!m_comboGuard && !m_busy) {
             ListFolder(PathText(), true);
+            // Return on a line of the history activates it first and then
+            // reaches PathEnter, which must not list the folder again.
+            m_activationListed = true;
+            QMetaObject::invokeMethod(
+                this, [this] { m_activationListed = false; }, Qt::QueuedConnection);
         }
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
@@ -283,6 +298,11 @@ void frmDirectories::BuildControls() {
     connect(m_pane, &FavouritesPane::resizeRequested, this, &frmDirectories::ResizeForm);
     if (m_player) {
         m_player->setBrowserControls(m_sld, m_lblPos);
+        connect(m_player, &player::PlayerController::playFailed, this, [this](const QString& text) {
+            if (isVisible()) {
+                m_status->setText(text);
+            }
+        });
     }
 }
 
@@ -379,7 +399,7 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
             name->setIcon(icons.icon(QFileInfo(entry.full)));
         }
         if (entry.isFolder) {
-            AddCell(row, ColTime, tracks::TransLine(317), qint64(-1));
+            AddCell(row, ColTime, tracks::TransLine(tracks::Line::Folder), qint64(-1));
             AddCell(row, ColSize, QString(), qint64(-1));
         } else {
             m_timeItems.append(AddCell(row, ColTime, QString(), qint64(0)));
@@ -395,42 +415,54 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
     m_grid->setUpdatesEnabled(true);
     emit rowsListed(row);
 
-    bool complete = true;
-    if (!files.isEmpty()) {
-        int read = 0;
-        const auto onTime = connect(&m_reader, &PlayTimeReader::timeRead, this,
-                                    [this, &read, folders](int index, qint64 seconds) {
-                                        if (index >= 0 && index < m_timeItems.size()) {
-                                            QTableWidgetItem* item = m_timeItems.at(index);
-                                            item->setText(tracks::TimeText(seconds));
-                                            item->setData(Qt::UserRole, seconds);
-                                        }
-                                        m_progress->setValue(folders + ++read);
-                                    });
-        QEventLoop waiting;
-        m_waiting = &waiting;
-        const auto onDone =
-            connect(&m_reader, &PlayTimeReader::finished, &waiting, &QEventLoop::quit);
-        m_reader.start(files);
-        waiting.exec();
-        m_waiting = nullptr;
-        disconnect(onTime);
-        disconnect(onDone);
-        complete = read == files.size();
-        if (!complete) {
-            // The window is going away or the program is quitting.
-            m_reader.cancel();
-        }
+    // The listing ends when the last play time is in; until then the window
+    // is busy and its navigation refused, but the event loop runs on: the
+    // times fill in as the reader reports them.
+    m_listingPath = path;
+    m_listingRecord = record;
+    m_listingFolders = folders;
+    m_listingFiles = int(files.size());
+    m_timesRead = 0;
+    if (files.isEmpty()) {
+        FinishListing(true);
+        return;
     }
+    m_listing = true;
+    m_reader.start(files);
+}
 
+void frmDirectories::onTimeRead(int index, qint64 seconds) {
+    if (!m_listing) {
+        return;
+    }
+    if (index >= 0 && index < m_timeItems.size()) {
+        QTableWidgetItem* item = m_timeItems.at(index);
+        item->setText(tracks::TimeText(seconds));
+        item->setData(Qt::UserRole, seconds);
+    }
+    m_progress->setValue(m_listingFolders + ++m_timesRead);
+}
+
+void frmDirectories::onTimesFinished() {
+    if (m_listing) {
+        FinishListing(m_timesRead == m_listingFiles);
+    }
+}
+
+void frmDirectories::FinishListing(bool complete) {
+    if (!complete) {
+        // The window is going away or the program is quitting.
+        m_reader.cancel();
+    }
+    m_listing = false;
     m_progress->setValue(0);
     m_progress->hide();
     m_sortTag = QStringLiteral("DESC");
     SortStep(m_listingSortColumn);
-    m_status->setText(QString::number(files.size()) + QLatin1Char(' ') + tracks::TransLine(315));
+    m_status->setText(tracks::CountText(m_listingFiles, tracks::TransLine(tracks::Line::Files)));
     m_busy = false;
-    if (record) {
-        m_history.record(path, false);
+    if (m_listingRecord) {
+        m_history.record(m_listingPath, false);
     }
     if (complete) {
         emit listingFinished();
@@ -439,6 +471,8 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
 
 void frmDirectories::ListTopLevel(bool record) {
     m_busy = true;
+    m_reader.cancel();
+    m_listing = false;
     SetPathText(kTopLevel);
     m_grid->setRowCount(0);
     m_timeItems.clear();
@@ -498,6 +532,7 @@ void frmDirectories::ApplySort() {
         m_grid->sortItems(key->column - 1,
                           key->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
+    MoveFoldersFirst();
     if (!m_sortKeys.isEmpty()) {
         m_grid->horizontalHeader()->setSortIndicatorShown(true);
         m_grid->horizontalHeader()->setSortIndicator(
@@ -505,6 +540,46 @@ void frmDirectories::ApplySort() {
             m_sortKeys.constFirst().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     QApplication::restoreOverrideCursor();
+}
+
+void frmDirectories::MoveFoldersFirst() {
+    // As file browsers do: folders above the files in every sort, each
+    // group in the sorted order.
+    const int count = m_grid->rowCount();
+    QList<int> order;
+    for (const bool folders : {true, false}) {
+        for (int row = 0; row < count; ++row) {
+            const QTableWidgetItem* time = m_grid->item(row, ColTime);
+            const bool folder = time && time->data(Qt::UserRole).toLongLong() < 0;
+            if (folder == folders) {
+                order.append(row);
+            }
+        }
+    }
+    bool moved = false;
+    for (int i = 0; i < count && !moved; ++i) {
+        moved = order.at(i) != i;
+    }
+    if (!moved) {
+        return;
+    }
+    const int columns = m_grid->columnCount();
+    QList<QList<QTableWidgetItem*>> taken;
+    for (const int row : order) {
+        QList<QTableWidgetItem*> items;
+        for (int column = 0; column < columns; ++column) {
+            items.append(m_grid->takeItem(row, column));
+        }
+        taken.append(items);
+    }
+    const bool sorting = m_grid->isSortingEnabled();
+    m_grid->setSortingEnabled(false);
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            m_grid->setItem(row, column, taken.at(row).at(column));
+        }
+    }
+    m_grid->setSortingEnabled(sorting);
 }
 
 bool frmDirectories::NavigationRefused() const {
@@ -547,13 +622,13 @@ void frmDirectories::MoveTo() {
 
 void frmDirectories::SetFastMode(bool on) {
     m_fastMode = on;
-    m_navigation.at(5)->setChecked(on);
+    m_fastModeButton->setChecked(on);
     m_display.SetRegistryValue(QStringLiteral("FastMode"),
                                on ? QStringLiteral("1") : QStringLiteral("0"), 1);
 }
 
 void frmDirectories::SetFavouritesPane(bool shown) {
-    m_navigation.at(6)->setChecked(shown);
+    m_favouritesButton->setChecked(shown);
     m_display.SetRegistryValue(QStringLiteral("FastNav"),
                                shown ? QStringLiteral("1") : QStringLiteral("0"), 1);
     m_pane->setVisible(shown);
@@ -564,17 +639,27 @@ void frmDirectories::PathEnter() {
     if (m_busy) {
         return;
     }
+    if (m_activationListed) {
+        m_activationListed = false;
+        return;
+    }
     const QString text = PathText();
     if (IsTopLevelText(text)) {
         ListTopLevel(true);
         return;
     }
     // A typed folder, with or without its final "/"; anything else (a
-    // missing path, a file) leaves the view as it is.
+    // missing path, a file) says so and leaves the view as it is.
     const QFileInfo typed(text);
     if (typed.isDir()) {
         ListFolder(text, true);
+    } else {
+        m_status->setText(NoFolderText(text));
     }
+}
+
+QString frmDirectories::NoFolderText(const QString& path) {
+    return QStringLiteral("No such folder: ") + path;
 }
 
 void frmDirectories::GridDoubleClick(int row) {
@@ -600,19 +685,32 @@ void frmDirectories::cmdAdd_Click() {
         selected.append(index.row());
     }
     if (selected.isEmpty()) {
-        tracks::ShowInfoMessage(tracks::TransLine(330), false, this);
+        tracks::ShowInfoMessage(tracks::TransLine(tracks::Line::SelectFilesFirst), false, this);
         return;
     }
     std::sort(selected.begin(), selected.end());
     QStringList paths;
+    QStringList emptyFolders;
     for (const int row : selected) {
         const QTableWidgetItem* item = m_grid->item(row, ColPath);
-        if (item && QFileInfo::exists(item->text())) {
-            paths.append(item->text());
+        if (!item || !QFileInfo::exists(item->text())) {
+            continue;
         }
-        QCoreApplication::processEvents();
+        if (!QFileInfo(item->text()).isDir()) {
+            paths.append(item->text());
+            continue;
+        }
+        // A chosen folder brings the audio files it lists, in name order.
+        const QStringList files = AudioFilesOf(item->text());
+        if (files.isEmpty()) {
+            emptyFolders.append(item->text());
+        }
+        paths += files;
     }
     if (paths.isEmpty()) {
+        if (!emptyFolders.isEmpty()) {
+            tracks::ShowInfoMessage(NoAudioFilesText(emptyFolders.constFirst()), false, this);
+        }
         return;
     }
     hide();
@@ -626,6 +724,25 @@ void frmDirectories::cmdAdd_Click() {
         // The add command runs again and brings the browser back.
         m_showAgain = true;
     }
+}
+
+QStringList frmDirectories::AudioFilesOf(const QString& folder) {
+    QList<FolderEntry> entries = ListableEntries(WithTrailingSlash(folder));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FolderEntry& a, const FolderEntry& b) {
+                         return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+                     });
+    QStringList files;
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder) {
+            files.append(entry.full);
+        }
+    }
+    return files;
+}
+
+QString frmDirectories::NoAudioFilesText(const QString& folder) {
+    return QStringLiteral("The folder ") + folder + QStringLiteral(" holds no audio files to add.");
 }
 
 int frmDirectories::SelectedRowForPlay() const {
@@ -686,21 +803,19 @@ void frmDirectories::closeEvent(QCloseEvent* event) {
         HideAndStop();
         return;
     }
-    if (m_waiting) {
-        m_waiting->quit();
-    }
     m_reader.Shutdown();
     QDialog::closeEvent(event);
 }
 
 void frmDirectories::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    // Closed, or hidden by Add: the wait for play times would run on under
-    // whatever the user does next and keep the window busy (its navigation
-    // refused) through the next showing, which starts inside that wait.
-    if (m_waiting && !event->spontaneous()) {
+    m_shownGeometry = geometry();
+    // Closed, or hidden by Add: a listing still reading play times would
+    // keep the window busy (its navigation refused) into the next showing;
+    // it ends here, and the next showing lists the folder again.
+    if (m_listing && !event->spontaneous()) {
         m_listAgain = true;
-        m_waiting->quit();
+        FinishListing(false);
     }
 }
 
@@ -731,18 +846,17 @@ void frmDirectories::reject() {
 void frmDirectories::ShowModal() {
     do {
         m_showAgain = false;
+        // Shown again where it was: a window manager that places a window
+        // by its frame would otherwise move it down by the title bar's
+        // height with every Add.
+        if (m_shownGeometry.isValid()) {
+            setGeometry(m_shownGeometry);
+        }
         exec();
     } while (m_showAgain && !tracks::programFlags().Closing);
 }
 
 bool frmDirectories::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_cboDrv->lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            PathEnter();
-            return true;
-        }
-    }
     if (watched == picDown && event->type() == QEvent::MouseButtonPress) {
         m_pane->AddFastNav();
     }

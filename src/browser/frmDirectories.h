@@ -6,12 +6,13 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
 class QAction;
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,8 +45,9 @@ class FavouritesPane;
 // plays through the main window's `PlayerController`.
 //
 // Play times are read on worker threads while the grid already shows the
-// folder's rows; until the last one is in, the window counts as busy and its
-// navigation is refused.
+// folder's rows: ListFolder returns once the rows are in, and the times fill
+// in as they arrive. Until the last one is in, the window counts as busy and
+// its navigation is refused.
 class frmDirectories : public QDialog {
     Q_OBJECT
 public:
@@ -75,8 +77,12 @@ public:
     void MoveTo();
     void SetFastMode(bool on);
     void SetFavouritesPane(bool shown);
-    // The path box's Enter.
+    // The path box's Enter: lists the typed folder, or says there is none.
     void PathEnter();
+    static QString NoFolderText(const QString& path);
+    // The audio files a folder chosen for Add brings, in name order.
+    static QStringList AudioFilesOf(const QString& folder);
+    static QString NoAudioFilesText(const QString& folder);
     void GridDoubleClick(int row);
 
     void cmdAdd_Click();
@@ -118,6 +124,12 @@ private:
 
     void BuildControls();
     void ApplySort();
+    void onTimeRead(int index, qint64 seconds);
+    void onTimesFinished();
+    // Sorts, counts, records the folder in the history and clears busy;
+    // `complete` when every play time is in (then listingFinished).
+    void FinishListing(bool complete);
+    void MoveFoldersFirst();
     void HideAndStop();
     QTableWidgetItem* AddCell(int row, int column, const QString& text, const QVariant& sortValue);
     bool NavigationRefused() const;
@@ -126,7 +138,8 @@ private:
     int SelectedRowForPlay() const;
 
     tracks::TracksModel& m_tracks;
-    player::PlayerController* m_player;
+    // The main window's player; it may go first when the program ends.
+    QPointer<player::PlayerController> m_player;
     QWidget* m_owner;
     settings::RegistryRoutines m_display;
 
@@ -135,7 +148,14 @@ private:
     QToolBar* tlbrTop = nullptr;
     QComboBox* m_cboDrv = nullptr;
     QAction* m_moveTo = nullptr;
+    // The navigation toolbar's buttons in their order, separators counted
+    // (navigationButton), and each by its name.
     QList<QAction*> m_navigation;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_up = nullptr;
+    QAction* m_fastModeButton = nullptr;
+    QAction* m_favouritesButton = nullptr;
     FavouritesPane* m_pane = nullptr;
     QTableWidget* m_grid = nullptr;
     QWidget* picDown = nullptr;
@@ -150,9 +170,17 @@ private:
 
     PlayTimeReader m_reader;
     QVector<QTableWidgetItem*> m_timeItems;
-    QEventLoop* m_waiting = nullptr;
+    // The listing whose play times are being read.
+    bool m_listing = false;
+    QString m_listingPath;
+    bool m_listingRecord = false;
+    int m_listingFolders = 0;
+    int m_listingFiles = 0;
+    int m_timesRead = 0;
     bool m_busy = false;
+    QRect m_shownGeometry; // where the window was when it last hid
     bool m_comboGuard = false;
+    bool m_activationListed = false;
     bool m_fastMode = false;
     bool m_showAgain = false;
     // Hiding cut a listing short: the next showing lists the folder again.

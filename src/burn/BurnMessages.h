@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 
 class QWidget;
 
@@ -14,10 +14,16 @@ public:
     bool InsertBlankDisc(QChar driveLetter) override;
     void DriveNotReady() override;
     bool ContinueOversize() override;
+    bool BurnDespiteWarnings(const tracks::DiscPlan& plan) override;
+    bool SplitInstead(int floorKbps, int discs) override;
+    bool NextBlankDisc(const QString& volumeId, int next, int writes) override;
 
     static QString InsertBlankDiscText(QChar driveLetter);
     static QString DriveNotReadyText();
     static QString OversizeText();
+    static QString WarningsText(const tracks::DiscPlan& plan);
+    static QString SplitInsteadText(int floorKbps, int discs);
+    static QString NextBlankDiscText(const QString& volumeId, int next, int writes);
 
 private:
     QWidget* m_owner;

@@ -4,16 +4,20 @@
 #include "burn/DiscVolumeId.h"
 #include "burn/DriveSpeedLists.h"
 #include "burn/EndSound.h"
+#include "burn/LoudnessPanel.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmTurnOff.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
+#include "settings/FitFloorConfig.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramColours.h"
+#include "tracks/DiscSize.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,10 +25,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,7 +57,13 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
       chkOpenDestFolder(new QCheckBox(QStringLiteral("Eject CD"), this)),
       chkPlaySound(new QCheckBox(QStringLiteral("Play sound"), this)),
       chkTurnOffComputer(new QCheckBox(QStringLiteral("Turn off computer"), this)),
-      chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)) {
+      chkVerify(new QCheckBox(QStringLiteral("Verify written data"), this)),
+      cboProfile(new QComboBox(this)), lstFindings(new QTreeWidget(this)),
+      lblDiscSize(new QLabel(this)), lblCache(new QLabel(this)),
+      chkFit(new QCheckBox(QStringLiteral("Fit to disc, at least"), this)),
+      cboFitFloor(new QComboBox(this)),
+      chkSplit(new QCheckBox(QStringLiteral("Split over several discs"), this)),
+      spnCopies(new QSpinBox(this)), m_checkLater(new QTimer(this)) {
     setObjectName(QStringLiteral("frmBurner"));
     setModal(true);
     picTitle->setObjectName(QStringLiteral("picTitle"));
@@ -67,6 +81,14 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     chkPlaySound->setObjectName(QStringLiteral("chkPlaySound"));
     chkTurnOffComputer->setObjectName(QStringLiteral("chkTurnOffComputer"));
     chkVerify->setObjectName(QStringLiteral("chkVerify"));
+    cboProfile->setObjectName(QStringLiteral("cboProfile"));
+    lstFindings->setObjectName(QStringLiteral("lstFindings"));
+    lblDiscSize->setObjectName(QStringLiteral("lblDiscSize"));
+    lblCache->setObjectName(QStringLiteral("lblCache"));
+    chkFit->setObjectName(QStringLiteral("chkFit"));
+    cboFitFloor->setObjectName(QStringLiteral("cboFitFloor"));
+    chkSplit->setObjectName(QStringLiteral("chkSplit"));
+    spnCopies->setObjectName(QStringLiteral("spnCopies"));
 
     // Layout: title bar, volume ID, drive and speed, events, status, bars, buttons.
     auto* titleLayout = new QHBoxLayout(picTitle);
@@ -81,6 +103,20 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     choices->addWidget(cboDrv, 1, 1);
     choices->addWidget(new QLabel(QStringLiteral("Speeds:"), this), 1, 2);
     choices->addWidget(cboSpeed, 1, 3);
+    choices->addWidget(new QLabel(QStringLiteral("Players:"), this), 2, 0);
+    choices->addWidget(cboProfile, 2, 1, 1, 3);
+    auto* layoutRow = new QHBoxLayout;
+    layoutRow->addWidget(chkFit);
+    layoutRow->addWidget(cboFitFloor);
+    layoutRow->addSpacing(12);
+    layoutRow->addWidget(chkSplit);
+    layoutRow->addStretch();
+    auto* copiesLabel = new QLabel(QStringLiteral("Copies:"), this);
+    copiesLabel->setBuddy(spnCopies);
+    layoutRow->addWidget(copiesLabel);
+    layoutRow->addWidget(spnCopies);
+    choices->addWidget(new QLabel(QStringLiteral("Discs:"), this), 3, 0);
+    choices->addLayout(layoutRow, 3, 1, 1, 3);
     choices->setColumnStretch(1, 1);
     cboDrv->setMinimumWidth(220);
     cboSpeed->setMinimumWidth(140);
@@ -106,6 +142,12 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     body->addLayout(choices);
     body->addWidget(events);
     body->addWidget(chkVerify);
+    body->addWidget(lstFindings);
+    auto* sizes = new QHBoxLayout;
+    sizes->addWidget(lblDiscSize);
+    sizes->addStretch();
+    sizes->addWidget(lblCache);
+    body->addLayout(sizes);
     body->addWidget(lblCurrent);
     body->addWidget(PrgCurrent);
     body->addWidget(PrgTotal);
@@ -118,6 +160,28 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     PrgTotal->setValue(0);
     PrgTotal->setTextVisible(false);
     cmdBurn->setDefault(true);
+    lstFindings->setColumnCount(3);
+    lstFindings->setHeaderLabels(
+        {QStringLiteral("Track"), QStringLiteral("Finding"), QStringLiteral("What happens")});
+    lstFindings->setRootIsDecorated(false);
+    lstFindings->setMinimumHeight(110);
+    lstFindings->header()->setStretchLastSection(true);
+    for (const int kbps : tracks::mp3Bitrates()) {
+        cboFitFloor->addItem(QStringLiteral("%1 kbit/s").arg(kbps), kbps);
+    }
+    cboFitFloor->setToolTip(
+        QStringLiteral("The lowest bit rate fit to disc may choose for the tracks it decodes"));
+    chkFit->setToolTip(QStringLiteral("When the list does not fit, decode it at the highest bit "
+                                      "rate with which it does (the list keeps its own formats)"));
+    chkSplit->setToolTip(QStringLiteral("When the list does not fit, write it over several "
+                                        "discs in list order, asking for each blank disc"));
+    spnCopies->setRange(1, kMaxCopies);
+    spnCopies->setValue(1);
+    spnCopies->setToolTip(QStringLiteral("Write each disc this many times; the tracks are "
+                                         "decoded once"));
+    for (const settings::DiscProfileId id : settings::allDiscProfiles()) {
+        cboProfile->addItem(settings::profileDisplayName(id), static_cast<int>(id));
+    }
 
     // Load: icon and colours, lists, volume ID, end-of-job choices.
     setWindowIcon(platform::themeIcon(QStringLiteral("media-optical-burn")));
@@ -125,15 +189,19 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     lblTitle->setText(platform::kProductTitle);
     PaintColours();
 
-    m_job =
-        std::make_unique<BurnJob>(m_tracks, *m_transcoder, *m_writer, *m_messages,
-                                  BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
-                                              [this] { return m_lists->SelectedSpeed(); },
-                                              [this] { return DiscVolumeId(txtVolumeID->text()); },
-                                              [this] {
-                                                  return chkVerify->isChecked();
-                                              }});
+    m_job = std::make_unique<BurnJob>(
+        m_tracks, *m_transcoder, *m_writer, *m_messages,
+        BurnChoices{[this] { return m_lists->SelectedDriveEntry(); },
+                    [this] { return m_lists->SelectedSpeed(); },
+                    [this] { return DiscVolumeId(txtVolumeID->text()); },
+                    [this] { return chkVerify->isChecked(); }, [this] { return ChosenProfile(); },
+                    [this] {
+                        return ChosenLayout();
+                    }});
     m_job->SetParallelJobs(ParallelJobCount(settings::ProgramOptions.ParallelJobs));
+
+    fraLoudness = new LoudnessPanel(*m_job, this);
+    body->insertWidget(body->indexOf(chkVerify) + 1, fraLoudness);
 
     m_lists = new DriveSpeedLists(cboDrv, cboSpeed, *m_writer, this);
     connect(m_lists, &DriveSpeedLists::driveChanged, this, [this] { ShowStatus(kReady, false); });
@@ -159,6 +227,47 @@ frmBurner::frmBurner(tracks::TracksModel& tracks, BurnerHost host, QWidget* owne
     // choice is kept from here: the next burn starts with it.
     connect(chkVerify, &QCheckBox::toggled, this,
             [](bool checked) { settings::storeVerifyChoice(checked); });
+
+    cboFitFloor->setCurrentIndex(
+        std::max(0, cboFitFloor->findData(settings::FitFloorConfig::read().floorKbps)));
+    connect(cboFitFloor, &QComboBox::currentIndexChanged, this, [this] {
+        settings::FitFloorConfig floor;
+        floor.floorKbps = cboFitFloor->currentData().toInt();
+        floor.write();
+    });
+
+    settings::DiscProfileConfig profiles;
+    profiles.readFromStore();
+    cboProfile->setCurrentIndex(
+        std::max(0, cboProfile->findData(static_cast<int>(profiles.chosen))));
+    // Like the verify box, the choice is kept from here for the next burn.
+    connect(cboProfile, &QComboBox::currentIndexChanged, this, [this] {
+        settings::DiscProfileConfig::storeChoice(ChosenProfile().id);
+        CheckDisc();
+    });
+    m_checkLater->setSingleShot(true);
+    m_checkLater->setInterval(400);
+    connect(m_checkLater, &QTimer::timeout, this, &frmBurner::CheckDisc);
+    connect(txtVolumeID, &QLineEdit::textChanged, m_checkLater, qOverload<>(&QTimer::start));
+    connect(m_job.get(), &BurnJob::discChecked, this, &frmBurner::ShowFindings);
+    connect(m_job.get(), &BurnJob::discSized, this, [this](const tracks::DiscSize& size) {
+        lblDiscSize->setText(tracks::discSizeText(size));
+        lblCache->clear();
+    });
+    connect(m_job.get(), &BurnJob::bitrateFitted, this, [this](int kbps) {
+        lblDiscSize->setText(lblDiscSize->text() +
+                             QStringLiteral(", fitted at %1 kbit/s").arg(kbps));
+    });
+    connect(m_job.get(), &BurnJob::discsSplit, this, [this](int count) {
+        lblDiscSize->setText(lblDiscSize->text() + QStringLiteral(", on %1 discs").arg(count));
+    });
+    connect(m_job.get(), &BurnJob::cacheCounted, this, [this](int fromCache, int toDecode) {
+        lblCache->setText(
+            fromCache > 0
+                ? QStringLiteral("%1 of %2 tracks from the cache").arg(fromCache).arg(toDecode)
+                : QString());
+    });
+    CheckDisc();
 
     connect(m_job.get(), &BurnJob::statusChanged, this, &frmBurner::ShowStatus);
     connect(m_job.get(), &BurnJob::currentProgressChanged, PrgCurrent, &QProgressBar::setValue);
@@ -194,6 +303,64 @@ void frmBurner::PaintColours() {
                                  {PrgCurrent, PrgTotal}});
 }
 
+DiscLayoutChoice frmBurner::ChosenLayout() const {
+    DiscLayoutChoice layout;
+    layout.fitToDisc = chkFit->isChecked();
+    layout.floorKbps = cboFitFloor->currentData().toInt();
+    layout.split = chkSplit->isChecked();
+    layout.copies = spnCopies->value();
+    return layout;
+}
+
+settings::DiscProfile frmBurner::ChosenProfile() const {
+    settings::DiscProfileConfig profiles;
+    profiles.readFromStore();
+    return profiles.profile(
+        static_cast<settings::DiscProfileId>(cboProfile->currentData().toInt()));
+}
+
+void frmBurner::CheckDisc() {
+    if (m_job->Running()) {
+        return;
+    }
+    const tracks::DiscPlan plan = tracks::planDisc(tracks::planTracks(m_tracks), ChosenProfile(),
+                                                   DiscVolumeId(txtVolumeID->text()));
+    ShowFindings(plan);
+    lblDiscSize->setText(m_tracks.Rows() == 0
+                             ? QString()
+                             : tracks::discSizeText(tracks::estimateListSize(m_tracks, plan)));
+}
+
+void frmBurner::ShowFindings(const tracks::DiscPlan& plan) {
+    lstFindings->clear();
+    for (const tracks::DiscFinding& finding : plan.findings) {
+        const bool error = finding.level == tracks::DiscFinding::Level::Error;
+        QString track = QStringLiteral("Disc");
+        if (finding.track > 0 && finding.track - 1 < plan.names.size()) {
+            track = QStringLiteral("%1. %2")
+                        .arg(finding.track)
+                        .arg(plan.names[finding.track - 1].wanted);
+        }
+        auto* item = new QTreeWidgetItem(lstFindings, {track, finding.problem, finding.outcome});
+        item->setIcon(0, platform::themeIcon(error ? QStringLiteral("dialog-error")
+                                                   : QStringLiteral("dialog-warning")));
+        item->setToolTip(1, tracks::findingText(finding, plan));
+        if (error) {
+            for (int column = 0; column < 3; ++column) {
+                item->setForeground(column, QBrush(Qt::darkRed));
+            }
+        }
+    }
+    if (plan.findings.isEmpty()) {
+        new QTreeWidgetItem(
+            lstFindings,
+            {QString(), QStringLiteral("The disc suits the chosen players."), QString()});
+    }
+    lstFindings->resizeColumnToContents(0);
+    lstFindings->setColumnWidth(0, std::min(lstFindings->columnWidth(0), 220));
+    lstFindings->resizeColumnToContents(1);
+}
+
 void frmBurner::ShowStatus(const QString& text, bool bold) {
     QFont font = lblCurrent->font();
     font.setBold(bold);
@@ -206,6 +373,7 @@ void frmBurner::cmdBurn_Click() {
         close();
         return;
     }
+    fraLoudness->ApplyToJob();
     m_job->Start();
 }
 
@@ -219,6 +387,12 @@ void frmBurner::cmdCancel_Click() {
 
 void frmBurner::OnStateChanged(BurnState state) {
     cmdBurn->setEnabled(!m_job->Running());
+    fraLoudness->SetBusy(m_job->Running());
+    // What a running job was started with stays as it was.
+    for (QWidget* choice :
+         std::initializer_list<QWidget*>{chkFit, cboFitFloor, chkSplit, spnCopies}) {
+        choice->setEnabled(!m_job->Running());
+    }
     if (state == BurnState::Decoding) {
         cmdBurn->setText(QStringLiteral("Burn"));
     }

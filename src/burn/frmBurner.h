@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 
 #include <QDialog>
 
@@ -13,6 +13,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
+class QTimer;
+class QTreeWidget;
 
 namespace vantrel::tracks {
 class TracksModel;
@@ -26,6 +29,7 @@ namespace vantrel::burn {
 
 class BurnMessages;
 class DriveSpeedLists;
+class LoudnessPanel;
 
 // What the burn window takes over from the main window, without knowing it.
 struct BurnerHost {
@@ -68,6 +72,14 @@ private:
     void OnStateChanged(BurnState state);
     void OnFinished();
     void PaintColours();
+    // Fit, split and copies as chosen in the window.
+    DiscLayoutChoice ChosenLayout() const;
+    // The profile chosen in cboProfile, with the stored custom values.
+    settings::DiscProfile ChosenProfile() const;
+    // Checks the list as it stands against the chosen profile and lists
+    // what it finds, as a burn would (nothing is decoded).
+    void CheckDisc();
+    void ShowFindings(const tracks::DiscPlan& plan);
 
     tracks::TracksModel& m_tracks;
     BurnerHost m_host;
@@ -91,6 +103,22 @@ private:
     QCheckBox* chkPlaySound;
     QCheckBox* chkTurnOffComputer;
     QCheckBox* chkVerify;
+    // The players the disc is for, and what the list breaks of their rules.
+    QComboBox* cboProfile;
+    QTreeWidget* lstFindings;
+    // The size of the disc the list makes, known before decoding, and how
+    // many tracks a burn took from the conversion cache.
+    QLabel* lblDiscSize;
+    QLabel* lblCache;
+    // Fit to disc (and the lowest bit rate it may choose), split over
+    // several discs, and how many copies of each disc.
+    QCheckBox* chkFit;
+    QComboBox* cboFitFloor;
+    QCheckBox* chkSplit;
+    QSpinBox* spnCopies;
+    // A check after the volume ID stops changing (it names the playlist).
+    QTimer* m_checkLater;
+    LoudnessPanel* fraLoudness = nullptr;
 };
 
 } // namespace vantrel::burn

@@ -2,6 +2,7 @@
 
 #include "burn/mdlShutDown.h"
 #include "platform/Identity.h"
+#include "ui/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
 
@@ -32,11 +33,11 @@ frmTurnOff::frmTurnOff(std::function<void()> closeProgram, QWidget* owner)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdTurnOffNow->setObjectName(QStringLiteral("cmdTurnOffNow"));
 
-    setWindowTitle(tracks::TransLine(357));
-    lblStatus->setText(tracks::TransLine(358));
-    lblSeconds->setText(tracks::TransLine(359));
-    cmdCancel->setText(tracks::TransLine(11));
-    cmdTurnOffNow->setText(tracks::TransLine(360));
+    setWindowTitle(tracks::TransLine(tracks::Line::TurnOffComputerTitle));
+    lblStatus->setText(tracks::TransLine(tracks::Line::ShutdownIn));
+    lblSeconds->setText(tracks::TransLine(tracks::Line::Seconds));
+    cmdCancel->setText(tracks::TransLine(tracks::Line::Cancel));
+    cmdTurnOffNow->setText(tracks::TransLine(tracks::Line::ShutdownNow));
     lblApplInfo->setText(platform::kProductTitle);
     QFont small = lblApplInfo->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -73,6 +74,10 @@ frmTurnOff::frmTurnOff(std::function<void()> closeProgram, QWidget* owner)
     });
 }
 
+QString frmTurnOff::PowerOffRefusedText(const QString& reason) {
+    return QStringLiteral("The computer could not be turned off.\n\n") + reason;
+}
+
 void frmTurnOff::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // Above every other window, without taking the keyboard from the user.
@@ -106,8 +111,13 @@ void frmTurnOff::Timer1_Timer() {
 void frmTurnOff::ShutDown() {
     try {
         ShutdownSystem(EWX_SHUTDOWN);
-    } catch (const ShutDownError&) {
-        // The program closes whether or not the system accepted the request.
+    } catch (const ShutDownError& refused) {
+        // A machine that stays on must not lose the program with it: the user
+        // learns why and finds everything as it was.
+        close();
+        tracks::AskProgramMessage(parentWidget(), PowerOffRefusedText(refused.Description()),
+                                  platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+        return;
     }
     close();
     tracks::programFlags().Closing = true;

@@ -12,7 +12,8 @@ namespace vantrel::burn {
 
 // The countdown to turning the machine off after a written disc. It stays on
 // top without taking the focus; Cancel leaves the machine running, "Shutdown
-// Now" or the end of the countdown turns it off and closes the program.
+// Now" or the end of the countdown turns it off and closes the program. When
+// the system refuses, the program says why and keeps running.
 class frmTurnOff : public QDialog {
     Q_OBJECT
 public:
@@ -23,8 +24,11 @@ public:
     void StartShutDown(qint32 seconds);
     // One tick of Timer1.
     void Timer1_Timer();
-    // Turns the machine off and closes the program, whatever the system says.
+    // Turns the machine off and closes the program; a refusal is shown in a
+    // box and the program stays open.
     void ShutDown();
+    // The box's text for a refused power-off.
+    static QString PowerOffRefusedText(const QString& reason);
 
     qint32 lNumOfSecToShutDown = 0;
     QTimer* Timer1;

@@ -1,7 +1,7 @@
 #include "burn/frmVolumeID.h"
 
 #include "burn/DiscVolumeId.h"
-#include "tracks/EntryDialog.h"
+#include "ui/EntryDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>

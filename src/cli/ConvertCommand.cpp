@@ -6,6 +6,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -96,6 +97,12 @@ int runConvert(const QStringList& arguments) {
     parser.addOption(QCommandLineOption({QStringLiteral("ape-level"), QStringLiteral("level")},
                                         QStringLiteral("APE level, 0 fast to 4 insane (default 0)"),
                                         QStringLiteral("N")));
+    option("loudness",
+           "level to even loudness: track (measure the file and bring it to the "
+           "target, never above -1 dBTP) or off (default)",
+           "MODE");
+    option("loudness-target", "target of --loudness track in LUFS, -40 to -5 (default -16)",
+           "LUFS");
     option("list-wma", "list the WMA codecs and formats and exit");
     for (const char* tag : {"title", "artist", "album", "track", "year", "genre", "comment"}) {
         parser.addOption(QCommandLineOption(
@@ -128,6 +135,17 @@ int runConvert(const QStringList& arguments) {
                      "usage: vantrel-cli convert SRC DEST [--format wav|mp3|wma|ogg|ape] "
                      "[options]\n%s",
                      parser.helpText().toLocal8Bit().constData());
+        return 2;
+    }
+    if (QFileInfo(files[1]).isDir()) {
+        std::fprintf(stderr,
+                     "vantrel-cli convert: %s is a folder: give the name of the file to write "
+                     "(such as %s)\n",
+                     files[1].toLocal8Bit().constData(),
+                     QDir(files[1])
+                         .filePath(QFileInfo(files[0]).completeBaseName() + QStringLiteral(".mp3"))
+                         .toLocal8Bit()
+                         .constData());
         return 2;
     }
     const QString formatName = parser.isSet(QStringLiteral("format"))
@@ -182,6 +200,26 @@ int runConvert(const QStringList& arguments) {
         }
     }
 
+    if (parser.isSet(QStringLiteral("loudness"))) {
+        const auto mode = engines::loudnessModeFromText(parser.value(QStringLiteral("loudness")));
+        // One file has no album to keep together.
+        if (!mode || *mode == engines::LoudnessMode::Album) {
+            std::fprintf(stderr, "vantrel-cli convert: --loudness takes track or off\n");
+            return 2;
+        }
+        e.LevelLoudness = *mode == engines::LoudnessMode::Track;
+    }
+    if (parser.isSet(QStringLiteral("loudness-target"))) {
+        bool ok = false;
+        const double target = parser.value(QStringLiteral("loudness-target")).toDouble(&ok);
+        if (!ok || target < engines::kMinLoudnessTargetLufs ||
+            target > engines::kMaxLoudnessTargetLufs) {
+            std::fprintf(stderr, "vantrel-cli convert: --loudness-target must be from -40 to -5\n");
+            return 2;
+        }
+        e.LoudnessTarget = target;
+    }
+
     TerminalProgress bar(QFileInfo(files[1]).fileName());
     QEventLoop loop;
     int exitCode = 0;
@@ -190,6 +228,15 @@ int runConvert(const QStringList& arguments) {
     QObject::connect(&e, &engines::TranscodeEngine::ConvertDone, &loop, [&] {
         bar.update(100);
         bar.finish();
+        if (e.LevelLoudness) {
+            const auto level = e.AppliedLevel();
+            const QString text =
+                level
+                    ? QStringLiteral("Levelled: ") +
+                          engines::describeLevel(*level, e.LoudnessTarget)
+                    : QStringLiteral("Not levelled: the file holds nothing loud enough to measure");
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
         loop.quit();
     });
     QObject::connect(&e, &engines::TranscodeEngine::ConvertStopped, &loop, [&] {

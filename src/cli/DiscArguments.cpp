@@ -1,8 +1,29 @@
 #include "cli/DiscArguments.h"
 
+#include "engines/discwriter/DiscImage.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 
+#include <cstdio>
+
 namespace vantrel::cli {
+
+QString volumeIdOnDisc(const QString& volumeId) {
+    const QString onDisc = QString::fromUtf8(
+        engines::discwriter::cutUtf8(volumeId, engines::discwriter::kVolumeIdBytes));
+    if (onDisc != volumeId) {
+        std::fprintf(stderr,
+                     "vantrel-cli: warning: a disc's volume ID holds %d bytes: the disc is "
+                     "named \"%s\" for \"%s\"\n",
+                     engines::discwriter::kVolumeIdBytes, onDisc.toLocal8Bit().constData(),
+                     volumeId.toLocal8Bit().constData());
+    }
+    return onDisc;
+}
+
+bool isDriveLetter(const QString& text) {
+    return (text.size() == 1 || (text.size() == 2 && text[1] == QLatin1Char(':'))) &&
+           text.front().isLetter() && text.front().unicode() < 0x80;
+}
 
 std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
                                                 const QStringList& switches,
@@ -37,7 +58,7 @@ std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
             parsed.inputs.append(argument);
         }
     }
-    if (parsed.driveLetter.isEmpty()) {
+    if (!isDriveLetter(parsed.driveLetter)) {
         return std::nullopt;
     }
     return parsed;

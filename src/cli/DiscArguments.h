@@ -23,10 +23,19 @@ struct DiscArguments {
 // Reads --drive LETTER, --volume-id ID, --speed KBS, the command's own
 // `switches` (such as "--yes") and the inputs; everything after "--" is an
 // input. Nothing for bad usage: an unknown option, a speed that is no
-// positive number, or no drive.
+// positive number, or no drive or one that is not a single letter ("Z" or
+// "Z:"; "ZZ" is no drive Z).
 std::optional<DiscArguments> parseDiscArguments(const QStringList& arguments,
                                                 const QStringList& switches,
                                                 const QString& defaultVolumeId);
+
+// The volume ID as the disc holds it (cut to the bytes its descriptor has
+// room for); a warning on standard error says so when that is less than was
+// given, since the image file's name keeps the whole text.
+QString volumeIdOnDisc(const QString& volumeId);
+
+// True for a drive given as one letter, with or without its colon.
+bool isDriveLetter(const QString& text);
 
 // The writer's entry for a drive letter (any letter case); empty when the
 // writer has no such drive.

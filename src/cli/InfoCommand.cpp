@@ -3,6 +3,7 @@
 #include "cli/TerminalText.h"
 #include "engines/transcode/TranscodeEngine.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -63,6 +64,17 @@ int runInfo(const QStringList& arguments) {
         engine->LoadFileInfo(path);
         const qint64 ms = engine->Duration();
         if (ms <= 0) {
+            // A file the system will not open is no question of its format:
+            // name the cause, as convert does.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "vantrel-cli info: %s cannot be read: %s\n",
+                             path.toLocal8Bit().constData(),
+                             file.errorString().toLocal8Bit().constData());
+                exitCode = 1;
+                continue;
+            }
             printUnreadable(path, QString());
             exitCode = 1;
             continue;

@@ -165,6 +165,28 @@ QString v1Year(const QString& text) {
     return text;
 }
 
+// ID3v1 text fields are Latin-1 of a fixed width: what does not fit is said,
+// with what was stored, as for the track and the year.
+Setter v1Text(cMP3ID3v1& tag, void (cMP3ID3v1::*set)(const QString&), const char* field,
+              int width) {
+    return [&tag, set, field, width](const QString& v) {
+        QString stored;
+        for (const QChar c : v) {
+            stored += c.unicode() <= 0xFF ? c : QLatin1Char('?');
+        }
+        const bool replaced = stored != v;
+        stored = stored.left(width);
+        if (replaced || v.size() > width) {
+            warn(QStringLiteral("the ID3v1 %1 holds %2 Latin-1 characters: stored \"%3\" for "
+                                "\"%4\"")
+                     .arg(QLatin1String(field))
+                     .arg(width)
+                     .arg(stored, v));
+        }
+        (tag.*set)(v);
+    };
+}
+
 // A field that goes into the tag as it was typed.
 template <typename Tag> Setter plain(Tag& tag, void (Tag::*set)(const QString&)) {
     return [&tag, set](const QString& v) {
@@ -174,14 +196,14 @@ template <typename Tag> Setter plain(Tag& tag, void (Tag::*set)(const QString&))
 
 QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
     return {
-        {QStringLiteral("title"), plain(tag, &cMP3ID3v1::setTitle)},
-        {QStringLiteral("artist"), plain(tag, &cMP3ID3v1::setArtist)},
-        {QStringLiteral("album"), plain(tag, &cMP3ID3v1::setAlbum)},
+        {QStringLiteral("title"), v1Text(tag, &cMP3ID3v1::setTitle, "title", 30)},
+        {QStringLiteral("artist"), v1Text(tag, &cMP3ID3v1::setArtist, "artist", 30)},
+        {QStringLiteral("album"), v1Text(tag, &cMP3ID3v1::setAlbum, "album", 30)},
         {QStringLiteral("year"),
          [&](const QString& v) {
              tag.setYear(v1Year(v));
          }},
-        {QStringLiteral("comment"), plain(tag, &cMP3ID3v1::setComment)},
+        {QStringLiteral("comment"), v1Text(tag, &cMP3ID3v1::setComment, "comment", 28)},
         {QStringLiteral("track"),
          [&](const QString& v) {
              tag.setTrack(v1Track(v));
@@ -259,7 +281,8 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
             return 2;
         }
     }
-    // As the tag editor does: version 1 first; when it fails version 2 is not written.
+    // Every value is taken before anything is written, so that one the tag
+    // refuses (a play count that is no number) leaves both tags as they were.
     if (v1) {
         tag1.setMP3File(path);
         for (const Assignment& assignment : assignments) {
@@ -267,7 +290,6 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
                 setters1[assignment.field](assignment.value);
             }
         }
-        tag1.Update();
     }
     if (v2) {
         tag2.setMP3File(path);
@@ -276,6 +298,12 @@ int writeTags(const QString& path, bool v1, bool v2, const QList<Assignment>& as
                 setters2[assignment.field](assignment.value);
             }
         }
+    }
+    // As the tag editor does: version 1 first; when it fails version 2 is not written.
+    if (v1) {
+        tag1.Update();
+    }
+    if (v2) {
         tag2.Update();
     }
     out() << "Done.\n";

@@ -6,7 +6,9 @@
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
 
+#include "cli/DiscArguments.h"
 #include "engines/discwriter/DiscCheck.h"
+#include "engines/discwriter/OpticalDrives.h"
 
 #include <QCoreApplication>
 
@@ -35,8 +37,8 @@ int runVerify(const QStringList& arguments) {
     QString image;
     QString drive;
     if (arguments.size() == 2 && arguments[0] == QLatin1String("--drive") &&
-        arguments[1].size() >= 1) {
-        drive = arguments[1];
+        isDriveLetter(arguments[1])) {
+        drive = arguments[1].front().toUpper();
     } else if (arguments.size() == 1 && !arguments[0].startsWith(QLatin1String("--"))) {
         image = arguments[0];
     } else if (arguments.size() == 2 && arguments[0] == QLatin1String("--")) {
@@ -44,6 +46,14 @@ int runVerify(const QStringList& arguments) {
         image = arguments[1];
     } else {
         return usage();
+    }
+
+    if (!drive.isEmpty() && drive.front() == engines::discwriter::kImageWriterLetter) {
+        std::fprintf(stderr,
+                     "vantrel-cli: drive %s: is the image file writer, whose discs are image "
+                     "files: verify the image file itself (vantrel-cli verify IMAGE.iso)\n",
+                     local(drive).constData());
+        return 1;
     }
 
     // The check runs beside the event loop, so Ctrl+C can stop it between reads.

@@ -34,6 +34,7 @@ int runWrite(const QStringList& arguments) {
     }
     const QChar drive = parsed->driveLetter.front().toUpper();
     const QString& volumeId = parsed->volumeId;
+    volumeIdOnDisc(volumeId);
     const int speed = parsed->speed;
     const bool simulate = parsed->switches.contains(QStringLiteral("--test"));
     const bool verify = parsed->switches.contains(QStringLiteral("--verify"));
@@ -64,6 +65,7 @@ int runWrite(const QStringList& arguments) {
 
     TerminalProgress progress(QStringLiteral("Writing"));
     int exitCode = 1;
+    bool interrupted = false;
     QObject::connect(engine.get(), &engines::DiscWriterEngine::BurnProgress, engine.get(),
                      [&progress](int percent) { progress.update(percent); });
     QObject::connect(engine.get(), &engines::DiscWriterEngine::DiscClosing, engine.get(),
@@ -84,7 +86,13 @@ int runWrite(const QStringList& arguments) {
         if (verifying) {
             verifying->finish();
         }
-        std::printf("Written: %s\n", terminalBytes(entry).constData());
+        if (simulate) {
+            // A test write goes through every step but keeps nothing.
+            std::printf("Test write done on %s: nothing was written or kept\n",
+                        terminalBytes(entry).constData());
+        } else {
+            std::printf("Written: %s\n", terminalBytes(entry).constData());
+        }
         exitCode = 0;
         QCoreApplication::exit(0);
     });
@@ -94,14 +102,25 @@ int runWrite(const QStringList& arguments) {
                          if (verifying) {
                              verifying->finish();
                          }
-                         std::fprintf(stderr, "vantrel-cli: %s (%d)\n",
-                                      terminalBytes(description).constData(), number);
-                         exitCode = 1;
-                         QCoreApplication::exit(1);
+                         // A stop the user asked for ends as an interrupted
+                         // command does (128 + SIGINT), as convert's does.
+                         if (interrupted && number == engines::DiscWriterError::kCancelled) {
+                             std::fprintf(stderr, "vantrel-cli: stopped; the disc was not "
+                                                  "written\n");
+                             exitCode = kExitInterrupted;
+                         } else {
+                             std::fprintf(stderr, "vantrel-cli: %s (%d)\n",
+                                          terminalBytes(description).constData(), number);
+                             exitCode = 1;
+                         }
+                         QCoreApplication::exit(exitCode);
                      });
 
     // Ctrl+C cancels the write instead of killing the process with the drive held.
-    const TerminalInterrupt interrupt([&engine] { engine->Cancel(); });
+    const TerminalInterrupt interrupt([&engine, &interrupted] {
+        interrupted = true;
+        engine->Cancel();
+    });
     engine->Burn(drive, speed);
     QCoreApplication::exec();
     return exitCode;

@@ -1,5 +1,6 @@
 // vantrel-cli COMMAND [ARGUMENTS...]
 #include "cli/BurnCommand.h"
+#include "cli/CheckCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/TagsCommand.h"
@@ -37,6 +38,7 @@ const CliCommand kCommands[] = {
     {"convert", "convert SRC DEST [OPTIONS]  convert to WAV, MP3, WMA, OGG or APE (convert --help)",
      vantrel::cli::runConvert},
     {"burn", vantrel::cli::kBurnUsage, vantrel::cli::runBurn},
+    {"check", vantrel::cli::kCheckUsage, vantrel::cli::runCheck},
     {nullptr, nullptr, nullptr},
 };
 
@@ -51,9 +53,43 @@ int printUsage(FILE* stream) {
     return stream == stderr ? 2 : 0;
 }
 
+// An argument that is no UTF-8 text (a Latin-1 file name from old media,
+// "caf\xE9.mp3") cannot reach its file through Qt, which reads every name as
+// UTF-8: it would be "does not exist" for a file that is there. Such an
+// argument is named, its bytes escaped, with what to do; empty when all are
+// text.
+QByteArray argumentNotUtf8(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes) {
+            continue;
+        }
+        QByteArray shown;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || byte < 0x20 || byte == 0x7F) {
+                shown += QByteArray("\\x") +
+                         QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+            } else {
+                shown += c;
+            }
+        }
+        return shown;
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const QByteArray shown = argumentNotUtf8(argc, argv); !shown.isEmpty()) {
+        std::fprintf(stderr,
+                     "vantrel-cli: the argument \"%s\" is not UTF-8 text, and vantrel-cli "
+                     "reaches files by UTF-8 names only: rename such a file to UTF-8 (for "
+                     "example with convmv -f latin1 -t utf8) and try again\n",
+                     shown.constData());
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(vantrel::platform::kMakerName);
     QCoreApplication::setApplicationName(vantrel::platform::kProductName);

@@ -1,13 +1,16 @@
 #include "id3/GenreTable.h"
 
+#include <QRegularExpression>
+
 #include <array>
+#include <utility>
 
 namespace vantrel::id3 {
 
 namespace {
 
 // Index = genre code; code 123 has no name.
-constexpr std::array<const char*, 148> kGenres = {
+constexpr std::array<const char*, kGenreCount> kGenres = {
     "Blues",                  // 0
     "Classic Rock",           // 1
     "Country",                // 2
@@ -158,6 +161,16 @@ constexpr std::array<const char*, 148> kGenres = {
     "Synth Pop",              // 147
 };
 
+// Spellings other taggers and encoders use for codes of the table (the
+// common Winamp list): a source file tagged "Hip-Hop" still gets code 7.
+constexpr std::pair<const char*, int> kOtherSpellings[] = {
+    {"Hip-Hop", 7},      {"Euro-Techno", 25},       {"Trip-Hop", 27},   {"Jazz+Funk", 29},
+    {"AlternRock", 40},  {"Techno-Industrial", 51}, {"Pop-Folk", 53},   {"Gangsta", 59},
+    {"Pop/Funk", 62},    {"Psychadelic", 67},       {"Lo-Fi", 71},      {"Rock & Roll", 78},
+    {"Folk-Rock", 81},   {"Bluegrass", 89},         {"Avantgarde", 90}, {"Porn Groove", 109},
+    {"Euro-House", 124}, {"Club-House", 128},       {"BritPop", 132},   {"Synthpop", 147},
+};
+
 } // namespace
 
 QString genreName(int code) {
@@ -165,6 +178,30 @@ QString genreName(int code) {
         return {};
     }
     return QString::fromLatin1(kGenres[static_cast<std::size_t>(code)]);
+}
+
+int genreNumber(const QString& genre) {
+    const QString text = genre.trimmed();
+    if (text.isEmpty()) {
+        return kNoGenre;
+    }
+    static const QRegularExpression numbered(QStringLiteral("^\\(?(\\d{1,3})\\)?$"));
+    if (const auto match = numbered.match(text); match.hasMatch()) {
+        const int code = match.captured(1).toInt();
+        return genreName(code).isEmpty() ? kNoGenre : code;
+    }
+    for (int code = 0; code < kGenreCount; ++code) {
+        const QString name = genreName(code);
+        if (!name.isEmpty() && text.compare(name, Qt::CaseInsensitive) == 0) {
+            return code;
+        }
+    }
+    for (const auto& [spelling, code] : kOtherSpellings) {
+        if (text.compare(QLatin1String(spelling), Qt::CaseInsensitive) == 0) {
+            return code;
+        }
+    }
+    return kNoGenre;
 }
 
 } // namespace vantrel::id3

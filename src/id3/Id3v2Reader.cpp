@@ -278,6 +278,7 @@ std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body
             break;
         }
         QByteArray content = data.mid(pos + headerSize, size);
+        const qint64 frameStart = pos;
         pos += headerSize + size;
         if (size == 0) {
             continue;
@@ -300,6 +301,9 @@ std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body
         }
         if (decoded && !decoded->isEmpty()) {
             frames.push_back({newId, *decoded});
+        } else if (!decoded && major > 2) {
+            // Kept whole: a key or a codec we lack may read it elsewhere.
+            frames.push_back({newId, data.mid(frameStart, headerSize + size), true});
         }
     }
     return frames;

@@ -30,15 +30,21 @@ std::optional<TagLocation> findTag(const TagFile& file);
 struct RawFrame {
     QByteArray id; // four characters, as written in version 2.3
     QByteArray content;
+    // Set for a frame that cannot be decoded (encrypted, or compressed data
+    // that does not inflate): content is then the whole frame, header and
+    // flags included, as the tag holds it, to be written back byte for byte
+    // into a tag of the same version.
+    bool undecoded = false;
 };
 
 // The frames of a tag body (the bytes after the header), as version 2.3
 // frames: unsynchronisation undone, extended header skipped, version 2.4
 // frame flags (grouping, compression, data length) and version 2.3
 // compression resolved, version 2.2 IDs renamed, UTF-8 text re-encoded.
-// Encrypted frames, version 2.2 frames without a version 2.3 name and
-// compressed frames beyond 16 MiB each or 64 MiB for the whole tag are
-// dropped. Stops at padding, an invalid frame ID or a size that leaves the tag.
+// Encrypted frames, and compressed frames that do not inflate within 16 MiB
+// each or 64 MiB for the whole tag, come back undecoded (never inflated);
+// version 2.2 frames without a version 2.3 name are dropped. Stops at
+// padding, an invalid frame ID or a size that leaves the tag.
 std::vector<RawFrame> parseFrames(const TagLocation& tag, const QByteArray& body);
 
 quint32 syncsafe(const char* fourBytes);

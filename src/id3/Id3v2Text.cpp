@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vantrel::id3 {
 
 namespace {
@@ -23,15 +25,6 @@ QString fromUtf16Bytes(const char* data, qsizetype length, bool bigEndian) {
 QString withoutNul(QString text) {
     text.remove(QChar(0));
     return text;
-}
-
-bool fitsLatin1(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF) {
-            return false;
-        }
-    }
-    return true;
 }
 
 QByteArray utf16WithBom(const QString& text) {
@@ -113,6 +106,15 @@ QString counterValue(const QByteArray& content) {
 
 } // namespace
 
+bool fitsLatin1(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString decodeText(quint8 encoding, const QByteArray& bytes) {
     switch (encoding) {
     case 1:
@@ -181,11 +183,12 @@ QString frameValue(const QByteArray& id, const QByteArray& content) {
     return withoutNul(QString::fromLatin1(content));
 }
 
-QByteArray textFrameContent(const QString& text) {
+QByteArray textFrameContent(const QString& text, Terminator end) {
+    const bool terminated = end == Terminator::Written;
     if (fitsLatin1(text)) {
-        return QByteArray(1, '\0') + text.toLatin1() + QByteArray(1, '\0');
+        return QByteArray(1, '\0') + text.toLatin1() + QByteArray(terminated ? 1 : 0, '\0');
     }
-    return QByteArray(1, '\1') + utf16WithBom(text) + QByteArray(2, '\0');
+    return QByteArray(1, '\1') + utf16WithBom(text) + QByteArray(terminated ? 2 : 0, '\0');
 }
 
 // The standard layout (language "eng", empty description, then the text), so
@@ -193,16 +196,17 @@ QByteArray textFrameContent(const QString& text) {
 // look for them. Frames written in the older layout, with the text in the
 // description slot or right after the encoding byte, still read through
 // frameValue().
-QByteArray describedTextContent(const QString& text) {
+QByteArray describedTextContent(const QString& text, Terminator end = Terminator::Written) {
+    const bool terminated = end == Terminator::Written;
     if (fitsLatin1(text)) {
-        return QByteArray("\0eng\0", 5) + text.toLatin1() + QByteArray(1, '\0');
+        return QByteArray("\0eng\0", 5) + text.toLatin1() + QByteArray(terminated ? 1 : 0, '\0');
     }
     return QByteArray("\1eng", 4) + utf16WithBom(QString()) + QByteArray(2, '\0') +
-           utf16WithBom(text) + QByteArray(2, '\0');
+           utf16WithBom(text) + QByteArray(terminated ? 2 : 0, '\0');
 }
 
-QByteArray commentFrameContent(const QString& text) {
-    return describedTextContent(text);
+QByteArray commentFrameContent(const QString& text, Terminator end) {
+    return describedTextContent(text, end);
 }
 
 QByteArray lyricsFrameContent(const QString& text) {
@@ -223,8 +227,55 @@ QByteArray linkFrameContent(const QString& url) {
     return QByteArray(2, '\0') + address + QByteArray(1, '\0');
 }
 
+QByteArray userTextFrameContent(const QString& description, const QString& value,
+                                Terminator end) {
+    const bool terminated = end == Terminator::Written;
+    if (fitsLatin1(description) && fitsLatin1(value)) {
+        return QByteArray(1, '\0') + description.toLatin1() + QByteArray(1, '\0') +
+               value.toLatin1() + QByteArray(terminated ? 1 : 0, '\0');
+    }
+    return QByteArray(1, '\1') + utf16WithBom(description) + QByteArray(2, '\0') +
+           utf16WithBom(value) + QByteArray(terminated ? 2 : 0, '\0');
+}
+
+QByteArray pictureFrameContent(const QByteArray& mimeType, char pictureType,
+                               const QByteArray& data) {
+    return QByteArray(1, '\0') + mimeType + QByteArray(1, '\0') + QByteArray(1, pictureType) +
+           QByteArray(1, '\0') + data;
+}
+
 QByteArray latin1Content(const QString& text) {
     return text.toLatin1() + QByteArray(1, '\0');
+}
+
+QByteArray counterFrameContent(quint64 count) {
+    QByteArray bytes;
+    do {
+        bytes.prepend(static_cast<char>(count & 0xFF));
+        count >>= 8;
+    } while (count != 0);
+    if (bytes.size() < 4) {
+        bytes.prepend(QByteArray(4 - bytes.size(), '\0'));
+    }
+    return bytes;
+}
+
+QString describedFrameKey(const QByteArray& content) {
+    static const QString kOwnKey = QStringLiteral("eng\n");
+    if (content.size() < 4 || isPlainLayout(content)) {
+        return kOwnKey;
+    }
+    const QByteArray language = content.mid(1, 3);
+    const bool standard = std::all_of(language.begin(), language.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 'X' || c == 'x';
+    });
+    if (!standard) {
+        return kOwnKey;
+    }
+    const auto encoding = static_cast<quint8>(content.at(0));
+    const EncodedSpan description = findTerminated(encoding, content, 4);
+    return QString::fromLatin1(language) + QLatin1Char('\n') +
+           withoutNul(decodeText(encoding, content.mid(4, description.length)));
 }
 
 QByteArray toVersion23Encoding(const QByteArray& id, const QByteArray& content) {

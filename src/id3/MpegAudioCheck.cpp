@@ -2,9 +2,9 @@
 
 #include "id3/Id3Error.h"
 #include "id3/Id3v2Reader.h"
+#include "id3/MpegFrameHeader.h"
 #include "id3/TagFile.h"
 
-#include <array>
 #include <optional>
 
 namespace vantrel::id3 {
@@ -16,57 +16,19 @@ namespace {
 constexpr qint64 kSearchLength = 256 * 1024;
 constexpr qint64 kId3v1Size = 128;
 
-struct FrameHeader {
-    int version = 0; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5 (the header's own bits)
-    int layer = 0;   // 1, 2 or 3
-    int sampleRateIndex = 0;
-    qint64 length = 0;
-};
-
-std::optional<FrameHeader> parseHeader(const unsigned char* b) {
-    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) {
-        return std::nullopt;
-    }
-    const int version = (b[1] >> 3) & 3;
-    const int layerBits = (b[1] >> 1) & 3;
-    const int bitrateIndex = b[2] >> 4;
-    const int rateIndex = (b[2] >> 2) & 3;
-    if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
-        rateIndex == 3) {
-        return std::nullopt;
-    }
-    const int layer = 4 - layerBits;
-    static constexpr std::array<std::array<int, 15>, 5> kBitrates = {{
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 I
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 II
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG-1 III
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG-2 I
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2 II, III
-    }};
-    static constexpr std::array<int, 3> kRates = {44100, 48000, 32000};
-    const bool mpeg1 = version == 3;
-    const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
-    const qint64 bitrate = qint64(kBitrates[table][bitrateIndex]) * 1000;
-    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
-    const int padding = (b[2] >> 1) & 1;
-    qint64 length = 0;
-    if (layer == 1) {
-        length = (12 * bitrate / rate + padding) * 4;
-    } else if (layer == 3 && !mpeg1) {
-        length = 72 * bitrate / rate + padding;
-    } else {
-        length = 144 * bitrate / rate + padding;
-    }
-    return FrameHeader{version, layer, rateIndex, length};
-}
-
 struct Signature {
     QByteArray bytes;
     const char* what;
 };
 
 const Signature* containerAt(const QByteArray& data, qsizetype at) {
+    // MP4 (and its QuickTime kin) names its first box at byte 4.
+    static const Signature kMp4 = {QByteArrayLiteral("ftyp"), "it is an MP4 file"};
+    if (data.mid(at + 4, kMp4.bytes.size()) == kMp4.bytes) {
+        return &kMp4;
+    }
     static const Signature kSignatures[] = {
+        {QByteArray("\x1A\x45\xDF\xA3", 4), "it is a Matroska (MKV, WebM) file"},
         {QByteArrayLiteral("RIFF"), "it is a WAV (RIFF) file"},
         {QByteArrayLiteral("OggS"), "it is an OGG file"},
         {QByteArrayLiteral("fLaC"), "it is a FLAC file"},
@@ -83,10 +45,10 @@ const Signature* containerAt(const QByteArray& data, qsizetype at) {
 
 } // namespace
 
-QString notMpegAudio(const TagFile& file) {
+MpegAudioFinding findMpegAudio(const TagFile& file) {
     const qint64 fileSize = file.size();
     if (fileSize == 0) {
-        return QStringLiteral("it is empty");
+        return {QStringLiteral("it is empty")};
     }
     qint64 start = 0;
     qint64 tagStart = -1;
@@ -109,12 +71,12 @@ QString notMpegAudio(const TagFile& file) {
     for (const qint64 at : {qint64(0), tagEnd}) {
         if (at >= 0) {
             if (const Signature* signature = containerAt(file.readAt(at, 8), 0)) {
-                return QString::fromLatin1(signature->what);
+                return {QString::fromLatin1(signature->what), 0, true};
             }
         }
     }
     const QByteArray data = file.readAt(start, qMin(kSearchLength, audioEnd - start));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     for (qsizetype at = 0; at < data.size(); ++at) {
         if (start + at == tagStart && tagEnd > tagStart) {
             // A tag behind junk: its frames are no audio.
@@ -124,23 +86,62 @@ QString notMpegAudio(const TagFile& file) {
         if (at + 4 > data.size()) {
             continue;
         }
-        const std::optional<FrameHeader> first = parseHeader(bytes + at);
+        const std::optional<MpegFrameHeader> first = parseMpegFrameHeader(bytes + at);
         if (!first) {
             continue;
         }
-        const qint64 next = at + first->length;
+        const qint64 next = at + first->frameBytes;
         if (start + next == audioEnd) {
-            return {};
+            return {{}, first->layer};
         }
         if (next + 4 <= data.size()) {
-            const std::optional<FrameHeader> second = parseHeader(bytes + next);
-            if (second && second->version == first->version && second->layer == first->layer &&
-                second->sampleRateIndex == first->sampleRateIndex) {
-                return {};
+            const std::optional<MpegFrameHeader> second = parseMpegFrameHeader(bytes + next);
+            if (second && sameMpegStream(*first, *second)) {
+                return {{}, first->layer};
             }
         }
     }
-    return QStringLiteral("it holds no MPEG audio");
+    return {QStringLiteral("it holds no MPEG audio")};
+}
+
+QString notMpegAudio(const TagFile& file) {
+    return findMpegAudio(file).notMpeg;
+}
+
+namespace {
+
+std::optional<MpegAudioFinding> findMpegAudio(const QString& path, QString* whyNot) {
+    try {
+        const TagFile file(path, TagFile::Mode::ReadOnly, "MpegAudioCheck");
+        return findMpegAudio(file);
+    } catch (const Id3Error& error) {
+        *whyNot = QStringLiteral("cannot be read: ") + error.description();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool holdsOtherAudioThanMp3(const QString& path) {
+    QString unreadable;
+    const std::optional<MpegAudioFinding> found = findMpegAudio(path, &unreadable);
+    return found && (found->otherFormat || (found->notMpeg.isEmpty() && found->layer != 3));
+}
+
+QString notPlainMp3(const QString& path) {
+    QString unreadable;
+    const std::optional<MpegAudioFinding> found = findMpegAudio(path, &unreadable);
+    if (!found) {
+        return unreadable;
+    }
+    if (!found->notMpeg.isEmpty()) {
+        return found->notMpeg;
+    }
+    if (found->layer != 3) {
+        return QStringLiteral("it holds MPEG Layer %1 audio, not MP3")
+            .arg(found->layer == 1 ? QStringLiteral("I") : QStringLiteral("II"));
+    }
+    return {};
 }
 
 void requireMpegAudio(const TagFile& file) {

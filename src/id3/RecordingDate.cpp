@@ -22,4 +22,21 @@ Id3v23Date splitRecordingDate(const QString& date) {
     return split;
 }
 
+QString joinRecordingDate(const Id3v23Date& date) {
+    static const QRegularExpression kFourDigits(QStringLiteral(R"(^\d{4}$)"));
+    const QString year = date.year.trimmed();
+    if (!kFourDigits.match(year).hasMatch()) {
+        return date.year;
+    }
+    QString joined = year;
+    if (kFourDigits.match(date.dayMonth).hasMatch()) {
+        joined +=
+            QLatin1Char('-') + date.dayMonth.mid(2, 2) + QLatin1Char('-') + date.dayMonth.left(2);
+        if (kFourDigits.match(date.time).hasMatch()) {
+            joined += QLatin1Char('T') + date.time.left(2) + QLatin1Char(':') + date.time.mid(2, 2);
+        }
+    }
+    return joined;
+}
+
 } // namespace vantrel::id3

@@ -18,4 +18,10 @@ struct Id3v23Date {
 // start with such a date comes back whole as the year.
 Id3v23Date splitRecordingDate(const QString& date);
 
+// The other way, for a version 2.4 tag: "1997", "1997-06-02" or
+// "1997-06-02T14:30" from the parts that are well formed (a TDAT or TIME of
+// other than four digits is left out). A year that is not four digits comes
+// back as it stands.
+QString joinRecordingDate(const Id3v23Date& date);
+
 } // namespace vantrel::id3

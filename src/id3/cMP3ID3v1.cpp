@@ -2,6 +2,7 @@
 
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
+#include "id3/Id3v1Block.h"
 #include "id3/MpegAudioCheck.h"
 #include "id3/TagFile.h"
 
@@ -24,13 +25,6 @@ QString readField(const QByteArray& block, int offset, int width) {
         --end;
     }
     return QString::fromLatin1(field.mid(begin, end - begin));
-}
-
-// Left-aligned, cut at width, filled with spaces.
-QByteArray writeField(const QString& value, int width) {
-    QByteArray field = value.toLatin1().left(width);
-    field.append(QByteArray(width - field.size(), ' '));
-    return field;
 }
 
 } // namespace
@@ -75,21 +69,13 @@ void cMP3ID3v1::Update() {
         throw Id3Error(kErrorNotValidMp3, m_MP3File + QStringLiteral(" is not a valid MP3 file."),
                        errorSource(kClassName));
     }
-    if (size <= kBlockSize) {
-        return;
-    }
     // A tag at the end of a WAV or OGG file spoils it for every other reader.
+    // A file of no more than one block is checked the same way: when it is
+    // audio the block is appended, otherwise the caller hears why not.
     requireMpegAudio(file);
-    const bool hasBlock = file.readAt(size - kBlockSize, 3) == "TAG";
-    QByteArray block("TAG");
-    block += writeField(m_Title, 30);
-    block += writeField(m_Artist, 30);
-    block += writeField(m_Album, 30);
-    block += writeField(m_Year, 4);
-    block += writeField(m_Comment, 28);
-    block += '\0';
-    block += static_cast<char>(m_Track);
-    block += static_cast<char>(m_Genre);
+    const bool hasBlock = size > kBlockSize && file.readAt(size - kBlockSize, 3) == "TAG";
+    const QByteArray block = encodeId3v1Block(
+        {m_Title, m_Artist, m_Album, m_Year, m_Comment, m_Track, m_Genre}, Id3v1Filling::Spaces);
     // The bytes before the block are never touched. An append that fails
     // part way (a full disk) is cut off again, so the file never ends in a
     // partial block; success is reported only once the block is on disk.

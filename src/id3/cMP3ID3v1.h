@@ -37,9 +37,10 @@ public:
     void setGenre(quint8 value) { m_Genre = value; }
 
     // Writes the block over the old one, or appends it (the file grows by
-    // exactly 128 bytes). A file of 128 bytes or less is left alone; an empty
-    // one, or one that is not MPEG audio (a WAV, OGG, APE or WMA file, text),
-    // raises kErrorNotValidMp3 and is left untouched.
+    // exactly 128 bytes), also to a file of 128 bytes or less that holds MPEG
+    // audio (one short frame). An empty file, or one that is not MPEG audio
+    // (a WAV, OGG, APE or WMA file, text), raises kErrorNotValidMp3 and is
+    // left untouched.
     void Update();
 
     static QString GenreName(int genre);

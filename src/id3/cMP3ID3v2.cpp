@@ -3,13 +3,12 @@
 #include "id3/FileRebuild.h"
 #include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
+#include "id3/Id3v2Layout.h"
 #include "id3/Id3v2Reader.h"
 #include "id3/Id3v2Text.h"
 #include "id3/MpegAudioCheck.h"
 #include "id3/RecordingDate.h"
 #include "id3/TagFile.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr const char* kClassName = "cMP3ID3v2";
 constexpr qint64 kRoomUnit = 2048;
-constexpr qint64 kHeaderSize = 10;
 
 [[noreturn]] void raise(qint32 number, const QString& description) {
     throw Id3Error(number, description, errorSource(kClassName));
@@ -52,6 +50,7 @@ bool isPropertyFrame(const QByteArray& id) {
 
 void cMP3ID3v2::reset() {
     m_frames.clear();
+    m_undecodedFrames.clear();
     m_HasID3v2Tag = false;
     m_TagVersion = 0;
     for (QString* text :
@@ -77,9 +76,13 @@ void cMP3ID3v2::setMP3File(const QString& path) {
         return;
     }
     // readAt never reads past the end, so a size beyond it costs nothing.
-    const QByteArray body = file.readAt(tag->offset + kHeaderSize, tag->size);
+    const QByteArray body = file.readAt(tag->offset + kTagHeaderSize, tag->size);
     file.close();
     for (const RawFrame& frame : parseFrames(*tag, body)) {
+        if (frame.undecoded) {
+            m_undecodedFrames.push_back(frame.content);
+            continue;
+        }
         storeFrame(frame.id, frame.content);
         if (isPropertyFrame(frame.id)) {
             applyValue(frame.id, frameValue(frame.id, frame.content));
@@ -151,6 +154,31 @@ std::vector<cMP3ID3v2::FrameSlot>::const_iterator cMP3ID3v2::findSlot(const QByt
                         [&](const FrameSlot& slot) { return slot.id == id; });
 }
 
+void cMP3ID3v2::replaceDescribedFrame(const char* id, const QByteArray& content) {
+    // Only the frame of the same language and description is the one meant;
+    // a comment in another language or a described one stays. As with every
+    // setter, the frame then comes last.
+    FrameSlot slot{id, {}};
+    if (const auto found = findSlot(id); found != m_frames.end()) {
+        const QString key = describedFrameKey(content);
+        for (QByteArray& other : found->contents) {
+            if (describedFrameKey(other) != key) {
+                slot.contents.push_back(std::move(other));
+            }
+        }
+        m_frames.erase(found);
+    }
+    slot.contents.push_back(content);
+    m_frames.push_back(std::move(slot));
+}
+
+void cMP3ID3v2::removeFrame(const char* id) {
+    const auto slot = findSlot(id);
+    if (slot != m_frames.end()) {
+        m_frames.erase(slot);
+    }
+}
+
 void cMP3ID3v2::replaceFrame(const char* id, const QByteArray& content) {
     const auto slot = findSlot(id);
     if (slot != m_frames.end()) {
@@ -175,10 +203,16 @@ void cMP3ID3v2::setYear(const QString& value) {
     m_Year = value;
     const Id3v23Date date = splitRecordingDate(value);
     replaceFrame("TYER", textFrameContent(date.year));
-    if (!date.dayMonth.isEmpty()) {
+    // A date's parts go together: a day or time kept from the old date would
+    // make other readers show a date nobody entered.
+    if (date.dayMonth.isEmpty()) {
+        removeFrame("TDAT");
+    } else {
         replaceFrame("TDAT", textFrameContent(date.dayMonth));
     }
-    if (!date.time.isEmpty()) {
+    if (date.time.isEmpty()) {
+        removeFrame("TIME");
+    } else {
         replaceFrame("TIME", textFrameContent(date.time));
     }
 }
@@ -212,7 +246,7 @@ void cMP3ID3v2::setTrack(const QString& value) {
 }
 void cMP3ID3v2::setComment(const QString& value) {
     m_Comment = value;
-    replaceFrame("COMM", commentFrameContent(value));
+    replaceDescribedFrame("COMM", commentFrameContent(value));
 }
 void cMP3ID3v2::setGenre(quint8 value) {
     m_Genre = value;
@@ -260,11 +294,24 @@ void cMP3ID3v2::setBuyURL(const QString& value) {
 }
 void cMP3ID3v2::setLyrics(const QString& value) {
     m_Lyrics = value;
-    replaceFrame("USLT", lyricsFrameContent(value));
+    replaceDescribedFrame("USLT", lyricsFrameContent(value));
 }
 void cMP3ID3v2::setPlayCounter(const QString& value) {
-    m_PlayCounter = value;
-    replaceFrame("PCNT", latin1Content(value));
+    const QString digits = value.trimmed();
+    if (digits.isEmpty()) {
+        m_PlayCounter.clear();
+        removeFrame("PCNT");
+        return;
+    }
+    bool ok = false;
+    const quint64 count = digits.toULongLong(&ok);
+    if (!ok || !digits.front().isDigit()) {
+        raise(
+            kErrorInvalidArgument,
+            QStringLiteral("The play counter is a whole number from 0 up, not \"%1\"").arg(value));
+    }
+    m_PlayCounter = QString::number(count);
+    replaceFrame("PCNT", counterFrameContent(count));
 }
 
 QString cMP3ID3v2::Frame(int index) const {
@@ -333,36 +380,53 @@ QString cMP3ID3v2::GenreName(int genre) {
 }
 
 QByteArray cMP3ID3v2::TagImage() const {
-    qsizetype length = 14;
-    for (const FrameSlot& slot : m_frames) {
-        for (const QByteArray& content : slot.contents) {
-            length += 10 + content.size();
-        }
-    }
-    QByteArray image("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
-    image.reserve(length);
+    // A version 2.4 tag stays one: its frames (TDRC, TSOP...) mean nothing
+    // to a version 2.3 reader. Version 2.2 becomes 2.3, as its IDs did.
+    const int version = m_TagVersion == 4 ? 4 : 3;
+    QByteArray image = tagHeader(0, version);
+    const auto appendFrame = [&image, version](const QByteArray& id, const QByteArray& content) {
+        image += frameBytes(id, content, version);
+    };
+    bool dateWritten = false;
     for (const FrameSlot& slot : m_frames) {
         if (slot.id.contains("ID3")) {
             continue;
         }
-        for (const QByteArray& content : slot.contents) {
-            image += slot.id;
-            char size[4];
-            qToBigEndian(static_cast<quint32>(content.size()), size);
-            image.append(size, 4);
-            image.append(2, '\0');
-            image += content;
+        if (version == 4 && (slot.id == "TYER" || slot.id == "TDAT" || slot.id == "TIME")) {
+            // Version 2.4 holds the date in one frame, where its first part was.
+            if (!dateWritten) {
+                dateWritten = true;
+                const QString date = joinRecordingDate(storedDate());
+                if (!date.isEmpty()) {
+                    appendFrame("TDRC", textFrameContent(date));
+                }
+            }
+            continue;
         }
+        for (const QByteArray& content : slot.contents) {
+            appendFrame(slot.id, content);
+        }
+    }
+    for (const QByteArray& frame : m_undecodedFrames) {
+        image += frame;
     }
     image.append(4, '\0');
     return image;
+}
+
+Id3v23Date cMP3ID3v2::storedDate() const {
+    const auto text = [this](const char* id) {
+        const auto slot = findSlot(id);
+        return slot == m_frames.end() ? QString() : frameValue(id, slot->contents.front());
+    };
+    return {text("TYER"), text("TDAT"), text("TIME")};
 }
 
 void cMP3ID3v2::Update() {
     QByteArray image = TagImage();
     const qint64 imageSize = image.size();
     // The size field holds 28 bits; a bigger tag would wrap and wreck the file.
-    constexpr qint64 kLargestRoom = kHeaderSize + 0x0FFFFFFF;
+    constexpr qint64 kLargestRoom = kTagHeaderSize + 0x0FFFFFFF;
     if (imageSize > kLargestRoom) {
         throw Id3Error(kErrorTagTooLarge,
                        QStringLiteral("The tag of %1 would take %2 bytes; an ID3v2 tag holds at "
@@ -380,9 +444,10 @@ void cMP3ID3v2::Update() {
     if (tag) {
         const qint64 room = tag->roomIn(fileSize);
         if (imageSize < room) {
-            // In place: only the image's bytes are written; the rest of the
-            // old tag stays behind the zero bytes that end the frames.
-            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kHeaderSize)));
+            // In place, over the whole room: the old tag's bytes behind the
+            // new frames are zeroed, so that nothing removed stays readable.
+            image.replace(6, 4, syncsafeBytes(static_cast<quint32>(room - kTagHeaderSize)));
+            image.append(room - imageSize, '\0');
             file.writeAt(tag->offset, image);
             file.sync();
             file.close();
@@ -390,7 +455,7 @@ void cMP3ID3v2::Update() {
         }
     }
     const qint64 newRoom = std::min((imageSize / kRoomUnit) * kRoomUnit + kRoomUnit, kLargestRoom);
-    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kHeaderSize)));
+    image.replace(6, 4, syncsafeBytes(static_cast<quint32>(newRoom - kTagHeaderSize)));
     image.append(newRoom - imageSize, '\0');
     // The new room goes where the old tag was, so a tag found after other
     // bytes never lands on top of them.

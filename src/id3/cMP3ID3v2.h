@@ -1,5 +1,7 @@
 #pragma once
 
+#include "id3/RecordingDate.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,12 +13,14 @@ namespace vantrel::id3 {
 // The ID3v2 tag at the start of an MP3 file. Reads versions 2.2, 2.3 and 2.4
 // (unsynchronisation, extended headers and version 2.4 frame flags
 // included) into named properties and a store of frames; writes the whole tag
-// back as version 2.3.
+// back as version 2.3, or as version 2.4 when it was read as one (its date
+// then goes back into one TDRC frame, frame sizes are syncsafe).
 //
 // The frame store keeps every frame as content bytes under its four-letter ID,
 // IDs in the order they were first read or added, instances of one ID
 // numbered from 1. Frames the class does not interpret are written back byte
-// for byte.
+// for byte; frames it cannot decode (encrypted) are kept outside the store
+// and written back whole, header and flags included.
 //
 // Setters write text as encoding 0 (Latin-1) when it fits, else as encoding 1
 // (UTF-16 with byte-order mark):
@@ -26,14 +30,18 @@ namespace vantrel::id3 {
 //   WXXX                                           00 00 Latin-1 URL 00
 // (Older files hold COMM as enc "nt" 00 text term, USLT and WXXX as enc text
 // term; they still read.)
-//   WOAF WOAR WCOM PCNT                            Latin-1 text 00
+//   WOAF WOAR WCOM                                 Latin-1 text 00
+//   PCNT                                           big-endian count, 4 bytes or more
+// COMM and USLT setters replace only the frame of the same language and
+// description ("eng", none): other languages and described ones stay.
 //
 // A version 2.4 TDRC (recording time) is read as TYER, TDAT and TIME, so that
 // the tag written back holds one date that version 2.3 readers know.
 //
 // The tag is written as "ID3" 03 00 00, a syncsafe size, the frames (ID, plain
 // 32-bit size, flags 00 00, content) in store order and 4 zero bytes. When it
-// fits in the old tag it is written in place (nothing else is touched);
+// fits in the old tag it is written in place over the old tag's room, the
+// rest of which is zeroed (nothing else is touched);
 // otherwise the file is rebuilt beside itself with room of a multiple of 2048
 // bytes where the old tag was (at the start when there was none) and renamed
 // over the original.
@@ -58,7 +66,8 @@ public:
     // From TYER, or the year of version 2.4's TDRC when there is no TYER.
     QString Year() const { return m_Year; }
     // TYER gets the four-digit year of a date ("1997-06-02"), TDAT its day and
-    // month and TIME its time where the date has them.
+    // month and TIME its time where the date has them; a TDAT or TIME the
+    // date does not have is removed.
     void setYear(const QString& value);
     QString Track() const { return m_Track; }
     void setTrack(const QString& value);
@@ -89,6 +98,8 @@ public:
     QString Lyrics() const { return m_Lyrics; }
     void setLyrics(const QString& value);
     QString PlayCounter() const { return m_PlayCounter; }
+    // A whole number from 0 up (kErrorInvalidArgument otherwise); empty
+    // removes the counter.
     void setPlayCounter(const QString& value);
 
     // Writes the tag into the file. A file that is not MPEG audio (another
@@ -131,6 +142,10 @@ private:
     void applyValue(const QByteArray& id, const QString& value);
     void parseGenre(const QString& value);
     void replaceFrame(const char* id, const QByteArray& content);
+    void replaceDescribedFrame(const char* id, const QByteArray& content);
+    void removeFrame(const char* id);
+    // TYER, TDAT and TIME as the store holds them.
+    Id3v23Date storedDate() const;
     void rebuildGenre();
     // Version 2.4's TDRC becomes TYER, TDAT and TIME, which version 2.3 readers know.
     void convertRecordingTime();
@@ -159,6 +174,8 @@ private:
     QString m_Lyrics;
     QString m_PlayCounter;
     std::vector<FrameSlot> m_frames;
+    // Whole frames that cannot be decoded, in the tag's own version.
+    std::vector<QByteArray> m_undecodedFrames;
 };
 
 } // namespace vantrel::id3

@@ -8,10 +8,14 @@
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
-#include "tracks/Mp3BitrateList.h"
-#include "tracks/OptionColor.h"
-#include "tracks/ProgramColours.h"
+#include "ui/Mp3FormatEditor.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/OptionColor.h"
+#include "ui/ProgramColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +103,8 @@ frmOptions::frmOptions(OptionsHost host, QWidget* owner)
     }
 
     cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    // Enter anywhere in the dialog means OK, as in any dialog.
+    cmdOK->setDefault(true);
     cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -134,13 +140,14 @@ frmOptions::frmOptions(OptionsHost host, QWidget* owner)
 void frmOptions::BuildTree() {
     struct Entry {
         const char* key;
-        int line;
+        tracks::Line line;
         const char* icon;
     };
     for (const Entry& entry :
-         {Entry{"General", 130, "preferences-system"},
-          Entry{"Events", 195, "preferences-desktop-notification"},
-          Entry{"MP3", 219, "audio-x-generic"}, Entry{"VIEW", 287, "preferences-desktop"}}) {
+         {Entry{"General", tracks::Line::General, "preferences-system"},
+          Entry{"Events", tracks::Line::Events, "preferences-desktop-notification"},
+          Entry{"MP3", tracks::Line::Mp3, "audio-x-generic"},
+          Entry{"VIEW", tracks::Line::View, "preferences-desktop"}}) {
         auto* item = new QTreeWidgetItem(tvwOptions, {tracks::TransLine(entry.line)});
         item->setData(0, kKeyRole, QString::fromLatin1(entry.key));
         item->setIcon(0, platform::themeIcon(QString::fromLatin1(entry.icon)));
@@ -155,11 +162,11 @@ QWidget* frmOptions::BuildGeneralPage() {
     chkCloseAddWindowAfterAddingFiles =
         checkBox(page, QStringLiteral("chkCloseAddWindowAfterAddingFiles"),
                  QStringLiteral("Close 'Add' window after adding files"));
-    chkUseProgramBrowser =
-        checkBox(page, QStringLiteral("chkUseProgramBrowser"), tracks::TransLine(124));
+    chkUseProgramBrowser = checkBox(page, QStringLiteral("chkUseProgramBrowser"),
+                                    tracks::TransLine(tracks::Line::UseProgramBrowser));
     chkAutoSaveTraksList = checkBox(page, QStringLiteral("chkAutoSaveTraksList"),
                                     QStringLiteral("Auto save the tracks list"));
-    auto* lblTempDir = new QLabel(tracks::TransLine(134), page);
+    auto* lblTempDir = new QLabel(tracks::TransLine(tracks::Line::TempDir), page);
     lblTempDir->setObjectName(QStringLiteral("lblTempDir"));
     txtTempDIr = new QLineEdit(page);
     txtTempDIr->setObjectName(QStringLiteral("txtTempDIr"));
@@ -192,21 +199,25 @@ QWidget* frmOptions::BuildGeneralPage() {
 QWidget* frmOptions::BuildEventsPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("froEvents"));
-    chkOpenDestFolder = checkBox(page, QStringLiteral("chkOpenDestFolder"), tracks::TransLine(197));
-    chkTurnOffComputer =
-        checkBox(page, QStringLiteral("chkTurnOffComputer"), tracks::TransLine(198));
-    chkPlaySound = checkBox(page, QStringLiteral("chkPlaySound"), tracks::TransLine(199));
+    chkOpenDestFolder = checkBox(page, QStringLiteral("chkOpenDestFolder"),
+                                 tracks::TransLine(tracks::Line::EjectCd));
+    chkTurnOffComputer = checkBox(page, QStringLiteral("chkTurnOffComputer"),
+                                  tracks::TransLine(tracks::Line::TurnOffComputer));
+    chkPlaySound =
+        checkBox(page, QStringLiteral("chkPlaySound"), tracks::TransLine(tracks::Line::PlaySound));
     txtPlayAtEnd = new QLineEdit(page);
     txtPlayAtEnd->setObjectName(QStringLiteral("txtPlayAtEnd"));
     txtPlayAtEnd->setReadOnly(true);
-    cmdAddSound = button(page, QStringLiteral("cmdAddSound"), tracks::TransLine(13));
-    cmdTestSound = button(page, QStringLiteral("cmdTestSound"), tracks::TransLine(15));
-    chkNoticeApp = checkBox(page, QStringLiteral("chkNoticeApp"), tracks::TransLine(200));
+    cmdAddSound = button(page, QStringLiteral("cmdAddSound"), tracks::TransLine(tracks::Line::Add));
+    cmdTestSound =
+        button(page, QStringLiteral("cmdTestSound"), tracks::TransLine(tracks::Line::Test));
+    chkNoticeApp = checkBox(page, QStringLiteral("chkNoticeApp"),
+                            tracks::TransLine(tracks::Line::NoticeApplication));
     txtAppNotice = new QPlainTextEdit(page);
     txtAppNotice->setObjectName(QStringLiteral("txtAppNotice"));
     txtAppNotice->setTabChangesFocus(true);
     txtAppNotice->setMaximumHeight(60);
-    cmdTestApp = button(page, QStringLiteral("cmdTestApp"), tracks::TransLine(15));
+    cmdTestApp = button(page, QStringLiteral("cmdTestApp"), tracks::TransLine(tracks::Line::Test));
     lblAppRes = new QLabel(page);
     lblAppRes->setObjectName(QStringLiteral("lblAppRes"));
     lblAppRes->setWordWrap(true);
@@ -249,26 +260,17 @@ QWidget* frmOptions::BuildEventsPage() {
 QWidget* frmOptions::BuildMp3Page() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("froToMP3"));
-    cboMP3Bit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3Bit"));
-    cboMP3VBRBit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3VBRBit"));
-    cboQualityMP3 = new QComboBox(page);
-    cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
-    cboQualityMP3->addItems(settings::mp3QualityNames());
-    cboQualityMP3->setCurrentIndex(-1);
-    chkMP3VBR = checkBox(page, QStringLiteral("chkMP3VBR"), tracks::TransLine(224));
-    chkCopyTagsSourceMP3 = checkBox(page, QStringLiteral("chkCopyTagsSourceMP3"),
-                                    QStringLiteral("Copy tags from source file"));
-    chkConvertMP3AsWell =
-        checkBox(page, QStringLiteral("chkConvertMP3AsWell"), tracks::TransLine(225));
-    auto* form = new QFormLayout;
-    form->addRow(tracks::TransLine(221), cboMP3Bit);
-    form->addRow(tracks::TransLine(222), cboQualityMP3);
-    form->addRow(tracks::TransLine(223), cboMP3VBRBit);
+    auto* format = new tracks::Mp3FormatEditor(page, QStringLiteral("Copy tags from source file"));
+    cboMP3Bit = format->bitrateList();
+    cboQualityMP3 = format->qualityList();
+    cboMP3VBRBit = format->maxVbrBitrateList();
+    chkMP3VBR = format->vbrBox();
+    chkCopyTagsSourceMP3 = format->copyTagsBox();
+    chkConvertMP3AsWell = checkBox(page, QStringLiteral("chkConvertMP3AsWell"),
+                                   tracks::TransLine(tracks::Line::ConvertMp3AsWell));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(pageHeading(page, tracks::TransLine(220)));
-    layout->addLayout(form);
-    layout->addWidget(chkMP3VBR);
-    layout->addWidget(chkCopyTagsSourceMP3);
+    layout->addWidget(pageHeading(page, tracks::TransLine(tracks::Line::Mp3Format)));
+    layout->addWidget(format);
     layout->addWidget(chkConvertMP3AsWell);
     layout->addStretch();
     return page;
@@ -277,12 +279,14 @@ QWidget* frmOptions::BuildMp3Page() {
 QWidget* frmOptions::BuildViewPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("froView"));
-    chkDisplayTitle = checkBox(page, QStringLiteral("chkDisplayTitle"), tracks::TransLine(148));
-    chkDisplayPlayer = checkBox(page, QStringLiteral("chkDisplayPlayer"), tracks::TransLine(146));
-    chkDisplayGridHotTrack =
-        checkBox(page, QStringLiteral("chkDisplayGridHotTrack"), tracks::TransLine(147));
-    chkDisplayGridLine =
-        checkBox(page, QStringLiteral("chkDisplayGridLine"), tracks::TransLine(149));
+    chkDisplayTitle = checkBox(page, QStringLiteral("chkDisplayTitle"),
+                               tracks::TransLine(tracks::Line::DisplayTitle));
+    chkDisplayPlayer = checkBox(page, QStringLiteral("chkDisplayPlayer"),
+                                tracks::TransLine(tracks::Line::DisplayPlayer));
+    chkDisplayGridHotTrack = checkBox(page, QStringLiteral("chkDisplayGridHotTrack"),
+                                      tracks::TransLine(tracks::Line::DisplayGridHotTrack));
+    chkDisplayGridLine = checkBox(page, QStringLiteral("chkDisplayGridLine"),
+                                  tracks::TransLine(tracks::Line::DisplayGridLines));
     picColor = button(page, QStringLiteral("picColor"), QString());
     picTextColor = button(page, QStringLiteral("picTextColor"), QString());
     for (QPushButton* swatch : {picColor, picTextColor}) {
@@ -291,10 +295,10 @@ QWidget* frmOptions::BuildViewPage() {
         swatch->setCursor(Qt::PointingHandCursor);
     }
     auto* colours = new QFormLayout;
-    colours->addRow(tracks::TransLine(150), picColor);
-    colours->addRow(tracks::TransLine(151), picTextColor);
+    colours->addRow(tracks::TransLine(tracks::Line::ApplicationColor), picColor);
+    colours->addRow(tracks::TransLine(tracks::Line::FontColor), picTextColor);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(pageHeading(page, tracks::TransLine(287)));
+    layout->addWidget(pageHeading(page, tracks::TransLine(tracks::Line::View)));
     layout->addWidget(chkDisplayTitle);
     layout->addWidget(chkDisplayPlayer);
     layout->addWidget(chkDisplayGridHotTrack);
@@ -400,7 +404,9 @@ void frmOptions::cmdTestApp_Click() {
 }
 
 void frmOptions::picColor_Click(bool textColour) {
-    const qint64 chosen = platform::ShowColorDialog(this, true);
+    // The picker starts on the colour it changes.
+    const qint64 chosen = platform::ShowColorDialog(
+        this, true, tracks::OptionColor(textColour ? m_fontColor : m_appColor));
     if (chosen < 0) {
         return;
     }
@@ -427,6 +433,19 @@ void frmOptions::cmdOK_Click() {
     SaveOptions();
     GetOptions();
     accept();
+}
+
+void frmOptions::done(int result) {
+    if (result == QDialog::Rejected) {
+        // Nothing of a cancelled edit outlives it: the next opening shows the
+        // stored values, and the main window's title loses a picked colour.
+        FillControls(settings::ProgramOptions);
+        if (m_host.paintTitle) {
+            m_host.paintTitle(settings::ProgramOptions.AppColor,
+                              settings::ProgramOptions.FontColor);
+        }
+    }
+    QDialog::done(result);
 }
 
 } // namespace vantrel::options

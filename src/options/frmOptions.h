@@ -15,6 +15,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace vantrel::settings {
+struct Options;
+}
+
 namespace vantrel::options {
 
 // What the options dialog does to the main window, without knowing it.
@@ -28,19 +32,25 @@ struct OptionsHost {
 };
 
 // The options window: four pages (General, Events, MP3, View) chosen from a
-// tree. Loaded once, hidden, while the main window starts; its GetOptions
-// loads the settings into ProgramOptions. Shown modally at a page any number
-// of times; OK stores every value and loads them again, Cancel and the close
-// box only hide it, keeping the edited controls for the next opening. While
-// the program closes it really closes, and the main window deletes it.
+// tree. Made the first time it is opened and then kept, hidden between uses;
+// its controls are filled from a config value (settings::Options) and read
+// back into one. Shown modally at a page any number of times; OK stores every
+// value in one store transaction and loads them again. Cancel, Escape and the
+// close box hide it and put the stored values back into its controls and the
+// main window's title bar (a picked colour shows there at once). While the
+// program closes it really closes, and the main window deletes it.
 class frmOptions : public QDialog {
     Q_OBJECT
 public:
     explicit frmOptions(OptionsHost host, QWidget* owner = nullptr);
 
-    // Reads every stored value into its control and from the controls into
-    // ProgramOptions, then applies the display options.
+    // Loads the settings into ProgramOptions, fills the controls from them and
+    // applies the display options.
     void GetOptions();
+    void FillControls(const settings::Options& options);
+    // The config the controls show; what the dialog does not edit comes from
+    // ProgramOptions.
+    settings::Options ControlValues() const;
     // Selects a page by its key ("General", "Events", "MP3", "VIEW") as a
     // click on its tree entry does.
     void SelectPage(const QString& key);
@@ -49,8 +59,11 @@ public:
     void ShowPage(const QString& page);
 
     void cmdOK_Click();
+    void done(int result) override;
 
 private:
+    // The check boxes with the config flags they edit (bool* or const bool*).
+    template <typename Config> auto flagControls(Config& options) const;
     QWidget* BuildGeneralPage();
     QWidget* BuildEventsPage();
     QWidget* BuildMp3Page();

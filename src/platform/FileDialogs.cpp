@@ -30,11 +30,6 @@ ColorScript& colorScript() {
     return script;
 }
 
-StartFolderMemory& startMemory() {
-    static StartFolderMemory memory;
-    return memory;
-}
-
 // The start folder of this run when no store is installed.
 QString& runStartFolder() {
     static QString folder;
@@ -42,12 +37,12 @@ QString& runStartFolder() {
 }
 
 QString rememberedStart() {
-    const StartFolderMemory& memory = startMemory();
+    const StartFolderMemory& memory = startFolderMemory();
     return memory.read ? memory.read() : runStartFolder();
 }
 
 void rememberStart(const QString& path) {
-    const StartFolderMemory& memory = startMemory();
+    const StartFolderMemory& memory = startFolderMemory();
     if (memory.write) {
         memory.write(path);
     } else {
@@ -157,10 +152,6 @@ FileDialogResult cancelled() {
 
 } // namespace
 
-void setStartFolderMemory(StartFolderMemory memory) {
-    startMemory() = std::move(memory);
-}
-
 FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const QString& title,
                                      const QList<FileFilter>& filters) {
     FileDialogRequest request;
@@ -196,6 +187,8 @@ FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const Q
     for (qsizetype i = 0; i < result.Count; ++i) {
         result.Names << folder.relativeFilePath(QFileInfo(chosen.at(i)).absoluteFilePath());
     }
+    // The next dialog opens where these came from, as after one file.
+    rememberStart(result.Folder);
     return result;
 }
 
@@ -259,7 +252,7 @@ QList<QColor> initialCustomColors() {
     return colours;
 }
 
-qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner) {
+qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner, const QColor& initial) {
     static bool customColoursSet = false;
     if (!customColoursSet) {
         customColoursSet = true;
@@ -272,7 +265,7 @@ qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner) {
     if (const ColorScript& script = colorScript()) {
         chosen = script(centreOnOwner);
     } else {
-        QColorDialog dialog(Qt::white, owner);
+        QColorDialog dialog(initial, owner);
         centre(dialog, owner, centreOnOwner);
         if (dialog.exec() == QDialog::Accepted) {
             chosen = dialog.selectedColor();

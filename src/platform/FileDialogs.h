@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StartFolderMemory.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -59,18 +61,9 @@ using FolderScript = std::function<QString(const FolderRequest&)>;
 // Answers the colour picker: the chosen colour, nullopt for Cancel.
 using ColorScript = std::function<std::optional<QColor>(bool centreOnOwner)>;
 
-// Where the open dialog remembers its start folder between runs. Without
-// one installed it is remembered for this run only. The settings layer
-// installs the per-user store (settings::installOpenFolderMemory).
-struct StartFolderMemory {
-    std::function<QString()> read; // "" when nothing is remembered
-    std::function<void(const QString&)> write;
-};
-void setStartFolderMemory(StartFolderMemory memory);
-
 // The open-files dialog, several files allowed, starting at the remembered
 // folder (the user's home when none is). One chosen file becomes the
-// remembered start; several leave it unchanged. A remembered file is
+// remembered start; several make their folder the start. A remembered file is
 // offered again only when one of `filters` matches its name.
 FileDialogResult ShowOpenFilesDialog(QWidget* owner, bool centreOnOwner, const QString& title,
                                      const QList<FileFilter>& filters);
@@ -83,10 +76,10 @@ FileDialogResult ShowSaveFileDialog(QWidget* owner, const QString& initialName, 
 QString BrowseForFolder(const QString& title, const QString& initialFolder, QWidget* owner,
                         bool showStatus = true, const QString& root = {}, bool newStyle = true,
                         bool includeFiles = false);
-// The colour picker, starting on white with the program's custom colours
+// The colour picker, starting on `initial` with the program's custom colours
 // (set once per run; the user's changes last until the program ends).
 // Returns 0x00BBGGRR, or -1 when cancelled.
-qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner);
+qint64 ShowColorDialog(QWidget* owner, bool centreOnOwner, const QColor& initial = Qt::white);
 
 // The custom colour slots the picker starts with, as red, green, blue.
 QList<QColor> initialCustomColors();

@@ -217,6 +217,23 @@ void drawPicture(QPainter& p, const QString& name, qreal s) {
         p.setFont(font);
         p.drawText(box(0, 0, 1, 1), Qt::AlignCenter,
                    name == QLatin1String("help-about") ? QStringLiteral("i") : QStringLiteral("?"));
+    } else if (name == QLatin1String("dialog-warning") || name == QLatin1String("dialog-error")) {
+        // A warning is a yellow triangle, an error a red disc; both with "!".
+        const bool error = name == QLatin1String("dialog-error");
+        const QColor fill = error ? QColor(0xC0, 0x1C, 0x28) : QColor(0xF5, 0xC2, 0x11);
+        p.setPen(QPen(fill.darker(140), w / 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(fill);
+        if (error) {
+            p.drawEllipse(box(0.1, 0.1, 0.9, 0.9));
+        } else {
+            QPolygonF triangle;
+            triangle << QPointF(0.5 * s, 0.1 * s) << QPointF(0.92 * s, 0.88 * s)
+                     << QPointF(0.08 * s, 0.88 * s);
+            p.drawPolygon(triangle);
+        }
+        p.setPen(QPen(error ? kPaper : kInk, w * 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0.5 * s, (error ? 0.28 : 0.38) * s), QPointF(0.5 * s, 0.6 * s));
+        p.drawPoint(QPointF(0.5 * s, (error ? 0.72 : 0.75) * s));
     } else {
         // An unknown name still gets a neutral, visible picture.
         p.setPen(ink);

@@ -122,6 +122,15 @@ MessageAnswer showMessage(QWidget* parent, const MessageRequest& request) {
     if (request.rightToLeft) {
         box.setLayoutDirection(Qt::RightToLeft);
     }
+    // A short text ("Done.") must not make the box narrower than its title.
+    // Only then: a longer text is wrapped by the box itself, and a minimum
+    // width on its label would keep the box from growing to it.
+    const int titleRoom = box.fontMetrics().horizontalAdvance(request.title) + 80;
+    if (box.fontMetrics().horizontalAdvance(request.text) < titleRoom) {
+        if (auto* label = box.findChild<QWidget*>(QStringLiteral("qt_msgbox_label"))) {
+            label->setMinimumWidth(titleRoom);
+        }
+    }
     return answerOf(box.exec(), request.buttons);
 }
 

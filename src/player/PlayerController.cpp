@@ -4,6 +4,7 @@
 #include "tracks/Functions.h"
 
 #include <QAbstractSlider>
+#include <QProxyStyle>
 
 #include <algorithm>
 #include <limits>
@@ -11,6 +12,27 @@
 namespace vantrel::player {
 
 namespace {
+
+// A left click on the groove puts the handle under the pointer and starts a
+// drag there, as media players do, instead of moving one page.
+class ClickToPositionStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) {
+            return Qt::LeftButton;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void jumpOnClick(QAbstractSlider* slider) {
+    if (slider && !dynamic_cast<ClickToPositionStyle*>(slider->style())) {
+        auto* style = new ClickToPositionStyle;
+        style->setParent(slider);
+        slider->setStyle(style);
+    }
+}
 
 int sliderValue(long value) {
     return int(std::clamp<long>(value, 0, std::numeric_limits<int>::max()));
@@ -22,8 +44,18 @@ PlayerController::PlayerController(engines::PlaybackEngine& engine, QObject* par
     : QObject(parent), m_engine(&engine) {
     connect(&engine, &engines::PlaybackEngine::position, this, &PlayerController::onPosition);
     connect(&engine, &engines::PlaybackEngine::Time, this, &PlayerController::onTime);
-    // Errors change nothing in the panel: a file that cannot be played simply
-    // does not play.
+    // A file that cannot be loaded simply does not play; a missing or broken
+    // audio output is said, since nothing else would tell the user why.
+    connect(&engine, &engines::PlaybackEngine::Error, this,
+            [this](int number, const QString& text) {
+                if (number == engines::PlaybackError::kAudioOutput) {
+                    emit playFailed(PlayFailedText(text));
+                }
+            });
+}
+
+QString PlayerController::PlayFailedText(const QString& reason) {
+    return QStringLiteral("Cannot play: ") + reason;
 }
 
 void PlayerController::setMainControls(QAbstractSlider* sld, QLabel* lblPos) {
@@ -35,6 +67,7 @@ void PlayerController::setMainControls(QAbstractSlider* sld, QLabel* lblPos) {
     if (!sld) {
         return;
     }
+    jumpOnClick(sld);
     connect(sld, &QAbstractSlider::sliderPressed, this, &PlayerController::onSliderPressed);
     connect(sld, &QAbstractSlider::sliderReleased, this, &PlayerController::onSliderReleased);
     connect(sld, &QAbstractSlider::actionTriggered, this, &PlayerController::onSliderAction);
@@ -50,6 +83,7 @@ void PlayerController::setBrowserControls(QAbstractSlider* slider, QLabel* label
         return;
     }
     // The browser's slider seeks the way the main one does.
+    jumpOnClick(slider);
     connect(slider, &QAbstractSlider::sliderPressed, this, &PlayerController::onSliderPressed);
     connect(slider, &QAbstractSlider::sliderReleased, this, &PlayerController::onSliderReleased);
     connect(slider, &QAbstractSlider::actionTriggered, this, &PlayerController::onSliderAction);

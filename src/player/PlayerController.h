@@ -19,7 +19,8 @@ namespace vantrel::player {
 // slider and the time label of the main window, and `PlayIt` for the other
 // windows. It drives the slider and label it is given and owns nothing
 // visual. While the browser-playback flag is set, position and time go to the
-// browser's slider and label instead of the main window's.
+// browser's slider and label instead of the main window's. A click on a
+// slider's groove moves it to the click (not a page step) and seeks there.
 class PlayerController : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +44,14 @@ public:
     void playButton(const QString& selectedLocation);
     // The Stop button: stops, and the main slider and label go back to 0.
     void stopButton();
+
+    // The text a window shows when the sound could not be played.
+    static QString PlayFailedText(const QString& reason);
+
+signals:
+    // Play found no working audio output (no sound server, a refused
+    // stream): the windows say so instead of staying silent.
+    void playFailed(const QString& text);
 
 private:
     bool browserPlayback() const;

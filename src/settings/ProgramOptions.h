@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace vantrel::settings {
 
 // "SOFTWARE\Kelvara\Vantrel": the application's key below the machine root.
@@ -23,9 +25,18 @@ void ensureApplicationKeys();
 inline constexpr quint32 kInitialAppColor = 0x00800000;
 inline constexpr quint32 kInitialFontColor = 0x00FFFFFF;
 
-// Every setting the program works from, loaded from the store at start and
-// after each OK of the options dialog. Nothing else reads the store.
-struct Options {
+class StoredSettings;
+class SettingsBatch;
+
+// The settings, one config type per key group of the store. Each reads and
+// writes its own values side by side, and each key name and default is
+// written once, in ProgramOptions.cpp. read() takes every value on its own: a
+// missing value takes its fallback, one that does not convert leaves the
+// field as it was. write() stores what the options dialog edits, as the texts
+// the store has always held ("1"/"0", numbers, paths as they stand).
+
+// Key "General".
+struct GeneralConfig {
     bool UseProgramBrowser = false;
     bool CloseAddWindowAfterAddingFiles = false;
     bool TransparentOnOnTop = false;
@@ -39,24 +50,50 @@ struct Options {
     quint32 AppColor = 0;  // 0x00BBGGRR
     quint32 FontColor = 0; // 0x00BBGGRR
     QString TempDir;       // ends in "/"
+
+    // Creates the default temp folder when none is stored.
+    void read(const StoredSettings& store);
+    void write(SettingsBatch& batch) const;
+};
+
+// Key "Events".
+struct EventsConfig {
     bool EjectCD = false;
     bool TurnOffComputer = false;
     bool PlaySound = false;
-    // Read the disc back after writing it ("Events", "chkVerify"); on until
-    // the user clears the burn window's box.
+    // Read the disc back after writing it; on until the user clears the burn
+    // window's box, which stores it (storeVerifyChoice): the options dialog
+    // does not edit it.
     bool Verify = true;
     QString SoundFile;
     bool NoticeApp = false;
     QString NoticeAppCommand;
-    qint16 DefaultMp3Bitrate = 0;
-    qint16 DefaultMp3Quality = 0;
-    qint16 DefaultMp3MaxVbrBitrate = 0;
+
+    void read(const StoredSettings& store);
+    void write(SettingsBatch& batch) const;
+};
+
+// Key "Formats\MP3": the default MP3 format of a new track.
+struct Mp3Config {
+    qint16 DefaultMp3Bitrate = 0;       // 0: none chosen, stored as ""
+    qint16 DefaultMp3Quality = 0;       // index into mp3QualityNames()
+    qint16 DefaultMp3MaxVbrBitrate = 0; // 0: none chosen, stored as ""
     bool DefaultMp3Vbr = false;
     bool DefaultMp3CopyTags = false;
     bool ConvertMp3AsWell = false;
-    // Tracks a burn job decodes at once; 0 means one per core. Stored under
-    // Formats\MP3 as "ParallelJobs", so a user can lower it.
+    // Tracks a burn job decodes at once; 0 means one per core. A user can
+    // lower it in the store; the program never writes it.
     int ParallelJobs = 0;
+
+    void read(const StoredSettings& store);
+    void write(SettingsBatch& batch) const;
+};
+
+// Every setting the program works from, loaded from the store at start and
+// after each OK of the options dialog. Nothing else reads these keys.
+struct Options : GeneralConfig, EventsConfig, Mp3Config {
+    void read(const StoredSettings& store);
+    void write(SettingsBatch& batch) const;
 };
 
 // The one record for the whole run.
@@ -68,11 +105,15 @@ const QList<int>& mp3Bitrates();
 // what the format text and the settings keep.
 const QStringList& mp3QualityNames();
 
-// The reading half of the options dialog's GetOptions: fills `options` from
-// the store, each value on its own; a value that is missing takes its
-// fallback, one that does not convert leaves the field as it was. Creates
-// the default temp folder when none is stored.
+// Fills `options` from one read of the store (Options::read).
 void loadProgramOptions(Options& options);
+
+// Stores `options` in one store transaction: a crash or a failed write leaves
+// the store wholly as it was or wholly new. False when a value could not be
+// stored (no key, a store that cannot be read or written). `afterEach` is
+// handed to RegistryStore::setValues.
+bool saveProgramOptions(const Options& options,
+                        const std::function<void(qsizetype valuesSet)>& afterEach = {});
 
 // Stores the burn window's "Verify written data" choice and puts it into
 // ProgramOptions; false when the store refused it.

@@ -49,18 +49,19 @@ QVariant RegistryRoutines::GetRegistryValue(const QString& valueName,
                                             const QVariant& defaultValue) const {
     const RegistryStore store;
     const auto value = store.value(currentKey(), valueName);
-    if (!value) {
-        return defaultValue;
-    }
-    const QByteArray& data = value->data;
-    switch (value->type) {
+    return value ? registryVariant(*value, defaultValue) : defaultValue;
+}
+
+QVariant registryVariant(const RegValue& stored, const QVariant& defaultValue) {
+    const QByteArray& data = stored.data;
+    switch (stored.type) {
     case RegType::Sz:
     case RegType::ExpandSz: {
         if (data.isEmpty()) {
             return defaultValue;
         }
         const QString text = QString::fromUtf8(data.left(data.size() - 1));
-        return value->type == RegType::Sz ? text : expandEnvironment(text);
+        return stored.type == RegType::Sz ? text : expandEnvironment(text);
     }
     case RegType::Binary:
         return data;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/RegistryStore.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -13,6 +15,11 @@ enum class RootKey {
 };
 
 QString rootKeyName(RootKey root);
+
+// A stored value as GetRegistryValue gives it: REG_SZ and REG_MULTI_SZ as
+// text, REG_EXPAND_SZ expanded, REG_DWORD as qint32, REG_BINARY as bytes;
+// defaultValue where the type or the bytes say "empty".
+QVariant registryVariant(const RegValue& value, const QVariant& defaultValue = {});
 
 // System error codes that DeleteValue reports, as the registry numbers them.
 inline constexpr qint32 kErrorSuccess = 0;

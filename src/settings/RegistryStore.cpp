@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -261,6 +263,35 @@ RegistryStore::Tree RegistryStore::parse(const QByteArray& text) {
     return tree;
 }
 
+namespace {
+
+// The last store file this process read, by what stat tells of it. Every
+// change replaces the file (a new inode) and any other change moves its size,
+// modification or status-change time, so a file that stats the same holds the
+// same text: reading it again would only cost another open. This is what lets
+// one burn job, with its many settings readers, open the store once.
+struct ReadCache {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    RegistryStore::Tree tree;
+
+    bool matches(const QString& file, const struct stat& info) const {
+        return path == file && device == info.st_dev && inode == info.st_ino &&
+               size == info.st_size && modified.tv_sec == info.st_mtim.tv_sec &&
+               modified.tv_nsec == info.st_mtim.tv_nsec && changed.tv_sec == info.st_ctim.tv_sec &&
+               changed.tv_nsec == info.st_ctim.tv_nsec;
+    }
+};
+
+QMutex readCacheLock;
+ReadCache readCache;
+
+} // namespace
+
 RegistryStore::Loaded RegistryStore::read() const {
     const QByteArray name = QFile::encodeName(m_path);
     struct stat info {};
@@ -277,9 +308,19 @@ RegistryStore::Loaded RegistryStore::read() const {
         // Opening a pipe or a device could block or read something else.
         return {{}, QStringLiteral("it is not a plain file")};
     }
+    {
+        const QMutexLocker locked(&readCacheLock);
+        if (readCache.matches(m_path, info)) {
+            return {readCache.tree, {}};
+        }
+    }
     platform::PosixFile file;
     if (!file.open(m_path, platform::PosixFile::Mode::ReadOnly)) {
         return {{}, file.errorString()};
+    }
+    // What the cache is keyed by must be the file that was read.
+    if (::fstat(file.descriptor(), &info) != 0) {
+        return {{}, platform::systemErrorText(errno)};
     }
     const std::int64_t size = file.size();
     const QByteArray bytes = size < 0 ? QByteArray() : file.readAt(0, size);
@@ -290,7 +331,10 @@ RegistryStore::Loaded RegistryStore::read() const {
     if (!looksLikeRegFile(text)) {
         return {{}, QStringLiteral("it is not a settings file in the .reg format")};
     }
-    return {parse(text), {}};
+    Tree tree = parse(text);
+    const QMutexLocker locked(&readCacheLock);
+    readCache = {m_path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, tree};
+    return {std::move(tree), {}};
 }
 
 QString RegistryStore::readProblem() const {
@@ -368,7 +412,11 @@ bool RegistryStore::deleteKey(const QString& keyPath) {
 }
 
 std::optional<RegValue> RegistryStore::value(const QString& keyPath, const QString& name) const {
-    const Tree tree = load();
+    return find(load(), keyPath, name);
+}
+
+std::optional<RegValue> RegistryStore::find(const Tree& tree, const QString& keyPath,
+                                            const QString& name) {
     const auto key = tree.constFind(normalized(keyPath));
     if (key == tree.cend()) {
         return std::nullopt;
@@ -396,6 +444,36 @@ bool RegistryStore::setValue(const QString& keyPath, const QString& name, const 
         key->values.append({name, value});
         return Edit::Save;
     });
+}
+
+bool RegistryStore::setValues(const QList<Change>& changes,
+                              const std::function<void(qsizetype)>& afterEach) {
+    bool everyKeyThere = true;
+    const bool saved = modify([&](Tree& tree) {
+        qsizetype set = 0;
+        for (const Change& change : changes) {
+            const auto key = tree.find(normalized(change.keyPath));
+            if (key == tree.end()) {
+                everyKeyThere = false;
+                continue;
+            }
+            const auto stored =
+                std::find_if(key->values.begin(), key->values.end(), [&change](const auto& entry) {
+                    return entry.first.compare(change.name, Qt::CaseInsensitive) == 0;
+                });
+            if (stored != key->values.end()) {
+                stored->second = change.value;
+            } else {
+                key->values.append({change.name, change.value});
+            }
+            ++set;
+            if (afterEach) {
+                afterEach(set);
+            }
+        }
+        return set > 0 ? Edit::Save : Edit::Done;
+    });
+    return saved && everyKeyThere;
 }
 
 bool RegistryStore::deleteValue(const QString& keyPath, const QString& name) {

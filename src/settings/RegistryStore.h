@@ -62,6 +62,19 @@ public:
     bool setValue(const QString& keyPath, const QString& name, const RegValue& value);
     // False when the key or the value does not exist, or on a failed write.
     bool deleteValue(const QString& keyPath, const QString& name);
+    // Several values in one change of the file: one lock, one read, one write,
+    // so a crash or a failed write leaves every value old or every value new.
+    // A value whose key does not exist is left out, as setValue refuses it;
+    // false when one was left out or the file could not be written.
+    // `afterEach` runs after each value is set in memory; when it throws,
+    // nothing is written.
+    struct Change {
+        QString keyPath;
+        QString name;
+        RegValue value;
+    };
+    bool setValues(const QList<Change>& changes,
+                   const std::function<void(qsizetype valuesSet)>& afterEach = {});
     QStringList subkeys(const QString& keyPath) const;
     // Value names in the order they were first written.
     QStringList valueNames(const QString& keyPath) const;
@@ -74,6 +87,11 @@ public:
     using Tree = QMap<QString, Key>; // keyed by the lower-cased path
     static QByteArray serialize(const Tree& tree);
     static Tree parse(const QByteArray& text);
+    // The whole store as one read of the file finds it, for a reader that
+    // needs many values (start-up, a burn job); empty when it cannot be read.
+    Tree snapshot() const { return load(); }
+    static std::optional<RegValue> find(const Tree& tree, const QString& keyPath,
+                                        const QString& name);
 
 private:
     struct Loaded {

@@ -104,6 +104,14 @@ bool eraseTempFolder(const QString& folder) {
     }
     const bool marked = QFileInfo(markPath(folder)).isFile();
     platform::DeleteFolderFiles(folder);
+    // The jobs' own folders are the program's too; other folders a user put
+    // there stay, emptied as before.
+    const QDir dir(folder);
+    for (const QString& jobFolder :
+         dir.entryList({QLatin1String(kJobFolderPrefix) + QLatin1Char('*')},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        dir.rmdir(jobFolder);
+    }
     if (marked) {
         writeMark(folder);
     }

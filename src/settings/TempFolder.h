@@ -14,6 +14,9 @@ namespace vantrel::settings {
 
 // The small file that marks a chosen folder as the program's own.
 inline constexpr const char* kTempFolderMark = ".vantrel-temp-folder";
+// How the folder of one burn job's decoded files inside the temp folder
+// begins; emptying the temp folder removes these folders too.
+inline constexpr const char* kJobFolderPrefix = "vantrel-job-";
 
 // The default temp folder (<program home>/temp/).
 QString defaultTempFolder();

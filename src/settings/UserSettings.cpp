@@ -1,6 +1,6 @@
 #include "settings/UserSettings.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/StartFolderMemory.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 

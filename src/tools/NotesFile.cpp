@@ -66,8 +66,8 @@ QByteArray NotesFileContents(const QString& boxText) {
     return (text + kCrLf).toUtf8();
 }
 
-bool WriteNotesFile(const QString& path, const QString& boxText) {
-    return platform::ReplaceFileContents(path, NotesFileContents(boxText));
+bool WriteNotesFile(const QString& path, const QString& boxText, QString* error) {
+    return platform::ReplaceFileContents(path, NotesFileContents(boxText), error);
 }
 
 } // namespace vantrel::tools

@@ -19,7 +19,8 @@ QString ReadNotesFile(const QString& path, bool* readable = nullptr);
 // What the file holds for the box's text.
 QByteArray NotesFileContents(const QString& boxText);
 
-// Replaces the file in one step; a failure leaves the old file whole.
-bool WriteNotesFile(const QString& path, const QString& boxText);
+// Replaces the file in one step; a failure leaves the old file whole and
+// says why in *error.
+bool WriteNotesFile(const QString& path, const QString& boxText, QString* error = nullptr);
 
 } // namespace vantrel::tools

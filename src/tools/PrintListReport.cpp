@@ -70,6 +70,8 @@ QByteArray BuildHtmlReport(const ListReport& report, const RowDone& rowDone) {
     const QString cell = QStringLiteral("<td width=\"25%\"><font face=\"Verdana\" size=\"2\">");
     const QString cellEnd = QStringLiteral("</td>");
     QStringList lines;
+    // Said first, so no browser guesses a legacy encoding for the UTF-8 text.
+    lines << QStringLiteral("<meta charset=\"utf-8\">");
     lines << font + QStringLiteral("Disk Name:") + HtmlText(report.volumeId) +
                  QStringLiteral("</font><BR>");
     lines << font + QStringLiteral("Tracks:") + QString::number(report.rows.size()) +

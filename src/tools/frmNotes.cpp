@@ -3,6 +3,7 @@
 #include "platform/Icons.h"
 #include "tools/NotesFile.h"
 #include "tracks/Guarded.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -65,7 +66,12 @@ void frmNotes::SetSaveDelay(int milliseconds) {
 
 bool frmNotes::SaveNotes() {
     m_saveTimer->stop();
-    const bool ok = !m_keepFile && WriteNotesFile(m_path, Text1->toPlainText());
+    m_saveError.clear();
+    const bool ok = m_keepFile ? false : WriteNotesFile(m_path, Text1->toPlainText(), &m_saveError);
+    if (m_keepFile) {
+        m_saveError = QStringLiteral("the file is there but could not be read when this window "
+                                     "opened, so it is not written over");
+    }
     if (ok) {
         m_unsaved = false;
     }
@@ -79,8 +85,21 @@ void frmNotes::SaveIfChanged() {
     }
 }
 
+QString frmNotes::UnsavedCloseText(const QString& path, const QString& reason) {
+    return QStringLiteral("The notes could not be saved in ") + path + QStringLiteral(": ") +
+           reason + QStringLiteral(".\n\nClose the window and lose the text that is not saved?");
+}
+
 void frmNotes::closeEvent(QCloseEvent* event) {
     tracks::guarded([this] { SaveNotes(); });
+    if (m_unsaved && tracks::AskProgramMessage(this, UnsavedCloseText(m_path, m_saveError),
+                                               platform::MessageIcon::Warning,
+                                               platform::MessageButtons::YesNo) !=
+                         platform::MessageAnswer::Yes) {
+        // The text stays where the user can still copy it or try again.
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

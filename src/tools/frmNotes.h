@@ -11,7 +11,8 @@ namespace vantrel::tools {
 // home. Each opening reads the file again; closing writes it. Besides that
 // the text is saved shortly after typing stops and whenever the program is
 // about to end (the event loop quitting, the desktop session asking to save),
-// so a crash or a power-off loses at most the last couple of seconds.
+// so a crash or a power-off loses at most the last couple of seconds. Closing
+// with typed text that cannot be saved asks first, and No keeps the window.
 //
 // A window of its own (no parent), not modal: it may outlive the main window,
 // and the program runs until it is closed as well. Whoever shows it for a
@@ -30,6 +31,9 @@ public:
     // old file is then still whole). A file that was there but could not be
     // read when the window opened is never written over.
     bool SaveNotes();
+    // The question asked when the window closes with text the file could
+    // not take; `reason` says why the save failed.
+    static QString UnsavedCloseText(const QString& path, const QString& reason);
     // True while the box holds changes the file does not.
     bool HasUnsavedChanges() const { return m_unsaved; }
 
@@ -47,6 +51,7 @@ private:
     QPlainTextEdit* Text1;
     QTimer* m_saveTimer;
     QString m_path;
+    QString m_saveError; // why the last save failed
     bool m_unsaved = false;
     bool m_keepFile = false; // the notes file is there but could not be read
     bool m_placed = false;

@@ -11,11 +11,13 @@
 #include "tools/PrintListReport.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/ProgramColours.h"
 #include "tracks/TracksModel.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,9 +66,9 @@ frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintL
       chkPrintToHTML(new QCheckBox(QStringLiteral("Print to an html file"), this)),
       chkPrintToFile(new QCheckBox(QStringLiteral("Print to a text file"), this)),
       chkOpenResBrowser(
-          new QCheckBox(QStringLiteral("Open the results with the defaulr browser"), this)),
+          new QCheckBox(QStringLiteral("Open the results with the web browser"), this)),
       chkOpenResTextFile(
-          new QCheckBox(QStringLiteral("Open the results with the notpad.exe"), this)),
+          new QCheckBox(QStringLiteral("Open the results with the text editor"), this)),
       PrgPrint(new QProgressBar(this)), cmdPrint(new QPushButton(QStringLiteral("Print"), this)),
       cmdExit(new QPushButton(QStringLiteral("Exit"), this)), m_balloon(new BalloonTip(this)) {
     setObjectName(QStringLiteral("frmPrintListToFile"));
@@ -160,7 +163,7 @@ void frmPrintListToFile::PaintColours() {
 void frmPrintListToFile::LoadSettings() {
     const QString application = SettingsApplication();
     SetFolder(settings::GetSetting(application, kSectionPrint, kKeyFolder,
-                                   withSlash(platform::programHome())));
+                                   withSlash(DefaultReportFolder())));
     const auto ticked = [&application](const char* key, const char* defaultValue) {
         return settings::GetSetting(application, kSectionGeneral, QString::fromLatin1(key),
                                     QString::fromLatin1(defaultValue)) == QLatin1String("1");
@@ -179,6 +182,21 @@ void frmPrintListToFile::SaveSettings() {
         settings::SaveSetting(application, kSectionGeneral, box->objectName(), boxValue(box));
     }
     m_settingsSaved = true;
+}
+
+QString frmPrintListToFile::DefaultReportFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString frmPrintListToFile::NotWrittenText(const QString& path, const QString& reason) {
+    return QStringLiteral("The report could not be written to ") + path + QStringLiteral(": ") +
+           reason + QLatin1Char('.');
+}
+
+QString frmPrintListToFile::NotOpenedText(const QString& path) {
+    return QStringLiteral("The report ") + path +
+           QStringLiteral(" was written, but no program could be started to open it.");
 }
 
 void frmPrintListToFile::SetFolder(const QString& folder) {
@@ -223,23 +241,32 @@ void frmPrintListToFile::cmdPrint_Click() {
         PrgPrint->setValue(row);
         QCoreApplication::processEvents();
     };
-    // A file that cannot be written or opened is passed over: the other
-    // file still gets its turn.
-    if (chkPrintToFile->isChecked()) {
-        const QString path = TextFilePath();
-        PrgPrint->setValue(0);
-        if (platform::ReplaceFileContents(path, BuildTextReport(report, rowDone)) &&
-            chkOpenResTextFile->isChecked()) {
-            platform::shellOpen(path);
+    // A file that cannot be written or opened does not stop the other one;
+    // what went wrong is said once both had their turn.
+    QStringList problems;
+    const auto print = [&](const QString& path, const QByteArray& content, bool open) {
+        QString error;
+        if (path.startsWith(withSlash(DefaultReportFolder()))) {
+            // The documents folder of a fresh account may not be there yet.
+            QDir().mkpath(DefaultReportFolder());
         }
+        if (!platform::ReplaceFileContents(path, content, &error)) {
+            problems << NotWrittenText(path, error);
+        } else if (open && !platform::shellOpen(path)) {
+            problems << NotOpenedText(path);
+        }
+    };
+    if (chkPrintToFile->isChecked()) {
+        PrgPrint->setValue(0);
+        print(TextFilePath(), BuildTextReport(report, rowDone), chkOpenResTextFile->isChecked());
     }
     if (chkPrintToHTML->isChecked()) {
-        const QString path = HtmlFilePath();
         PrgPrint->setValue(0);
-        if (platform::ReplaceFileContents(path, BuildHtmlReport(report, rowDone)) &&
-            chkOpenResBrowser->isChecked()) {
-            platform::shellOpen(path);
-        }
+        print(HtmlFilePath(), BuildHtmlReport(report, rowDone), chkOpenResBrowser->isChecked());
+    }
+    if (!problems.isEmpty()) {
+        tracks::AskProgramMessage(this, problems.join(QStringLiteral("\n\n")),
+                                  platform::MessageIcon::Critical, platform::MessageButtons::Ok);
     }
     cmdPrint->setEnabled(true);
     cmdExit->setEnabled(true);

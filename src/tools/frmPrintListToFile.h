@@ -44,10 +44,15 @@ public:
     QString HtmlFilePath() const;
 
     static QString BalloonTitle() { return QStringLiteral("Error"); }
-    static QString BalloonText() { return QStringLiteral("Enter a leagl file name."); }
+    static QString BalloonText() { return QStringLiteral("Enter a legal file name."); }
 
     // Settings names in the per-user area.
     static QString SettingsApplication();
+    // Where reports go until the user picks a folder: the documents folder.
+    static QString DefaultReportFolder();
+    // The lines of the box that says a report was not written or opened.
+    static QString NotWrittenText(const QString& path, const QString& reason);
+    static QString NotOpenedText(const QString& path);
 
 public slots:
     void done(int result) override;

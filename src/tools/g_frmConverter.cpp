@@ -4,11 +4,14 @@
 #include "platform/FileDialogs.h"
 #include "platform/Icons.h"
 #include "platform/Identity.h"
+#include "settings/LoudnessConfig.h"
 #include "settings/ProgramOptions.h"
 #include "tools/BalloonTip.h"
 #include "tracks/Functions.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +41,7 @@ using engines::TranscodeEngine;
 namespace {
 
 const QString kBadPathTitle = QStringLiteral("Error");
-const QString kBadPathText = QStringLiteral("Enter a leagl file name.");
+const QString kBadPathText = QStringLiteral("Enter a legal file name.");
 
 QList<platform::FileFilter> audioFilter() {
     return {{QStringLiteral("Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"),
@@ -73,12 +76,6 @@ void addRow(QWidget* panel, const QString& label, QWidget* field) {
     grid->addWidget(field, row, 1);
 }
 
-const QStringList kMp3Bitrates = {
-    QStringLiteral("32"),  QStringLiteral("40"),  QStringLiteral("48"),  QStringLiteral("56"),
-    QStringLiteral("64"),  QStringLiteral("80"),  QStringLiteral("96"),  QStringLiteral("112"),
-    QStringLiteral("128"), QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("224"),
-    QStringLiteral("256"), QStringLiteral("320")};
-
 } // namespace
 
 g_frmConverter::g_frmConverter(QWidget* owner)
@@ -101,18 +98,9 @@ g_frmConverter::g_frmConverter(QWidget* owner)
       cboChannelsWAV(makeList(fraWAV, "cboChannelsWAV",
                               {QStringLiteral("Mono"), QStringLiteral("Stereo")},
                               QStringLiteral("Stereo"))),
-      fraMP3(makePanel(this, "fraMP3")),
-      cboMP3Bit(makeList(fraMP3, "cboMP3Bit", kMp3Bitrates, QStringLiteral("128"))),
-      chkMP3VBR(new QCheckBox(QStringLiteral("VBR"), fraMP3)),
-      cboQualityMP3(
-          makeList(fraMP3, "cboQualityMP3",
-                   {QStringLiteral("very high"), QStringLiteral("pretty high"),
-                    QStringLiteral("high"), QStringLiteral("almost high"), QStringLiteral("middle"),
-                    QStringLiteral("less then middle"), QStringLiteral("almost low"),
-                    QStringLiteral("pretty low"), QStringLiteral("ground")},
-                   QStringLiteral("very high"))),
-      cboMP3VBRBit(makeList(fraMP3, "cboMP3VBRBit", kMp3Bitrates, QStringLiteral("128"))),
-      fraWMA(makePanel(this, "fraWMA")), cboWMACodecs(makeList(fraWMA, "cboWMACodecs", {}, {})),
+      fraMP3(makePanel(this, "fraMP3")), cboMP3Bit(nullptr), chkMP3VBR(nullptr),
+      cboQualityMP3(nullptr), cboMP3VBRBit(nullptr), fraWMA(makePanel(this, "fraWMA")),
+      cboWMACodecs(makeList(fraWMA, "cboWMACodecs", {}, {})),
       cboWMAFormat(makeList(fraWMA, "cboWMAFormat", {}, {})), fraOGG(makePanel(this, "fraOGG")),
       ptnQualityOGG(new QRadioButton(QStringLiteral("Quality:"), fraOGG)),
       sldOGG(new QScrollBar(Qt::Horizontal, fraOGG)), lblOggQuality(new QLabel(fraOGG)),
@@ -147,7 +135,6 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     cmdSource->setObjectName(QStringLiteral("cmdSource"));
     txtDest->setObjectName(QStringLiteral("txtDest"));
     cmdDest->setObjectName(QStringLiteral("cmdDest"));
-    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
     ptnQualityOGG->setObjectName(QStringLiteral("ptnQualityOGG"));
     sldOGG->setObjectName(QStringLiteral("sldOGG"));
     optOggBit->setObjectName(QStringLiteral("optOggBit"));
@@ -167,13 +154,21 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     addRow(fraWAV, QStringLiteral("Bitrate:"), cboBitrateWAV);
     addRow(fraWAV, QStringLiteral("Samples:"), cboSamplesWAV);
     addRow(fraWAV, QStringLiteral("Channels:"), cboChannelsWAV);
-    addRow(fraMP3, QStringLiteral("Bitrate:"), cboMP3Bit);
-    addRow(fraMP3, QString(), chkMP3VBR);
-    addRow(fraMP3, QStringLiteral("VBR:"), cboQualityMP3);
-    addRow(fraMP3, QStringLiteral("Max VBR:"), cboMP3VBRBit);
+    auto* format = new tracks::Mp3FormatEditor(fraMP3);
+    cboMP3Bit = format->bitrateList();
+    chkMP3VBR = format->vbrBox();
+    cboQualityMP3 = format->qualityList();
+    cboMP3VBRBit = format->maxVbrBitrateList();
+    addRow(fraMP3, QString(), format);
+    // A converted file starts from 128 kbit/s, VBR at the best quality.
+    tracks::SelectBitrate(cboMP3Bit, 128);
+    tracks::SelectBitrate(cboMP3VBRBit, 128);
+    cboQualityMP3->setCurrentIndex(0);
     chkMP3VBR->setChecked(true);
     addRow(fraWMA, QStringLiteral("Codec:"), cboWMACodecs);
-    addRow(fraWMA, QStringLiteral("Format:"), cboWMAFormat);
+    // The target list above is "Format:" already: this one is the codec's
+    // setting (bitrate, rate, channels).
+    addRow(fraWMA, QStringLiteral("Setting:"), cboWMAFormat);
     // The quality runs on the engine's scale, 0 to 100 (a tenth of it is
     // Vorbis' own 0 to 10); 50 is the engine's default.
     sldOGG->setRange(0, 100);
@@ -209,6 +204,23 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     paths->addWidget(new QLabel(QStringLiteral("Format:"), this), 2, 0);
     paths->addWidget(cboConvertTo, 2, 1, Qt::AlignLeft);
     paths->setColumnStretch(1, 1);
+    // One label column for the boxes above and every format panel, so all
+    // the lists start at the same line.
+    int labelWidth = std::max(ptnQualityOGG->sizeHint().width(), optOggBit->sizeHint().width());
+    for (const QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            labelWidth = std::max(labelWidth, label->sizeHint().width());
+        }
+    }
+    for (int row = 0; row < paths->rowCount(); ++row) {
+        if (const QLayoutItem* item = paths->itemAtPosition(row, 0); item && item->widget()) {
+            labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+        }
+    }
+    paths->setColumnMinimumWidth(0, labelWidth);
+    for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
+        static_cast<QGridLayout*>(panel->layout())->setColumnMinimumWidth(0, labelWidth);
+    }
     txtSource->setMinimumWidth(360);
     cmdSource->setFixedWidth(cmdSource->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                              24);
@@ -219,6 +231,15 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
         panels->addWidget(panel);
     }
+    const double loudnessTarget = settings::LoudnessConfig::read().targetLufs;
+    chkLevelLoudness = new QCheckBox(
+        QStringLiteral("Even loudness: level to %1 LUFS, never above -1 dBTP").arg(loudnessTarget),
+        this);
+    chkLevelLoudness->setObjectName(QStringLiteral("chkLevelLoudness"));
+    lblLoudness = new QLabel(this);
+    lblLoudness->setObjectName(QStringLiteral("lblLoudness"));
+    panels->addWidget(chkLevelLoudness);
+    panels->addWidget(lblLoudness);
 
     PrgCurrent->setRange(0, 100);
     PrgCurrent->setValue(0);
@@ -250,11 +271,18 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     connect(m_engine.get(), &TranscodeEngine::Progress, this,
             [this](int percent) { PrgCurrent->setValue(std::clamp(percent, 0, 100)); });
     connect(m_engine.get(), &TranscodeEngine::ConvertDone, this, [this] {
+        if (m_engine->LevelLoudness) {
+            const auto level = m_engine->AppliedLevel();
+            lblLoudness->setText(
+                level ? QStringLiteral("Levelled: ") +
+                            engines::describeLevel(*level, m_engine->LoudnessTarget)
+                      : QStringLiteral("Not levelled: nothing loud enough to measure."));
+        }
         SetProgressText(QStringLiteral("Done."), false);
         cmdConvert->setEnabled(true);
     });
     connect(m_engine.get(), &TranscodeEngine::ConvertStopped, this, [this] {
-        SetProgressText(QStringLiteral("Stoped."), false);
+        SetProgressText(QStringLiteral("Stopped."), false);
         cmdConvert->setEnabled(true);
     });
     connect(m_engine.get(), &TranscodeEngine::ConvertError, this,
@@ -347,13 +375,24 @@ void g_frmConverter::cboConvertTo_Click() {
     for (const auto& [panel, name] : panels) {
         panel->setVisible(format == QLatin1String(name));
     }
-    // A target made from the source (source, ".", format) swaps its format
-    // name; any other target becomes as many of the source's first
-    // characters.
-    const qsizetype keep = txtDest->text().size() - 3;
-    if (keep >= 0) {
-        txtDest->setText(txtSource->text().left(keep) + QLatin1Char('.') + format);
+    // Only the target's extension follows the format: the folder and name
+    // the user typed or chose stay as they are.
+    if (!txtDest->text().isEmpty()) {
+        txtDest->setText(TargetWithFormat(txtDest->text(), format));
     }
+}
+
+QString g_frmConverter::TargetWithFormat(const QString& target, const QString& format) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1) {
+        // No extension (a dot that starts the name is none).
+        return target + QLatin1Char('.') + format;
+    }
+    const QString extension = target.mid(dot + 1);
+    // The case the name already had: "out.ogg" becomes "out.mp3".
+    const bool lower = extension == extension.toLower() && extension != extension.toUpper();
+    return target.left(dot + 1) + (lower ? format.toLower() : format);
 }
 
 void g_frmConverter::cboWMACodecs_Click() {
@@ -390,9 +429,18 @@ void g_frmConverter::cmdDest_Click() {
         return;
     }
     // The folder the user chose is kept: a bare name would land in whatever
-    // folder the program happens to run in.
-    txtDest->setText(chosen.Folder + chosen.Names.value(1) + QLatin1Char('.') +
-                     cboConvertTo->currentText());
+    // folder the program happens to run in. The name is the one the dialog
+    // asked about; an extension naming another format switches to it, and a
+    // name without one gets the format's.
+    const QString path = chosen.Folder + chosen.Names.value(1);
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    const int format = extension.isEmpty() ? -1 : cboConvertTo->findText(extension);
+    txtDest->setText(extension.isEmpty() ? TargetWithFormat(path, cboConvertTo->currentText())
+                                         : path);
+    if (format >= 0 && format != cboConvertTo->currentIndex()) {
+        cboConvertTo->setCurrentIndex(format);
+        cboConvertTo_Click();
+    }
 }
 
 void g_frmConverter::cmdConvert_Click() {
@@ -408,9 +456,9 @@ void g_frmConverter::cmdConvert_Click() {
     }
     if (QFileInfo::exists(target) &&
         tracks::AskProgramMessage(this, target + QStringLiteral(" already exists, replace it?"),
-                                  platform::MessageIcon::Information,
-                                  platform::MessageButtons::OkCancel) !=
-            platform::MessageAnswer::Ok) {
+                                  platform::MessageIcon::Question,
+                                  platform::MessageButtons::YesNo) !=
+            platform::MessageAnswer::Yes) {
         return;
     }
     ConvertFile();
@@ -419,6 +467,9 @@ void g_frmConverter::cmdConvert_Click() {
 void g_frmConverter::ConvertFile() {
     m_engine->InputFile = txtSource->text();
     ApplyFormatSettings();
+    m_engine->LevelLoudness = chkLevelLoudness->isChecked();
+    m_engine->LoudnessTarget = settings::LoudnessConfig::read().targetLufs;
+    lblLoudness->clear();
     cmdConvert->setEnabled(false);
     PrgCurrent->setValue(0);
     SetProgressText(QStringLiteral("Converting..."), false);

@@ -39,6 +39,9 @@ public:
     QString Target() const;
     // The text of the target-format list ("MP3" when the window opens).
     QString TargetFormat() const;
+    // `target` with its extension replaced by (or, without one, followed by)
+    // `format`, in the case the old extension had.
+    static QString TargetWithFormat(const QString& target, const QString& format);
 
     engines::TranscodeEngine& Engine() { return *m_engine; }
     BalloonTip& Balloon() { return *m_balloon; }
@@ -93,6 +96,10 @@ private:
     QComboBox* cboOggBitNom;
     QWidget* fraAPE;
     QComboBox* cboAPELevel;
+    // Levels the output to even loudness (the settings' target), for any format.
+    QCheckBox* chkLevelLoudness;
+    // What the last conversion's levelling did.
+    QLabel* lblLoudness;
     QLabel* lblProgress;
     QProgressBar* PrgCurrent;
     QPushButton* cmdConvert;

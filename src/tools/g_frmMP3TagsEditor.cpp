@@ -6,8 +6,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/Icons.h"
 #include "settings/ProgramOptions.h"
-#include "tracks/ProgramColours.h"
-#include "tracks/ProgramMessage.h"
+#include "ui/ProgramColours.h"
+#include "ui/ProgramMessage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,7 +49,11 @@ QWidget* makePanel(QWidget* parent, const char* name) {
 void addRow(QWidget* panel, const QString& label, QWidget* field) {
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(label, panel), row, 0);
+    // Beside the first line of its field: a tall text box's label sits at
+    // its top, not half-way down.
+    const bool tall = qobject_cast<QPlainTextEdit*>(field) != nullptr;
+    grid->addWidget(new QLabel(label, panel), row, 0,
+                    tall ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
     grid->addWidget(field, row, 1);
 }
 
@@ -374,17 +378,45 @@ void g_frmMP3TagsEditor::cmdApply_Click() {
             m_id3v2->setEncodedBy(txtEncodedBy->text());
             m_id3v2->setLinkTo(txtURL->text());
             m_id3v2->setLyrics(txtLyric->toPlainText());
+            RemoveEmptyFrames(genre);
             m_id3v2->Update();
         }
     } catch (const id3::Id3Error& error) {
-        tracks::AskProgramMessage(this,
-                                  error.description() + QLatin1Char('(') +
-                                      QString::number(error.number()) + QLatin1Char(')'),
-                                  platform::MessageIcon::Information, platform::MessageButtons::Ok);
+        // The description says what failed; the internal error number means
+        // nothing to a user.
+        tracks::AskProgramMessage(this, error.description(), platform::MessageIcon::Critical,
+                                  platform::MessageButtons::Ok);
         return;
     }
     tracks::AskProgramMessage(this, QStringLiteral("Done."), platform::MessageIcon::Information,
                               platform::MessageButtons::Ok);
+}
+
+void g_frmMP3TagsEditor::RemoveEmptyFrames(quint8 genre) {
+    // An empty box means "no such tag": a frame of nothing would show in
+    // other players as an empty value, and "(255)" as a genre named 255.
+    const QString year = txtYear->text();
+    const std::pair<QStringList, bool> frames[] = {
+        {{QStringLiteral("TPE1")}, txtArtist->text().isEmpty()},
+        {{QStringLiteral("TIT2")}, txtTitle->text().isEmpty()},
+        {{QStringLiteral("TALB")}, txtAlbum->text().isEmpty()},
+        {{QStringLiteral("TYER"), QStringLiteral("TDAT"), QStringLiteral("TIME")}, year.isEmpty()},
+        {{QStringLiteral("COMM")}, txtDescription->text().isEmpty()},
+        {{QStringLiteral("TCON")}, genre == kNoGenre && cboGenre->currentText().isEmpty()},
+        {{QStringLiteral("TRCK")}, txtTrackNum->text().isEmpty()},
+        {{QStringLiteral("TOPE")}, txtOriginalArtist->text().isEmpty()},
+        {{QStringLiteral("TCOP")}, txtCopyright->text().isEmpty()},
+        {{QStringLiteral("TENC")}, txtEncodedBy->text().isEmpty()},
+        {{QStringLiteral("WXXX")}, txtURL->text().isEmpty()},
+        {{QStringLiteral("USLT")}, txtLyric->toPlainText().isEmpty()},
+    };
+    for (const auto& [ids, empty] : frames) {
+        for (const QString& id : ids) {
+            if (empty && m_id3v2->TagsInFrame(id) > 0) {
+                m_id3v2->RemoveFrame(id);
+            }
+        }
+    }
 }
 
 void g_frmMP3TagsEditor::PaintColours() {

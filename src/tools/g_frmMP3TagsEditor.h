@@ -35,6 +35,7 @@ public:
     bool ID3v2On() const { return m_id3v2On; }
 
 private:
+    void RemoveEmptyFrames(quint8 genre);
     void cboID3_Click();
     void TabStrip_Click();
     void cmdSelectFile_Click();

@@ -1,9 +1,9 @@
 #include "trackprops/frmFileRenameTaskProp.h"
 
 #include "platform/Icons.h"
-#include "tracks/EntryDialog.h"
 #include "tracks/Functions.h"
-#include "tracks/TrackFileRename.h"
+#include "ui/EntryDialog.h"
+#include "ui/TrackFileRename.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,8 +6,10 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/Guarded.h"
-#include "tracks/Mp3BitrateList.h"
+#include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
 #include "tracks/Translation.h"
+#include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +105,7 @@ frmTaskProp::frmTaskProp(tracks::TracksModel& tracks, int slot, QWidget* owner)
 }
 
 void frmTaskProp::BuildGeneralPage(QWidget* page) {
-    auto* lblSourceCaption = new QLabel(tracks::TransLine(101), page);
+    auto* lblSourceCaption = new QLabel(tracks::TransLine(tracks::Line::SourceFile), page);
     lblSourceCaption->setObjectName(QStringLiteral("lblSourceCaption"));
     lblSource = new QPlainTextEdit(page);
     lblSource->setObjectName(QStringLiteral("lblSource"));
@@ -113,6 +115,12 @@ void frmTaskProp::BuildGeneralPage(QWidget* page) {
     chkConvertThisFIle =
         new QCheckBox(QStringLiteral("Decode this track to the selected MP3 format"), page);
     chkConvertThisFIle->setObjectName(QStringLiteral("chkConvertThisFIle"));
+    lblDecodedFile = new QLabel(page);
+    lblDecodedFile->setObjectName(QStringLiteral("lblDecodedFile"));
+    lblDecodedFile->setTextFormat(Qt::PlainText);
+    lblDecodedFile->setWordWrap(true);
+    lblDecodedFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDecodedFile->hide();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(lblSourceCaption);
     layout->addWidget(lblSource);
@@ -122,36 +130,27 @@ void frmTaskProp::BuildGeneralPage(QWidget* page) {
     layout->addLayout(renameRow);
     layout->addSpacing(12);
     layout->addWidget(chkConvertThisFIle);
+    layout->addWidget(lblDecodedFile);
     layout->addStretch();
     connect(cmdRename, &QPushButton::clicked, this, &frmTaskProp::cmdRename_Click);
 }
 
 void frmTaskProp::BuildMp3Page(QWidget* page) {
-    auto* lblFormat = new QLabel(tracks::TransLine(220), page);
+    auto* lblFormat = new QLabel(tracks::TransLine(tracks::Line::Mp3Format), page);
     lblFormat->setObjectName(QStringLiteral("lblMp3Format"));
     QFont bold = lblFormat->font();
     bold.setBold(true);
     lblFormat->setFont(bold);
-    cboMP3Bit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3Bit"));
-    cboMP3VBRBit = tracks::Mp3BitrateList(page, QStringLiteral("cboMP3VBRBit"));
-    cboQualityMP3 = new QComboBox(page);
-    cboQualityMP3->setObjectName(QStringLiteral("cboQualityMP3"));
-    cboQualityMP3->addItems(settings::mp3QualityNames());
-    cboQualityMP3->setCurrentIndex(-1);
-    chkMP3VBR = new QCheckBox(tracks::TransLine(224), page);
-    chkMP3VBR->setObjectName(QStringLiteral("chkMP3VBR"));
-    chkCopyTagsSourceMP3 =
-        new QCheckBox(QStringLiteral("Copy the ID3 tags from the source file"), page);
-    chkCopyTagsSourceMP3->setObjectName(QStringLiteral("chkCopyTagsSourceMP3"));
-    auto* form = new QFormLayout;
-    form->addRow(tracks::TransLine(221), cboMP3Bit);
-    form->addRow(tracks::TransLine(222), cboQualityMP3);
-    form->addRow(tracks::TransLine(223), cboMP3VBRBit);
+    auto* format =
+        new tracks::Mp3FormatEditor(page, QStringLiteral("Copy the ID3 tags from the source file"));
+    cboMP3Bit = format->bitrateList();
+    cboQualityMP3 = format->qualityList();
+    cboMP3VBRBit = format->maxVbrBitrateList();
+    chkMP3VBR = format->vbrBox();
+    chkCopyTagsSourceMP3 = format->copyTagsBox();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(lblFormat);
-    layout->addLayout(form);
-    layout->addWidget(chkMP3VBR);
-    layout->addWidget(chkCopyTagsSourceMP3);
+    layout->addWidget(format);
     layout->addStretch();
 }
 
@@ -198,6 +197,7 @@ void frmTaskProp::LoadRow(int row) {
     tracks::guarded([&] { setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName)); });
     tracks::guarded(
         [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+    tracks::guarded([&] { ShowDecodedFile(row); });
     tracks::guarded([&] { ShowDecodeFlag(m_tracks.CellText(row, TrackColumn::Info)); });
     tracks::guarded([&] { SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT)); });
     const std::pair<QLineEdit*, TrackColumn> tags[] = {
@@ -238,6 +238,12 @@ void frmTaskProp::ApplyChanges() {
     }
 }
 
+void frmTaskProp::ShowDecodedFile(int row) {
+    const QString file = m_tracks.Decoded(row).file;
+    lblDecodedFile->setText(QStringLiteral("Decoded to: ") + file);
+    lblDecodedFile->setVisible(!file.isEmpty());
+}
+
 void frmTaskProp::ShowDecodeFlag(const QString& info) {
     m_shownInfo = info;
     // A value that is neither mark leaves the box as it was.
@@ -255,13 +261,15 @@ void frmTaskProp::FollowTrackCells(const QModelIndex& topLeft, const QModelIndex
         const int c = tracks::columnIndex(column);
         return c >= topLeft.column() && c <= bottomRight.column();
     };
-    // A burn job points a decoded track at its MP3 file and clears its flag:
-    // a window that kept the old path and tick would rename the source or
-    // mark the MP3 for decoding again. The box changes only when the row's
-    // flag really did, so an edit not yet applied survives other changes.
+    // The list may change the track's path or flag while this window is open
+    // (another rename), and a burn records the track's MP3 beside it: a
+    // window that kept the old path and tick would write them back. The box
+    // changes only when the row's flag really did, so an edit not yet
+    // applied survives other changes.
     if (covers(TrackColumn::Location)) {
         tracks::guarded(
             [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
+        tracks::guarded([&] { ShowDecodedFile(row); });
     }
     if (covers(TrackColumn::Info)) {
         tracks::guarded([&] {

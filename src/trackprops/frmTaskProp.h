@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,6 +55,7 @@ private:
     // Shows what others (the burn job) wrote into the track's source path
     // and decode flag while the window was open.
     void FollowTrackCells(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void ShowDecodedFile(int row);
     void ShowDecodeFlag(const QString& info);
 
     tracks::TracksModel& m_tracks;
@@ -65,6 +67,8 @@ private:
 
     QTabWidget* tabMain;
     QPlainTextEdit* lblSource = nullptr;
+    // The MP3 a burn made of the track, when one did.
+    QLabel* lblDecodedFile = nullptr;
     QPushButton* cmdRename = nullptr;
     QCheckBox* chkConvertThisFIle = nullptr;
     QComboBox* cboMP3Bit = nullptr;

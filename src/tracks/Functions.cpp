@@ -1,10 +1,7 @@
 #include "tracks/Functions.h"
 
-#include "platform/Identity.h"
-#include "tracks/ProgramMessage.h"
 #include "tracks/ProgramState.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -81,12 +78,12 @@ QString TimeText(qint64 seconds) {
            QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
 }
 
-platform::MessageAnswer ShowInfoMessage(const QString& prompt, bool ask, QWidget* parent) {
-    if (!parent) {
-        parent = QApplication::activeWindow();
+QString CountText(qint64 count, const QString& plural) {
+    QString word = plural;
+    if (count == 1 && word.endsWith(QLatin1Char('s'))) {
+        word.chop(1);
     }
-    return AskProgramMessage(parent, prompt, platform::MessageIcon::Information,
-                             ask ? platform::MessageButtons::YesNo : platform::MessageButtons::Ok);
+    return QString::number(count) + QLatin1Char(' ') + word;
 }
 
 } // namespace vantrel::tracks

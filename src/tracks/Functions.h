@@ -1,11 +1,7 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
-
 #include <QString>
 #include <QtGlobal>
-
-class QWidget;
 
 // Small routines several windows share: path pieces, file-name checks, and
 // the texts the lists show for sizes and play times.
@@ -25,9 +21,8 @@ bool IsLegalFileName(const QString& name);
 QString SizeText(qint64 bytes);
 // Seconds as hours:minutes:seconds, e.g. 0:03:07 or 125:00:00.
 QString TimeText(qint64 seconds);
-// The information box titled with the product title: Yes/No when `ask`,
-// otherwise OK; right-to-left when the translation asks for it.
-platform::MessageAnswer ShowInfoMessage(const QString& prompt, bool ask = false,
-                                        QWidget* parent = nullptr);
+// "1 Track", "3 Tracks": the count and the plural word as the translation
+// gives it, losing its final "s" for one.
+QString CountText(qint64 count, const QString& plural);
 
 } // namespace vantrel::tracks

@@ -1,14 +1,12 @@
 #include "tracks/NewTrack.h"
 
 #include "engines/transcode/TranscodeEngine.h"
+#include "id3/MpegAudioCheck.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
-#include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "tracks/Mp3SourceTags.h"
+#include "tracks/TrackAdding.h"
 
 namespace vantrel::tracks {
 
@@ -31,18 +29,25 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::Size, SizeText(bytes));
     tracks.SetCell(row, TrackColumn::TimeLength, TimeText(seconds));
     tracks.SetCell(row, TrackColumn::COL_PERCENT, seconds);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, info.TagAlbum);
-    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, info.TagArtist);
-    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, info.TagComment);
-    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, info.TagGenre);
-    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, info.TagYear);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, info.TagTitle);
-    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, info.TagTrack);
-    // A file named ".mp3" that holds WAV or other audio would be written to
-    // an MP3 CD as it is and play nowhere: what the decoder found decides.
-    // An engine that names no codec leaves the name to decide.
+    // A file named ".mp3" that holds WAV, MP2 or MP3 inside another
+    // container would be written to an MP3 CD as it is and play nowhere: the
+    // file's own bytes decide, as they do for the burn job and the tagger,
+    // and so does what the decoder found.
+    const bool holdsMp3 =
+        (info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3")) &&
+        !id3::holdsOtherAudioThanMp3(path);
+    // MP3 tags as the program's own ID3 classes read them; other formats'
+    // as the decoder found them.
+    const std::optional<Mp3SourceTags> id3 =
+        holdsMp3 ? ReadMp3SourceTags(path) : std::optional<Mp3SourceTags>();
+    tracks.SetCell(row, TrackColumn::COL_TAG_ALBUM, id3 ? id3->album : info.TagAlbum);
+    tracks.SetCell(row, TrackColumn::COL_TAG_ARTIST, id3 ? id3->artist : info.TagArtist);
+    tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, id3 ? id3->comment : info.TagComment);
+    tracks.SetCell(row, TrackColumn::COL_TAG_GEN, id3 ? id3->genre : info.TagGenre);
+    tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, id3 ? id3->year : info.TagYear);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TITLE, id3 ? id3->title : info.TagTitle);
+    tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, id3 ? id3->track : info.TagTrack);
     const bool namedMp3 = name.right(3).toLower() == QLatin1String("mp3");
-    const bool holdsMp3 = info.SourceCodec.isEmpty() || info.SourceCodec == QLatin1String("mp3");
     const bool decode = !(namedMp3 && holdsMp3) || settings::ProgramOptions.ConvertMp3AsWell;
     tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
     tracks.SetDecodeMark(row, decode ? 1 : 0);
@@ -56,57 +61,6 @@ int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint6
     tracks.SetCell(row, TrackColumn::COL_FORMAT, tracks::DefaultFormatText());
     tracks.SetCell(row, TrackColumn::COL_TAG_FROM_SOURCE, GetTagsFromSource(path));
     return row;
-}
-
-namespace {
-
-// Why a path cannot be a track before its audio is looked at; empty when it can.
-QString whyNotAFile(const QFileInfo& file) {
-    if (file.isDir()) {
-        return QStringLiteral("a folder");
-    }
-    if (!file.exists()) {
-        return QStringLiteral("no such file");
-    }
-    if (!file.isFile()) {
-        return QStringLiteral("not a plain file");
-    }
-    if (file.size() < 1) {
-        return QStringLiteral("an empty file");
-    }
-    if (!FitsOnListLine(file.absoluteFilePath())) {
-        return QStringLiteral("a line break in its name (a tracks list could not hold it)");
-    }
-    QFile reader(file.filePath());
-    if (!reader.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot be read: ") + reader.errorString();
-    }
-    return {};
-}
-
-} // namespace
-
-bool AddTrackQuietly(TracksModel& tracks, engines::TranscodeEngine& engine, const QString& path,
-                     QString* whyLeftOut) {
-    const QFileInfo file(path);
-    QString why = whyNotAFile(file);
-    qint64 seconds = 0;
-    if (why.isEmpty()) {
-        engine.LoadFileInfo(file.absoluteFilePath());
-        seconds = PlayTimeSeconds(engine.Duration());
-        if (seconds == 0) {
-            why = QStringLiteral("no play time (no audio that can be read)");
-        }
-    }
-    if (!why.isEmpty()) {
-        if (whyLeftOut) {
-            *whyLeftOut = why;
-        }
-        return false;
-    }
-    const QString fullPath = file.absoluteFilePath();
-    AppendNewTrack(tracks, fullPath, file.size(), seconds, engine);
-    return true;
 }
 
 } // namespace vantrel::tracks

@@ -21,11 +21,4 @@ qint64 PlayTimeSeconds(qint64 milliseconds);
 int AppendNewTrack(TracksModel& tracks, const QString& path, qint64 bytes, qint64 seconds,
                    const engines::TranscodeEngine& info);
 
-// Adds a file as a new track without asking anything, for callers with no
-// window (the terminal's burn command): folders, empty files, files that
-// cannot be read and files without a play time are left out (false), and
-// *whyLeftOut, when given, gets the reason in a few words ("an empty file").
-bool AddTrackQuietly(TracksModel& tracks, engines::TranscodeEngine& engine, const QString& path,
-                     QString* whyLeftOut = nullptr);
-
 } // namespace vantrel::tracks

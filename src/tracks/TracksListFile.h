@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/TextFile.h"
 #include "tracks/TracksModel.h"
 
 #include <QString>
 #include <QStringList>
 
-class QProgressBar;
-class QWidget;
+#include <functional>
 
 // Tracks list files (".abp", and the auto-saved "tracks_tmp"): one source
 // path per line, every line ending in CR-LF, UTF-8. Readers also take LF
-// ends, and a file that is not valid UTF-8 is read as Latin-1.
+// ends, and a file that is not valid UTF-8 is read as Latin-1. Each track's
+// own settings go into a companion file beside the list (TrackSettingsFile.h).
 namespace vantrel::tracks {
 
 // Whether a path can stand on a line of a list file: one holding a line
@@ -18,12 +19,20 @@ namespace vantrel::tracks {
 // other file. Such a path is refused when adding and never written.
 bool FitsOnListLine(const QString& path);
 
-// Writes every row's source path whose file still exists, in list order;
-// rows whose file is gone (or is hidden, or no plain file) are removed from
-// the list. The file is replaced atomically: a failure leaves the old one.
-// `progress`, when given, counts the rows written and is hidden at the end.
-// Returns false when the file could not be written.
-bool SaveTracksList(TracksModel& tracks, const QString& sPath, QProgressBar* progress = nullptr);
+// Writes every row's source path in list order, also of a track whose file
+// is missing at the moment; the list itself never changes (its missing
+// tracks are marked, see TracksModel::RefreshMissingFiles). The file is
+// replaced atomically: a failure leaves the old one. The companion with the
+// tracks' settings is written after it.
+// `progress`, when given, hears the number of rows, then each count of rows
+// written, then the end (a window lets itself paint there). Returns false
+// when the file could not be written.
+struct SaveProgress {
+    std::function<void(int rows)> start;
+    std::function<void(int written)> step;
+    std::function<void()> end;
+};
+bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgress& progress = {});
 
 // A list file as read: its non-empty lines without their line ends.
 // `isList` is false for a file that holds NUL bytes, or lines of which none
@@ -38,21 +47,12 @@ struct ListFileContent {
 };
 ListFileContent ReadListFile(const QString& sPath);
 
-// The lines of a text file the program keeps (notes, history): UTF-8, or
-// Latin-1 when it is not valid UTF-8; CR-LF or LF; empty lines kept, the end
-// of the last line being no line of its own. *readable turns false when the
-// file cannot be read, or is no regular file of at most 64 MiB.
-QStringList ReadTextFileLines(const QString& path, bool* readable = nullptr);
+// The lines of a text file the program keeps (notes, history): the one text
+// reader of platform/TextFile.h (a regular file of at most 64 MiB).
+using platform::ReadTextFileLines;
 
 // The non-empty lines of a list file; *readable turns false when the file
 // cannot be read or is no tracks list.
 QStringList ReadListFileLines(const QString& sPath, bool* readable = nullptr);
-
-// Replaces the list by the tracks of the file: clears the list, asks about
-// each line whose file does not exist (OK goes on, Cancel stops reading),
-// and adds the rest through the adding window owned by `owner`. Empty lines
-// are skipped wherever they are. A file that cannot be opened leaves the
-// list as it was; one that is no tracks list as well, after one message.
-void OpenTracksList(TracksModel& tracks, const QString& sPath, QWidget* owner);
 
 } // namespace vantrel::tracks

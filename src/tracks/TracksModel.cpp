@@ -1,6 +1,9 @@
 #include "tracks/TracksModel.h"
 
+#include "tracks/Functions.h"
 #include "tracks/Translation.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
@@ -60,11 +63,15 @@ void TracksModel::SetupColumns() {
     emit headerDataChanged(Qt::Horizontal, 0, kTrackColumnCount - 1);
 }
 
-void TracksModel::SetMarkIcons(const QIcon& notDecoded, const QIcon& decoded) {
+void TracksModel::SetMarkIcons(const QVariant& notDecoded, const QVariant& decoded) {
     m_markIcons = {notDecoded, decoded};
     if (Rows() > 0) {
         emit dataChanged(index(0, 0), index(Rows() - 1, 0), {Qt::DecorationRole});
     }
+}
+
+void TracksModel::SetMissingForeground(const QVariant& colour) {
+    m_missingForeground = colour;
 }
 
 QVariant TracksModel::Cell(int row, TrackColumn column) const {
@@ -77,6 +84,18 @@ QVariant TracksModel::Cell(int row, TrackColumn column) const {
 
 QString TracksModel::CellText(int row, TrackColumn column) const {
     return Cell(row, column).toString();
+}
+
+engines::AudioTags TracksModel::Tags(int row) const {
+    engines::AudioTags tags;
+    tags.album = CellText(row, TrackColumn::COL_TAG_ALBUM);
+    tags.artist = CellText(row, TrackColumn::COL_TAG_ARTIST);
+    tags.comment = CellText(row, TrackColumn::COL_TAG_COMMENT);
+    tags.genre = CellText(row, TrackColumn::COL_TAG_GEN);
+    tags.year = CellText(row, TrackColumn::COL_TAG_YEAR);
+    tags.title = CellText(row, TrackColumn::COL_TAG_TITLE);
+    tags.track = CellText(row, TrackColumn::COL_TAG_TRACK);
+    return tags;
 }
 
 bool TracksModel::SetCell(int row, TrackColumn column, const QVariant& value) {
@@ -115,9 +134,47 @@ bool TracksModel::SetDecodeMark(int row, int mark) {
 int TracksModel::AddRow() {
     const int at = Rows();
     beginInsertRows({}, at, at);
-    m_rows.append(Track{});
+    Track track;
+    track.id = ++m_lastId;
+    m_rows.append(std::move(track));
     endInsertRows();
     return at + 1;
+}
+
+TrackId TracksModel::IdOfRow(int row) const {
+    return validRow(row) ? m_rows.at(row - 1).id : 0;
+}
+
+int TracksModel::RowOfId(TrackId id) const {
+    if (id == 0) {
+        return 0;
+    }
+    for (int at = 0; at < Rows(); ++at) {
+        if (m_rows.at(at).id == id) {
+            return at + 1;
+        }
+    }
+    return 0;
+}
+
+DecodedTrack TracksModel::Decoded(int row) const {
+    return validRow(row) ? m_rows.at(row - 1).decoded : DecodedTrack{};
+}
+
+bool TracksModel::SetDecoded(TrackId id, const DecodedTrack& decoded) {
+    const int row = RowOfId(id);
+    if (row == 0) {
+        return false;
+    }
+    m_rows[row - 1].decoded = decoded;
+    // Nothing a cell shows changed, but a window that shows the track
+    // (its properties) hears of it.
+    if (m_redraw) {
+        emit dataChanged(index(row - 1, 0), index(row - 1, kTrackColumnCount - 1));
+    } else {
+        m_changedWhileHidden = true;
+    }
+    return true;
 }
 
 bool TracksModel::RemoveRow(int row) {
@@ -247,11 +304,12 @@ qint64 TracksModel::TotalTracksTimes() {
 }
 
 QString TracksModel::TracksPanelText() const {
-    return QString::number(Rows()) + QStringLiteral(" Tracks");
+    return CountText(Rows(), QStringLiteral("Tracks"));
 }
 
 QString TracksModel::TimePanelText() const {
-    return QString::number(m_totalSeconds / 60) + QLatin1Char(' ') + TransLine(230);
+    // To the nearest minute: 5:55 is nearer 6 minutes than 5.
+    return CountText((m_totalSeconds + 30) / 60, TransLine(Line::Minutes));
 }
 
 void TracksModel::SortByHeader(TrackColumn clicked) {
@@ -280,8 +338,7 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
         return track.cells.at(static_cast<std::size_t>(index.column()));
     case Qt::DecorationRole:
         if (column == TrackColumn::FileName && (track.decodeMark == 0 || track.decodeMark == 1)) {
-            const QIcon& icon = m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
-            return icon.isNull() ? QVariant() : QVariant(icon);
+            return m_markIcons.at(static_cast<std::size_t>(track.decodeMark));
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -289,7 +346,13 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         }
         return {};
+    case Qt::ForegroundRole:
+        return track.missing ? m_missingForeground : QVariant();
     case Qt::ToolTipRole:
+        if (track.missing) {
+            return MissingFileText(
+                track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+        }
         if (column == TrackColumn::FileName || column == TrackColumn::Location) {
             return track.cells.at(columnIndex(TrackColumn::Location));
         }
@@ -342,6 +405,31 @@ void TracksModel::sort(int column, Qt::SortOrder order) {
     }
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TracksModel::RefreshMissingFiles() {
+    int missing = 0;
+    for (int i = 0; i < Rows(); ++i) {
+        Track& track = m_rows[i];
+        const QFileInfo source(
+            track.cells.at(columnIndex(TrackColumn::COL_FILE_AS_SOURCE)).toString());
+        const bool gone = !source.isFile();
+        missing += gone ? 1 : 0;
+        if (gone != track.missing) {
+            track.missing = gone;
+            emit dataChanged(index(i, 0), index(i, kTrackColumnCount - 1),
+                             {Qt::ForegroundRole, Qt::ToolTipRole});
+        }
+    }
+    return missing;
+}
+
+bool TracksModel::IsMissing(int row) const {
+    return validRow(row) && m_rows.at(row - 1).missing;
+}
+
+QString TracksModel::MissingFileText(const QString& path) {
+    return QStringLiteral("The file is missing: ") + path;
 }
 
 } // namespace vantrel::tracks

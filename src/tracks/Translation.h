@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tracks/TranslationLines.h"
+
 #include <QString>
 #include <QVector>
 
@@ -28,5 +30,12 @@ int LoadTranslation(const QString& path);
 QString TransLine(int line);
 // A menu caption: "&" in front of line N, so its first letter is the access key.
 QString MenuCaption(int line);
+
+inline QString TransLine(Line line) {
+    return TransLine(static_cast<int>(line));
+}
+inline QString MenuCaption(Line line) {
+    return MenuCaption(static_cast<int>(line));
+}
 
 } // namespace vantrel::tracks

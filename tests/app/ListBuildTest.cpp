@@ -13,10 +13,14 @@
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
 #include "tracks/NewTrack.h"
+#include "tracks/TrackAdding.h"
+#include "tracks/TrackSettingsFile.h"
 #include "tracks/TracksListFile.h"
-#include "tracks/frmStat.h"
+#include "ui/TracksListWindow.h"
+#include "ui/frmStat.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -226,7 +231,7 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     const QStringList paths{
         writeFile(file("garbage.ogg"), QByteArray(4096, 'x')),
         writeFile(file("empty.wav"), QByteArray()),
-        audio(Audio::WavShort, file("short.wav")), // 0.4 s: 0 seconds
+        audio(Audio::WavShort, file("short.wav")), // 0.4 s: a short sound is audio too
         file("missing.mp3"),
         file("pipe.wav"), // a FIFO: opening it would wait for a writer for ever
         audio(Audio::Wav2s, file("ok.wav")),
@@ -235,11 +240,16 @@ TEST_F(ListBuild, UnreadableEmptyAndZeroSecondFilesAreSkippedSilently) {
     tracks::TracksModel tracks;
     tracks::frmStat adding;
     adding.AddToDataBurnList(paths, tracks, nullptr);
-    EXPECT_EQ(column(tracks, TrackColumn::FileName), QStringList{"ok.wav"});
+    EXPECT_EQ(column(tracks, TrackColumn::FileName), (QStringList{"short.wav", "ok.wav"}));
     EXPECT_TRUE(messages.asked.isEmpty());
+    // Adding with nobody to ask (the terminal's way) leaves the pipe out too.
+    struct NobodyToAsk : tracks::AddingQuestions {
+        SameName AskSameName(const QString&) override { return SameName::KeepBoth; }
+        bool Cancelled() override { return false; }
+    } nobody;
     tracks::TracksModel quiet;
     const auto engine = engines::createTranscodeEngine();
-    EXPECT_FALSE(tracks::AddTrackQuietly(quiet, *engine, file("pipe.wav")));
+    EXPECT_EQ(tracks::AddTracks({file("pipe.wav")}, quiet, *engine, nobody), 0);
     EXPECT_EQ(quiet.Rows(), 0);
     engine->Shutdown();
 }
@@ -376,22 +386,237 @@ TEST_F(ListBuild, CancelOrCloseBoxKeepsTheRowsAddedSoFar) {
     }
 }
 
-TEST_F(ListBuild, SavingDropsVanishedFilesAndWritesCrLfLines) {
+// A file that is away while the list is saved (an unplugged stick, here a
+// real rename) stays in the list and in the file, shown greyed with a
+// tooltip; the auto-save after a toolbar command keeps it too.
+TEST_F(ListBuild, SavingKeepsAnUnpluggedFileInTheListAndWritesCrLfLines) {
     app::frmMain window;
     const QString a = audio(Audio::Wav2s, file("a.wav"));
     const QString b = audio(Audio::Wav2s, file("b.wav"));
     const QString c = audio(Audio::Wav2s, file("c.wav"));
     window.AddDroppedFiles({a, b, c});
     ASSERT_EQ(window.Tracks().Rows(), 3);
-    QFile::remove(b);
+    const QString away = file("stick-unplugged");
+    ASSERT_TRUE(QDir().rename(b, away));
     const QString list = file("list.abp");
-    writeFile(list, "old content that is longer than the new one\r\n");
+    writeFile(list, "old content that is longer than the new one and then some\r\n");
     window.SaveTask(list);
-    EXPECT_EQ(readFile(list), (a + "\r\n" + c + "\r\n").toUtf8());
-    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, c}));
-    EXPECT_EQ(window.StatusPanelText(1), "2 Tracks");
-    // No temporary file is left beside the list.
-    EXPECT_EQ(QDir(home.scratch()).entryList({"*.abp*"}, QDir::Files), QStringList{"list.abp"});
+    EXPECT_EQ(readFile(list), (a + "\r\n" + b + "\r\n" + c + "\r\n").toUtf8());
+    EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b, c}));
+    EXPECT_EQ(window.StatusPanelText(1), "3 Tracks");
+    const QAbstractItemModel& model = window.Tracks();
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString(),
+              "The file is missing: " + b);
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::ForegroundRole).value<QColor>(),
+              QColor(0x80, 0x80, 0x80));
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::ForegroundRole).isValid());
+    // No temporary file is left beside the list and its settings.
+    EXPECT_EQ(QDir(home.scratch()).entryList({"*.abp*"}, QDir::Files),
+              (QStringList{"list.abp", "list.abp.tracks"}));
+
+    // The auto-save after a toolbar command keeps it as well.
+    settings::ProgramOptions.AutoSaveTracksList = true;
+    window.Action(vantrel::app::MainCommand::OnTop)->trigger();
+    window.Action(vantrel::app::MainCommand::OnTop)->trigger();
+    EXPECT_EQ(readFile(platform::programFile("tracks_tmp")),
+              (a + "\r\n" + b + "\r\n" + c + "\r\n").toUtf8());
+    EXPECT_EQ(window.Tracks().Rows(), 3);
+
+    // Plugged in again, it shows as any other track after the next save.
+    ASSERT_TRUE(QDir().rename(away, b));
+    window.SaveTask(list);
+    EXPECT_FALSE(window.Tracks().IsMissing(2));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString(), b);
+    settings::ProgramOptions.AutoSaveTracksList = false;
+}
+
+// What the track properties change (decode flag, MP3 format, tags) comes
+// back with the list: from a saved list and from the auto-saved one a crash
+// leaves. The list file stays one path per line.
+TEST_F(ListBuild, PerTrackSettingsComeBackWithTheSavedAndTheAutoSavedList) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString b = audio(Audio::Mp3Tagged2s, file("b.mp3"));
+    const QString list = file("party.abp");
+    const auto change = [](tracks::TracksModel& tracks) {
+        tracks.SetCell(1, TrackColumn::Info, "0");
+        tracks.SetDecodeMark(1, 0);
+        tracks.SetCell(1, TrackColumn::COL_TAG_COMMENT, "two\nlines \\ and=sign");
+        tracks.SetCell(2, TrackColumn::Info, "1");
+        tracks.SetDecodeMark(2, 1);
+        tracks.SetCell(2, TrackColumn::COL_FORMAT, "256;2;0;1;1;0;4;320");
+        tracks.SetCell(2, TrackColumn::COL_TAG_TITLE, QString::fromUtf8("T\xC3\xADtulo"));
+        tracks.SetCell(2, TrackColumn::COL_TAG_GEN, "Hip-Hop");
+        tracks.SetCell(2, TrackColumn::COL_TAG_FROM_SOURCE, false);
+    };
+    QList<tracks::TrackSettings> expected;
+    // Auto-save on in the store, as the next start reads it.
+    settings::ensureApplicationKeys();
+    settings::RegistryRoutines key;
+    key.KeyRoot = settings::applicationKeyRoot();
+    key.Subkey = "General";
+    ASSERT_TRUE(key.SetRegistryValue("chkAutoSaveTraksList", "1", 1));
+    {
+        app::frmMain window;
+        ASSERT_TRUE(settings::ProgramOptions.AutoSaveTracksList);
+        window.AddDroppedFiles({a, b});
+        ASSERT_EQ(window.Tracks().Rows(), 2);
+        change(window.Tracks());
+        for (int row = 1; row <= 2; ++row) {
+            expected << tracks::TrackSettingsOf(window.Tracks(), row);
+        }
+        ASSERT_TRUE(window.SaveTask(list));
+        window.Action(vantrel::app::MainCommand::OnTop)->trigger(); // the auto-save after a command
+        window.Action(vantrel::app::MainCommand::OnTop)->trigger();
+        EXPECT_EQ(readFile(list), (a + "\r\n" + b + "\r\n").toUtf8());
+        EXPECT_TRUE(QFileInfo::exists(list + ".tracks"));
+        // A crash: the window goes without its shutdown.
+        QFile::copy(platform::programFile("tracks_tmp"), file("kept_tmp"));
+        QFile::copy(platform::programFile("tracks_tmp.tracks"), file("kept_tmp.tracks"));
+    }
+    QFile::remove(platform::programFile("tracks_tmp"));
+    QFile::remove(platform::programFile("tracks_tmp.tracks"));
+    ASSERT_TRUE(QFile::copy(file("kept_tmp"), platform::programFile("tracks_tmp")));
+    ASSERT_TRUE(QFile::copy(file("kept_tmp.tracks"), platform::programFile("tracks_tmp.tracks")));
+
+    const auto settingsOf = [](const tracks::TracksModel& tracks) {
+        QList<tracks::TrackSettings> out;
+        for (int row = 1; row <= tracks.Rows(); ++row) {
+            out << tracks::TrackSettingsOf(tracks, row);
+        }
+        return out;
+    };
+    {
+        SCOPED_TRACE("tracks_tmp at the next start");
+        app::frmMain window;
+        EXPECT_EQ(settingsOf(window.Tracks()), expected);
+        EXPECT_EQ(window.Tracks().DecodeMark(1), 0);
+        EXPECT_EQ(window.Tracks().DecodeMark(2), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(platform::programFile("tracks_tmp.tracks")))
+        << "a clean exit leaves no companion behind";
+    ASSERT_TRUE(key.SetRegistryValue("chkAutoSaveTraksList", "0", 1));
+    {
+        SCOPED_TRACE("the saved list");
+        app::frmMain window;
+        ASSERT_TRUE(window.OpenTask(list));
+        EXPECT_EQ(settingsOf(window.Tracks()), expected);
+    }
+    {
+        SCOPED_TRACE("a list edited by hand: the companion disagrees and is ignored");
+        writeFile(list, (b + "\r\n" + a + "\r\n").toUtf8());
+        app::frmMain window;
+        ASSERT_TRUE(window.OpenTask(list));
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{b, a}));
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::COL_TAG_TITLE), (QStringList{"Song", ""}));
+        EXPECT_EQ(window.Tracks().CellText(2, TrackColumn::Info), "1");
+    }
+    {
+        SCOPED_TRACE("a list of the previous version, without companion");
+        QFile::remove(list + ".tracks");
+        app::frmMain window;
+        ASSERT_TRUE(window.OpenTask(list));
+        EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{b, a}));
+    }
+}
+
+// The companion's text: values with line breaks, backslashes and "=" come
+// back whole; what is no companion is refused rather than half read.
+TEST(TrackSettingsFile, ReadsBackWhatItWritesAndRefusesWhatIsNoCompanion) {
+    tracks::TrackSettings one;
+    one.source = "/music/a b.wav";
+    one.decode = true;
+    one.format = "128;1;0";
+    one.comment = "line 1\r\nline 2 \\n not a break = still text";
+    one.genre = "Rock";
+    tracks::TrackSettings two;
+    two.source = "/music/\xC3\xA9.mp3";
+    two.tagsFromSource = true;
+    const QByteArray bytes = tracks::TrackSettingsContents({one, two});
+    EXPECT_TRUE(
+        bytes.startsWith("VANTREL TRACK SETTINGS 1\r\n[track]\r\nsource=/music/a b.wav\r\n"));
+    EXPECT_EQ(bytes.count('\n'), 1 + 2 * 12);
+    EXPECT_EQ(tracks::ParseTrackSettings(bytes), (QList<tracks::TrackSettings>{one, two}));
+    QByteArray lf = bytes;
+    lf.replace("\r\n", "\n");
+    EXPECT_EQ(tracks::ParseTrackSettings(lf), (QList<tracks::TrackSettings>{one, two}));
+    tracks::TrackSettings onlySource;
+    onlySource.source = "/x";
+    EXPECT_EQ(tracks::ParseTrackSettings("VANTREL TRACK SETTINGS 1\r\n# note\r\n[track]\r\n"
+                                         "source=/x\r\nlater=key\r\n"),
+              (QList<tracks::TrackSettings>{onlySource}));
+    for (const char* bad : {"", "/music/a.wav\r\n", "VANTREL TRACK SETTINGS 2\r\n",
+                            "VANTREL TRACK SETTINGS 1\r\nsource=/x\r\n",
+                            "VANTREL TRACK SETTINGS 1\r\n[track]\r\ndecode=1\r\n"}) {
+        EXPECT_FALSE(tracks::ParseTrackSettings(bad).has_value()) << bad;
+    }
+}
+
+// Exit with a list that was changed since it was last saved asks Save /
+// Discard / Cancel; Cancel keeps the program, Save writes the list first.
+TEST_F(ListBuild, ExitWithAnUnsavedListAsksSaveDiscardOrCancel) {
+    const QString a = audio(Audio::Wav2s, file("a.wav"));
+    const QString saved = file("exit.abp");
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        bool closes;
+    };
+    for (const Case& c :
+         {Case{"Cancel", MessageAnswer::Cancel, false}, Case{"Discard", MessageAnswer::No, true},
+          Case{"Save", MessageAnswer::Yes, true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(saved);
+        app::frmMain window;
+        window.show();
+        window.AddDroppedFiles({a});
+        Messages messages;
+        messages.answer = c.answer;
+        const platform::ScopedFileDialogScript dialog(
+            [&](const platform::FileDialogRequest&) { return QStringList{saved}; });
+        window.MenuItem("Exit")->trigger();
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked[0].text, app::frmMain::UnsavedListText());
+        EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+        EXPECT_EQ(messages.asked[0].icon, platform::MessageIcon::Question);
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        EXPECT_EQ(QFileInfo::exists(saved), c.answer == MessageAnswer::Yes);
+    }
+    // Saved, or as opened: Exit asks nothing.
+    app::frmMain window;
+    window.show();
+    ASSERT_TRUE(window.OpenTask(saved));
+    Messages messages;
+    const platform::ScopedFileDialogScript dialog(
+        [&](const platform::FileDialogRequest&) { return QStringList{saved}; });
+    window.Action(vantrel::app::MainCommand::SaveList)->trigger();
+    EXPECT_FALSE(window.HasUnsavedList());
+    window.Tracks().SetCell(1, TrackColumn::COL_TAG_ARTIST, "changed");
+    EXPECT_TRUE(window.HasUnsavedList());
+    window.Action(vantrel::app::MainCommand::SaveList)->trigger();
+    window.MenuItem("Exit")->trigger();
+    EXPECT_TRUE(messages.asked.isEmpty());
+    EXPECT_FALSE(window.isVisible());
+}
+
+// lame writes its comment as a COMM frame whose empty UTF-16 description
+// has no byte-order mark, which FFmpeg drops: the list reads it with the
+// program's own ID3 code, and so shows it and passes it on.
+TEST_F(ListBuild, ACommentWrittenByLameReachesTheList) {
+    const QString wav = audio(Audio::Wav2s, file("plain.wav"));
+    const QString mp3 = file("lame.mp3");
+    ASSERT_EQ(
+        test::runProgram("lame", {"--quiet", "--add-id3v2", "--tt", "Title", "--ta", "Band", "--tc",
+                                  "from lame", "--tg", "Rock", "--tn", "7", wav, mp3}),
+        0)
+        << "lame is needed to make the file";
+    app::frmMain window;
+    window.AddDroppedFiles({mp3});
+    ASSERT_EQ(window.Tracks().Rows(), 1);
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_COMMENT), "from lame");
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_TITLE), "Title");
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_ARTIST), "Band");
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_GEN), "Rock");
+    EXPECT_EQ(window.Tracks().CellText(1, TrackColumn::COL_TAG_TRACK), "7");
 }
 
 TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
@@ -404,7 +629,7 @@ TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
         EXPECT_EQ(r.filters.value(0).description, " (*.abp)");
         return QStringList{chosen};
     });
-    window.GridToolbarCommand(12); // an empty list is not saved
+    window.Action(vantrel::app::MainCommand::SaveList)->trigger(); // an empty list is not saved
     EXPECT_EQ(asked, 0);
     const QString wav = audio(Audio::Wav2s, file("a.wav"));
     window.AddDroppedFiles({wav});
@@ -412,7 +637,7 @@ TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
                                         {"mine.abp", "mine.abp"},
                                         {"CAPS.ABP", "CAPS.ABP.abp"}}) {
         chosen = file(name);
-        window.GridToolbarCommand(12);
+        window.Action(vantrel::app::MainCommand::SaveList)->trigger();
         EXPECT_EQ(readFile(file(written)), (wav + "\r\n").toUtf8()) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(file("CAPS.ABP")));
@@ -423,7 +648,7 @@ TEST_F(ListBuild, SaveCommandAppendsTheExtensionUnlessItEndsInLowerCaseAbp) {
         Messages messages;
         messages.answer = answer;
         chosen = file("old");
-        window.GridToolbarCommand(12);
+        window.Action(vantrel::app::MainCommand::SaveList)->trigger();
         ASSERT_EQ(messages.asked.size(), 1);
         EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNo);
         EXPECT_EQ(readFile(file("old.abp")),
@@ -448,7 +673,7 @@ TEST_F(ListBuild, OpeningAskAboutMissingFilesOkGoesOnCancelStops) {
         EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), expected);
         ASSERT_EQ(messages.asked.size(), 1);
         EXPECT_EQ(messages.asked[0].title, "Vantrel - 2.0");
-        EXPECT_EQ(messages.asked[0].text, "The file '" + missing + "' not exists.");
+        EXPECT_EQ(messages.asked[0].text, "The file '" + missing + "' does not exist.");
         EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::OkCancel);
     }
 }
@@ -475,7 +700,8 @@ TEST_F(ListBuild, OpeningSkipsEmptyLinesWhereverTheyAre) {
         EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), expected)
             << content.toStdString();
         EXPECT_TRUE(messages.asked.isEmpty()) << content.toStdString();
-        EXPECT_EQ(window.StatusPanelText(1), QString::number(expected.size()) + " Tracks");
+        EXPECT_EQ(window.StatusPanelText(1),
+                  QString::number(expected.size()) + (expected.size() == 1 ? " Track" : " Tracks"));
     }
     // A file that cannot be read leaves the list alone.
     app::frmMain window;
@@ -525,7 +751,7 @@ TEST_F(ListBuild, OpeningAFileThatIsNoListRefusesItOnceAndKeepsTheList) {
     window.OpenTask(mixed);
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
     ASSERT_EQ(messages.asked.size(), 1);
-    EXPECT_EQ(messages.asked[0].text, "The file 'not a path' not exists.");
+    EXPECT_EQ(messages.asked[0].text, "The file 'not a path' does not exist.");
 }
 
 TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
@@ -539,10 +765,36 @@ TEST_F(ListBuild, OpenCommandReadsLfAndLatin1AndAsksForTwins) {
     });
     Messages messages;
     messages.answer = MessageAnswer::No;
-    window.MenuClick("Opentrackslist");
+    window.MenuItem("Opentrackslist")->trigger();
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), QStringList{a});
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked[0].buttons, platform::MessageButtons::YesNoCancel);
+}
+
+// A list file as the program has always written it (one full source path a
+// line, UTF-8, CR-LF after every line, the list's order) opens as those
+// tracks, and saving them gives the very same bytes, so lists move freely
+// between this version and the ones before it, also after a burn.
+TEST_F(ListBuild, AListFileOfTheOldFormatOpensAndSavesAsTheSameLines) {
+    const QStringList sources{audio(Audio::Wav2s, file("b side.wav")),
+                              audio(Audio::Mp3Tagged2s, file("\u00c5ngstr\u00f6m.mp3")),
+                              audio(Audio::Wav2s, file("a.wav"))};
+    QByteArray fixture;
+    for (const QString& source : sources) {
+        fixture += source.toUtf8() + "\r\n";
+    }
+    const QString old = writeFile(file("old.abp"), fixture);
+    tracks::TracksModel tracks;
+    tracks::OpenTracksList(tracks, old, nullptr);
+    EXPECT_EQ(column(tracks, TrackColumn::Location), sources);
+    EXPECT_EQ(column(tracks, TrackColumn::COL_FILE_AS_SOURCE), sources);
+    const QString saved = file("saved.abp");
+    ASSERT_TRUE(tracks::SaveTracksList(tracks, saved));
+    EXPECT_EQ(readFile(saved), fixture);
+    // A burn records decoded files beside the tracks; the list stays the sources.
+    tracks.SetDecoded(tracks.IdOfRow(1), tracks::DecodedTrack{file("b side.wav.mp3"), {}, 1, {}});
+    ASSERT_TRUE(tracks::SaveTracksList(tracks, saved));
+    EXPECT_EQ(readFile(saved), fixture);
 }
 
 // The dialogs share one remembered path; none may offer a name its own
@@ -559,10 +811,10 @@ TEST_F(ListBuild, ListAndAddDialogsOfferOnlyTheirOwnNames) {
         const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
         return answer.isEmpty() ? QStringList{} : QStringList{answer};
     });
-    window.MenuClick("RCEAdd");
-    window.MenuClick("Savetrackslist");
-    window.MenuClick("Opentrackslist");
-    window.MenuClick("RCEAdd");
+    window.MenuItem("RCEAdd")->trigger();
+    window.MenuItem("Savetrackslist")->trigger();
+    window.MenuItem("Opentrackslist")->trigger();
+    window.MenuItem("RCEAdd")->trigger();
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[1].title, "Save Tracks List");
     EXPECT_EQ(seen[1].startFolder, file("music"));
@@ -587,13 +839,19 @@ TEST_F(ListBuild, AutoSavedListComesBackAfterACrash) {
 
     app::frmMain window;
     EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b}));
-    // Every top-toolbar command saves; the Delete key goes through it too.
+    // Every top-toolbar command saves; the Delete key (in the focused list)
+    // goes through it too.
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    window.Grid()->setFocus();
     window.Tracks().SetSelectedRow(1);
     window.EventKeyBoardHook("Delete");
     EXPECT_EQ(readFile(saved), (b + "\r\n").toUtf8());
     // Removing the last track keeps the last non-empty list.
     window.Tracks().SetSelectedRow(1);
-    window.MenuClick("Remove");
+    window.MenuItem("Remove")->trigger();
     EXPECT_EQ(window.Tracks().Rows(), 0);
     EXPECT_EQ(readFile(saved), (b + "\r\n").toUtf8());
     window.close();
@@ -622,7 +880,7 @@ TEST_F(ListBuild, AddCommandReopensTheDialogUntilCancelled) {
                       "Audio files (*.wav; *.mp3; *.wma; *.ogg; *.ape)");
             return asked == 1 ? QStringList{a, b} : QStringList{};
         });
-        window.MenuClick("RCEAdd");
+        window.MenuItem("RCEAdd")->trigger();
         EXPECT_EQ(asked, closeAfter ? 1 : 2);
         EXPECT_EQ(column(window.Tracks(), TrackColumn::Location), (QStringList{a, b}));
     }
@@ -633,10 +891,10 @@ TEST_F(ListBuild, AddCommandReopensTheDialogUntilCancelled) {
         return QStringList{};
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    window.TopToolbarCommand(2);
+    window.Action(vantrel::app::MainCommand::Add)->trigger();
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(asked, 0);
-    window.TopToolbarCommand(2);
+    window.Action(vantrel::app::MainCommand::Add)->trigger();
     EXPECT_EQ(asked, 1);
 }
 
@@ -650,13 +908,13 @@ TEST_F(ListBuild, MoveAndHeaderSorting) {
     auto& tracks = window.Tracks();
 
     tracks.SetSelectedRow(1);
-    window.GridToolbarCommand(0); // the first row cannot go up
+    window.Action(vantrel::app::MainCommand::MoveUp)->trigger(); // the first row cannot go up
     EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mid);
-    window.GridToolbarCommand(1);
+    window.Action(vantrel::app::MainCommand::MoveDown)->trigger();
     EXPECT_EQ(column(tracks, TrackColumn::Location), (QStringList{largest, mid, small, large}));
     EXPECT_EQ(tracks.SelectedRow(), 2);
     tracks.SetSelectedRow(4);
-    window.GridToolbarCommand(1); // the last row cannot go down
+    window.Action(vantrel::app::MainCommand::MoveDown)->trigger(); // the last row cannot go down
     EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), large);
 
     QHeaderView* header = window.Grid()->horizontalHeader();

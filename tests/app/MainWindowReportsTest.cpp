@@ -74,16 +74,23 @@ TEST_F(ReportsCommandsTest, PrintListOpensOnlyOverAFilledListAndPrintsWhatTheWin
     window.show();
     ASSERT_TRUE(window.GridButton(10)->isEnabled());
     ASSERT_TRUE(window.MenuItem(QStringLiteral("mnuToolsPrinter"))->isEnabled());
+    // The command opens its window modally, inside the click: had it opened,
+    // the watcher would have seen it before the trigger returned.
     bool openedOverEmpty = false;
-    vantrel::test::whenModal(
-        [&](QWidget* modal) {
-            openedOverEmpty = true;
-            modal->close();
-        },
-        1000);
-    window.GridToolbarCommand(10);
-    QTest::qWait(1200);
+    {
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                openedOverEmpty = true;
+                modal->close();
+            }
+        });
+        watcher.start();
+        window.Action(vantrel::app::MainCommand::Print)->trigger();
+    }
     EXPECT_FALSE(openedOverEmpty);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     addTracks(window, 2);
     window.SetVolumeID(QStringLiteral("SUMMER"));
@@ -109,7 +116,7 @@ TEST_F(ReportsCommandsTest, PrintListOpensOnlyOverAFilledListAndPrintsWhatTheWin
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdExit")),
                           Qt::LeftButton);
     });
-    window.MenuClick(QStringLiteral("mnuToolsPrinter"));
+    window.MenuItem(QStringLiteral("mnuToolsPrinter"))->trigger();
     EXPECT_TRUE(modal);
     EXPECT_EQ(fileName, QStringLiteral("SUMMER"));
     const QByteArray text = vantrel::test::readFile(folder + QStringLiteral("/SUMMER.txt"));
@@ -124,12 +131,12 @@ TEST_F(ReportsCommandsTest, NotesOpenOnceFromTheToolbarAndTheMenu) {
     frmMain window;
     window.show();
     ASSERT_TRUE(window.GridButton(8)->isEnabled());
-    window.GridToolbarCommand(8);
+    window.Action(vantrel::app::MainCommand::Notes)->trigger();
     ASSERT_EQ(notesWindows().size(), 1);
     vantrel::tools::frmNotes* notes = notesWindows().first();
     EXPECT_TRUE(notes->isVisible());
     EXPECT_FALSE(notes->isModal());
-    window.MenuClick(QStringLiteral("mnuToolsNotes"));
+    window.MenuItem(QStringLiteral("mnuToolsNotes"))->trigger();
     EXPECT_EQ(notesWindows(), QList<vantrel::tools::frmNotes*>{notes});
     notes->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,7 +147,7 @@ TEST_F(ReportsCommandsTest, NotesOpenOnceFromTheToolbarAndTheMenu) {
 TEST_F(ReportsCommandsTest, TheProgramRunsUntilTheNotesWindowClosesToo) {
     auto window = std::make_unique<frmMain>();
     window->show();
-    window->MenuClick(QStringLiteral("mnuToolsNotes"));
+    window->MenuItem(QStringLiteral("mnuToolsNotes"))->trigger();
     ASSERT_EQ(notesWindows().size(), 1);
     QPointer<vantrel::tools::frmNotes> notes = notesWindows().first();
 

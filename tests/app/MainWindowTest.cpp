@@ -1,16 +1,19 @@
 #include "TestEnvironment.h"
 #include "app/frmMain.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
-#include "settings/TempFolder.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/Translation.h"
+#include "ui/InfoMessage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -105,15 +110,16 @@ TEST_F(MainWindowTest, StartsWithTheEmptyListAndItsCaptions) {
                              "PicStatus", "tlbrPlayButtons", "sld", "tlbrGrid", "cStatusBar1"}) {
         EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
     }
-    EXPECT_EQ(window.MenuItem("Exit")->text(), "&Exit");
+    // "Edit" above it asks for E first.
+    EXPECT_EQ(window.MenuItem("Exit")->text(), "E&xit");
     EXPECT_EQ(window.MenuItem("AddAudio")->text(), "&Add Audio Files       ");
     EXPECT_EQ(window.TopButton(0)->text(), "     On Top     ");
     EXPECT_EQ(window.TopButton(4)->toolTip(), "Remove the selected tracks from the list");
 
     addTracks(window, {"a.mp3"});
     EXPECT_FALSE(empty->isVisible());
-    EXPECT_EQ(window.StatusPanelText(1), "1 Tracks");
-    EXPECT_EQ(window.StatusPanelText(2), "1 Minutes");
+    EXPECT_EQ(window.StatusPanelText(1), "1 Track");
+    EXPECT_EQ(window.StatusPanelText(2), "2 Minutes");
 }
 
 TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
@@ -124,7 +130,7 @@ TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
     EXPECT_EQ(window.Menu("mnuFileTop")->title(), "&");
     EXPECT_EQ(window.TopButton(7)->text(), "");
     // Texts fixed in the program stay.
-    EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "Notes");
+    EXPECT_EQ(window.MenuItem("mnuToolsNotes")->text(), "&Notes");
     EXPECT_EQ(window.StatusPanelText(2), "0 ");
 }
 
@@ -146,7 +152,7 @@ TEST_F(MainWindowTest, RtlTranslationTurnsTheWindowAndBoxesRightToLeft) {
     EXPECT_TRUE(rightToLeft);
 }
 
-TEST_F(MainWindowTest, DeleteKeyRemovesTheSelectedTracksFromAnyWindow) {
+TEST_F(MainWindowTest, DeleteKeyRemovesTracksOnlyWhenTheTracksListHasTheFocus) {
     frmMain window;
     showActive(window);
     addTracks(window, {"a", "b", "c"});
@@ -155,15 +161,23 @@ TEST_F(MainWindowTest, DeleteKeyRemovesTheSelectedTracksFromAnyWindow) {
     QTest::keyRelease(window.Grid(), Qt::Key_Delete);
     EXPECT_EQ(names(window), (QStringList{"a", "c"}));
 
-    // Another window of the program without a text field: still removes.
-    QDialog other;
-    auto* button = new QPushButton("x", &other);
-    (new QVBoxLayout(&other))->addWidget(button);
-    showActive(other);
-    button->setFocus();
+    // Elsewhere in the main window: the drive list has the focus.
+    auto* drives = window.findChild<QWidget*>("cboDrv");
+    drives->setFocus();
+    ASSERT_TRUE(drives->hasFocus());
     window.Tracks().SetSelectedRow(1);
-    QTest::keyRelease(button, Qt::Key_Delete);
-    EXPECT_EQ(names(window), QStringList{"c"});
+    QTest::keyRelease(drives, Qt::Key_Delete);
+    EXPECT_EQ(names(window), (QStringList{"a", "c"}));
+
+    // A check box in another window of the program has the focus.
+    QDialog other;
+    auto* box = new QCheckBox("Eject", &other);
+    (new QVBoxLayout(&other))->addWidget(box);
+    showActive(other);
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyRelease(box, Qt::Key_Delete);
+    EXPECT_EQ(names(window), (QStringList{"a", "c"}));
 }
 
 TEST_F(MainWindowTest, DeleteWhileTypingInAnotherWindowKeepsTheTracks) {
@@ -211,7 +225,7 @@ TEST_F(MainWindowTest, TitleBarOpensTheVolumeIdDialog) {
         dialog->findChild<QLineEdit*>("txtVolumeID")->setText("IGNORED");
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     });
-    window.MenuClick("SetVolumeID");
+    window.MenuItem("SetVolumeID")->trigger();
     EXPECT_EQ(window.VolumeID(), "HOLIDAY 2026");
 
     // An empty ID is no label: the disc gets the program's default.
@@ -219,7 +233,7 @@ TEST_F(MainWindowTest, TitleBarOpensTheVolumeIdDialog) {
         dialog->findChild<QLineEdit*>("txtVolumeID")->clear();
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
-    window.MenuClick("SetVolumeID");
+    window.MenuItem("SetVolumeID")->trigger();
     EXPECT_EQ(window.VolumeID(), "NEW_MP3_CD");
 }
 
@@ -310,18 +324,158 @@ TEST_F(MainWindowTest, MinimumSizeKeepsEveryControlReachable) {
     EXPECT_TRUE(onScreen(grid->viewport()));
 }
 
+// The drive list takes the band's width at every size: after a maximise and
+// a restore, and after the options are applied again (OK in Options), both
+// lists are whole and in view, never behind the band's overflow arrow.
+TEST_F(MainWindowTest, DriveAndSpeedListsFollowTheWindowWidth) {
+    frmMain window;
+    window.resize(760, 540);
+    window.show();
+    QApplication::processEvents();
+    auto* drive = window.findChild<QWidget*>("cboDrv");
+    auto* speed = window.findChild<QWidget*>("cboSpeed");
+    auto* band = window.findChild<QToolBar*>("tlbrDrive");
+    const auto check = [&](const char* step, int windowWidth) {
+        SCOPED_TRACE(step);
+        QApplication::processEvents();
+        ASSERT_EQ(window.width(), windowWidth);
+        auto* more = band->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!more || !more->isVisible());
+        EXPECT_TRUE(drive->isVisible());
+        EXPECT_TRUE(speed->isVisible());
+        const int right = speed->mapTo(&window, QPoint(speed->width(), 0)).x();
+        EXPECT_LE(right, windowWidth);
+        // The drive list takes what the caption and the speed list leave.
+        EXPECT_GT(drive->width(), windowWidth - speed->width() - 120);
+    };
+    check("as opened", 760);
+    window.resize(1400, 800);
+    check("maximised", 1400);
+    window.resize(760, 540);
+    check("restored", 760);
+    window.ApplyDisplayOptions();
+    check("after OK in Options", 760);
+}
+
+// Enter in the options dialog presses OK: the choice is kept.
+TEST_F(MainWindowTest, EnterInTheOptionsPressesOk) {
+    frmMain window;
+    window.show();
+    bool accepted = false;
+    whenModal([&](QWidget* dialog) {
+        QCheckBox* box = nullptr;
+        for (QCheckBox* candidate : dialog->findChildren<QCheckBox*>()) {
+            if (!box && candidate->isVisible()) {
+                box = candidate;
+            }
+        }
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        accepted =
+            !dialog->isVisible() && static_cast<QDialog*>(dialog)->result() == QDialog::Accepted;
+        if (dialog->isVisible()) {
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    window.MenuItem("General")->trigger();
+    EXPECT_TRUE(accepted);
+}
+
+// One action per command: the menu entry, the toolbar button and the
+// context menu entry are the same, so they can never disagree.
+TEST_F(MainWindowTest, MenusToolbarsAndContextMenusShareOneActionPerCommand) {
+    frmMain window;
+    using vantrel::app::MainCommand;
+    const struct {
+        MainCommand command;
+        QList<QAction*> shown;
+    } cases[] = {
+        {MainCommand::Add,
+         {window.MenuItem("AddAudio"), window.MenuItem("RCAdd"), window.MenuItem("RCEAdd"),
+          window.TopButton(2)}},
+        {MainCommand::Properties,
+         {window.MenuItem("Edit"), window.MenuItem("RCEdit"), window.TopButton(3)}},
+        {MainCommand::Remove,
+         {window.MenuItem("Remove"), window.MenuItem("RCRemove"), window.TopButton(4)}},
+        {MainCommand::RenameFile,
+         {window.MenuItem("RenameFile"), window.MenuItem("RCRenameFile"), window.GridButton(3)}},
+        {MainCommand::SaveList, {window.MenuItem("Savetrackslist"), window.GridButton(12)}},
+        {MainCommand::OpenList, {window.MenuItem("Opentrackslist"), window.GridButton(13)}},
+        {MainCommand::Print, {window.MenuItem("mnuToolsPrinter"), window.GridButton(10)}},
+        {MainCommand::Options, {window.MenuItem("General"), window.TopButton(9)}},
+        {MainCommand::Events, {window.MenuItem("Events"), window.TopButton(6)}},
+    };
+    for (const auto& c : cases) {
+        for (QAction* shown : c.shown) {
+            EXPECT_EQ(shown, window.Action(c.command)) << static_cast<int>(c.command);
+        }
+    }
+    // The toolbar shows the short caption, the menu the long one.
+    EXPECT_EQ(window.TopButton(2)->iconText(), vantrel::tracks::TransLine(31));
+}
+
+// Every menu of the bar, and the bar itself, gives each entry its own access
+// key, and the main commands have Ctrl shortcuts that work from the list.
+TEST_F(MainWindowTest, AccessKeysAreDistinctAndTheMainCommandsHaveShortcuts) {
+    frmMain window;
+    showActive(window);
+    const auto accessKey = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QAction*> bar = window.menuBar()->actions();
+    QList<QList<QAction*>> groups{bar};
+    for (QAction* title : bar) {
+        groups << title->menu()->actions();
+    }
+    for (const QList<QAction*>& group : groups) {
+        QStringList keys;
+        for (QAction* entry : group) {
+            if (!entry->isSeparator()) {
+                const QChar key = accessKey(entry->text());
+                EXPECT_FALSE(key.isNull()) << entry->text().toStdString();
+                keys << key;
+            }
+        }
+        EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size())
+            << keys.join(",").toStdString();
+    }
+    using vantrel::app::MainCommand;
+    const std::pair<MainCommand, const char*> shortcuts[] = {
+        {MainCommand::OpenList, "Ctrl+O"},   {MainCommand::SaveList, "Ctrl+S"},
+        {MainCommand::Add, "Ctrl+I"},        {MainCommand::Burn, "Ctrl+B"},
+        {MainCommand::Properties, "Ctrl+E"}, {MainCommand::Print, "Ctrl+P"},
+        {MainCommand::Exit, "Ctrl+Q"},
+    };
+    for (const auto& [command, keys] : shortcuts) {
+        EXPECT_EQ(window.Action(command)->shortcut(), QKeySequence(QString::fromLatin1(keys)))
+            << keys;
+    }
+    // Pressed in the list, Ctrl+O opens the list file dialog.
+    QStringList titles;
+    const vantrel::platform::ScopedFileDialogScript dialogs(
+        [&](const vantrel::platform::FileDialogRequest& request) {
+            titles << request.title;
+            return QStringList{};
+        });
+    window.Grid()->setFocus();
+    QTest::keyClick(window.Grid(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(titles, QStringList{"Open Tracks List"});
+}
+
 TEST_F(MainWindowTest, OnTopIsTranslucentAndAnyMenuClickEndsIt) {
     setOption("General", "chkTransparentOnOnTop", "1");
     frmMain window;
     window.show();
-    window.TopToolbarCommand(0);
+    window.Action(vantrel::app::MainCommand::OnTop)->trigger();
     EXPECT_TRUE(window.OnTopMode());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_NEAR(window.windowOpacity(), 150.0 / 255.0, 0.01);
     EXPECT_TRUE(window.TopButton(0)->isChecked());
     EXPECT_TRUE(window.isVisible());
 
-    window.MenuClick("MoveUp");
+    window.MenuItem("MoveUp")->trigger();
     EXPECT_FALSE(window.OnTopMode());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
@@ -332,10 +486,10 @@ TEST_F(MainWindowTest, OnTopIsTranslucentAndAnyMenuClickEndsIt) {
 TEST_F(MainWindowTest, OnTopStaysOpaqueWithoutTheTransparencyOption) {
     frmMain window;
     window.show();
-    window.TopToolbarCommand(0);
+    window.Action(vantrel::app::MainCommand::OnTop)->trigger();
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
-    window.TopToolbarCommand(0);
+    window.Action(vantrel::app::MainCommand::OnTop)->trigger();
     EXPECT_FALSE(window.OnTopMode());
 }
 
@@ -396,13 +550,13 @@ TEST_F(MainWindowTest, MoveCommandsKeepTheMovedTrackSelected) {
     frmMain window;
     addTracks(window, {"a", "b", "c"});
     window.Tracks().SetSelectedRow(1);
-    window.GridToolbarCommand(0); // first row up: nothing
+    window.Action(vantrel::app::MainCommand::MoveUp)->trigger(); // first row up: nothing
     EXPECT_EQ(names(window), (QStringList{"a", "b", "c"}));
-    window.GridToolbarCommand(1);
+    window.Action(vantrel::app::MainCommand::MoveDown)->trigger();
     EXPECT_EQ(names(window), (QStringList{"b", "a", "c"}));
     EXPECT_EQ(window.Tracks().SelectedRow(), 2);
-    window.MenuClick("MoveDown");
-    window.MenuClick("MoveDown"); // last row down: nothing
+    window.MenuItem("MoveDown")->trigger();
+    window.MenuItem("MoveDown")->trigger(); // last row down: nothing
     EXPECT_EQ(names(window), (QStringList{"b", "c", "a"}));
     EXPECT_EQ(window.Tracks().SelectedRow(), 3);
 }
@@ -446,14 +600,14 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndOpensLinks) {
         QTest::mouseClick(about->findChild<QLabel*>("lblProducts"), Qt::LeftButton);
         QTest::mouseClick(about->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
-    window.MenuClick("About");
+    window.MenuItem("About")->trigger();
     EXPECT_EQ(version, "Inside version: 2.0.0");
     EXPECT_EQ(appName, "Vantrel 2.0");
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[0].endsWith("/support.html"));
     EXPECT_TRUE(opened[1].endsWith("/products.html"));
 
-    window.MenuClick("Support");
+    window.MenuItem("Support")->trigger();
     EXPECT_EQ(opened.size(), 3);
 }
 
@@ -488,7 +642,7 @@ TEST_F(MainWindowTest, TempFolderStaysWhenNotSetAndCleanExitDropsTracksTmp) {
     frmMain window;
     EXPECT_TRUE(QFileInfo::exists(tracksTmp)); // not read and not removed at start
     EXPECT_EQ(window.Tracks().Rows(), 0);      // auto-save is off
-    window.MenuClick("Exit");
+    window.MenuItem("Exit")->trigger();
     EXPECT_FALSE(QFileInfo::exists(tracksTmp));
     EXPECT_TRUE(QFileInfo::exists(kept));
 }

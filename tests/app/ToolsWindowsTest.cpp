@@ -56,24 +56,29 @@ TEST_F(ToolsWindowsTest, GridToolbarFillsTheConverterFromTheSelectedTrack) {
     }
     window.Tracks().SetSelectedRow(2);
     EXPECT_TRUE(window.GridButton(5)->isEnabled());
-    EXPECT_EQ(converterBoxes([&] { window.GridToolbarCommand(5); }),
-              (QStringList{"g_frmConverter", "/music/b.ogg", "/music/b.ogg.MP3"}));
-    EXPECT_EQ(converterBoxes([&] { window.MenuClick(QStringLiteral("mnuToolsConverter")); }),
-              (QStringList{"g_frmConverter", "", ""}));
+    EXPECT_EQ(
+        converterBoxes([&] { window.Action(vantrel::app::MainCommand::ConvertTrack)->trigger(); }),
+        (QStringList{"g_frmConverter", "/music/b.ogg", "/music/b.ogg.MP3"}));
+    EXPECT_EQ(
+        converterBoxes([&] { window.MenuItem(QStringLiteral("mnuToolsConverter"))->trigger(); }),
+        (QStringList{"g_frmConverter", "", ""}));
 }
 
 TEST_F(ToolsWindowsTest, GridToolbarOnAnEmptyListOpensTheConverterEmpty) {
     frmMain window;
-    EXPECT_EQ(converterBoxes([&] { window.GridToolbarCommand(5); }),
-              (QStringList{"g_frmConverter", "", ""}));
+    EXPECT_EQ(
+        converterBoxes([&] { window.Action(vantrel::app::MainCommand::ConvertTrack)->trigger(); }),
+        (QStringList{"g_frmConverter", "", ""}));
 }
 
 TEST_F(ToolsWindowsTest, GridToolbarAndToolsMenuOpenTheTagEditor) {
     frmMain window;
     EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuToolsMP3"))->isEnabled());
     for (const std::function<void()>& open :
-         {std::function<void()>([&] { window.GridToolbarCommand(6); }),
-          std::function<void()>([&] { window.MenuClick(QStringLiteral("mnuToolsMP3")); })}) {
+         {std::function<void()>(
+              [&] { window.Action(vantrel::app::MainCommand::TagsEditor)->trigger(); }),
+          std::function<void()>(
+              [&] { window.MenuItem(QStringLiteral("mnuToolsMP3"))->trigger(); })}) {
         QString opened;
         whenModal([&](QWidget* dialog) {
             opened = dialog->objectName();

@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,19 +59,59 @@ TEST(MainWindowBrowser, TheAddCommandOpensTheSameBrowserEachTime) {
             }
         });
         watcher.start(20);
-        window.TopToolbarCommand(2);
+        window.Action(vantrel::app::MainCommand::Add)->trigger();
         EXPECT_EQ(step, 2);
         EXPECT_EQ(rowsAfterAdd, 1) << "the browser came back after the add";
         EXPECT_EQ(shownAgainAt, dir);
         EXPECT_EQ(window.Tracks().CellText(1, tracks::TrackColumn::Location), dir + "a.mp3");
         step = 3;
-        window.TopToolbarCommand(2);
+        window.Action(vantrel::app::MainCommand::Add)->trigger();
         EXPECT_EQ(step, 4) << "the same window, hidden between showings";
         ASSERT_FALSE(first.isNull());
         EXPECT_FALSE(tracks::programFlags().Closing);
         window.close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(first.isNull()) << "the shutdown unloads the browser";
+    }
+    settings::ProgramOptions = {};
+    tracks::programFlags() = {};
+}
+
+// A Delete pressed in the browser's file list is meant for the browser: the
+// main window's list, hidden behind it, keeps its selected track.
+TEST(MainWindowBrowser, DeleteInTheBrowsersListLeavesTheTracksListAlone) {
+    test::ScopedProgramHome home;
+    test::loadEnglishTexts();
+    const QString dir = home.scratch("music") + "/";
+    ASSERT_TRUE(test::makeMp3(dir + "a.mp3", 2));
+    {
+        app::frmMain window;
+        window.show();
+        settings::ProgramOptions.UseProgramBrowser = true;
+        const int row = window.Tracks().AddRow();
+        window.Tracks().SetCell(row, tracks::TrackColumn::FileName, "kept.mp3");
+        window.Tracks().SetSelectedRow(row);
+        window.Grid()->setFocus();
+        int rowsAfterDelete = -1;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+            auto* shown = qobject_cast<browser::frmDirectories*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible() || rowsAfterDelete >= 0) {
+                return;
+            }
+            shown->ListFolder(dir, true);
+            shown->grid()->selectRow(0);
+            QApplication::setActiveWindow(shown);
+            shown->grid()->setFocus();
+            QTest::keyClick(shown->grid(), Qt::Key_Delete);
+            rowsAfterDelete = window.Tracks().Rows();
+            shown->close();
+        });
+        watcher.start(20);
+        window.Action(vantrel::app::MainCommand::Add)->trigger();
+        EXPECT_EQ(rowsAfterDelete, 1);
+        EXPECT_EQ(window.Tracks().CellText(1, tracks::TrackColumn::FileName), "kept.mp3");
+        window.close();
     }
     settings::ProgramOptions = {};
     tracks::programFlags() = {};

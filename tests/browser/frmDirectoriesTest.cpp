@@ -70,6 +70,12 @@ int rowOf(const frmDirectories& window, const QString& name) {
     return int(names(window).indexOf(name));
 }
 
+// The play times of a listing arrive after ListFolder returns: waits until
+// the last one is in and the window is no longer busy.
+void settle(const frmDirectories& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.busy(); }, 60000));
+}
+
 } // namespace
 
 class BrowserWindow : public ::testing::Test {
@@ -122,28 +128,30 @@ TEST_F(BrowserWindow, ListsFoldersAndSupportedNonEmptyAudioFilesOnly) {
     int finished = 0;
     QObject::connect(window.get(), &frmDirectories::listingFinished, [&] { ++finished; });
     window->ListFolder(dir.chopped(1), true);
+    settle(*window);
 
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(window->busy());
-    EXPECT_EQ(names(*window), QStringList({"song.mp3", "Loud.MP3", "broken.ogg", "Album"}))
-        << "the opening's sort: play time descending, then names";
+    EXPECT_EQ(names(*window), QStringList({"Album", "song.mp3", "Loud.MP3", "broken.ogg"}))
+        << "the opening's sort: folders, then play time descending, then names";
     const QList<Row> listed = rows(*window);
-    EXPECT_EQ(listed[3].time, tracks::TransLine(317));
-    EXPECT_EQ(listed[3].size, "");
-    EXPECT_EQ(listed[3].path, dir + "Album");
-    EXPECT_EQ(listed[2].time, "0:00:00") << "a file the engine cannot read";
+    EXPECT_EQ(listed[0].time, tracks::TransLine(317));
+    EXPECT_EQ(listed[0].size, "");
+    EXPECT_EQ(listed[0].path, dir + "Album");
+    EXPECT_EQ(listed[3].time, "0:00:00") << "a file the engine cannot read";
     const qint64 probed = test::ffprobeMilliseconds(dir + "song.mp3");
     ASSERT_GT(probed, 0);
-    EXPECT_EQ(listed[0].time, tracks::TimeText(std::llround(probed / 1000.0)));
-    EXPECT_EQ(listed[0].time, "0:00:03");
-    EXPECT_EQ(listed[1].time, "0:00:02");
-    EXPECT_EQ(listed[0].size, platform::FormatFileSize(double(QFileInfo(dir + "song.mp3").size())));
-    EXPECT_EQ(listed[0].path, dir + "song.mp3");
+    EXPECT_EQ(listed[1].time, tracks::TimeText(std::llround(probed / 1000.0)));
+    EXPECT_EQ(listed[1].time, "0:00:03");
+    EXPECT_EQ(listed[2].time, "0:00:02");
+    EXPECT_EQ(listed[1].size, platform::FormatFileSize(double(QFileInfo(dir + "song.mp3").size())));
+    EXPECT_EQ(listed[1].path, dir + "song.mp3");
 
-    // Header clicks: sizes compare as numbers, the folder counting least.
-    // The first click after a listing sorts descending.
+    // Header clicks: sizes compare as numbers; folders stay first in both
+    // directions, as in a file browser. The first click after a listing
+    // sorts descending.
     window->grid()->horizontalHeader()->sectionClicked(2);
-    EXPECT_EQ(names(*window), QStringList({"song.mp3", "Loud.MP3", "broken.ogg", "Album"}));
+    EXPECT_EQ(names(*window), QStringList({"Album", "song.mp3", "Loud.MP3", "broken.ogg"}));
     window->grid()->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(names(*window), QStringList({"Album", "broken.ogg", "Loud.MP3", "song.mp3"}));
     EXPECT_EQ(window->statusText()->text(), "3 " + tracks::TransLine(315));
@@ -157,6 +165,7 @@ TEST_F(BrowserWindow, AMissingFolderListsNothingButIsStillRemembered) {
     const auto window = open();
     const QString gone = home.root() + "/gone/";
     window->ListFolder(gone, true);
+    settle(*window);
     EXPECT_EQ(window->grid()->rowCount(), 0);
     EXPECT_EQ(window->statusText()->text(), "0 " + tracks::TransLine(315));
     EXPECT_EQ(browser::ReadPathHistory().value(0), gone);
@@ -175,14 +184,17 @@ TEST_F(BrowserWindow, AHistoryThatCannotBeWrittenLeavesThePathBoxOnTheListedFold
         QDir().mkpath(base + "inner");
         const auto window = open();
         window->ListFolder(first, true);
+        settle(*window);
         ASSERT_TRUE(
             QFile::setPermissions(home.home(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         window->ListFolder(base + "inner", true);
+        settle(*window);
         QFile::setPermissions(home.home(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner);
         ASSERT_EQ(browser::ReadPathHistory().value(0), first) << "the write must really fail";
         EXPECT_EQ(window->cboDrv()->currentText(), base + "inner/");
         window->navigationButton(3)->trigger(); // Up
+        settle(*window);
         EXPECT_EQ(window->cboDrv()->currentText(), base);
         EXPECT_EQ(names(*window), QStringList({"inner"}));
         return;
@@ -211,6 +223,7 @@ TEST_F(BrowserWindow, AFolderWithoutReadPermissionListsNothing) {
         ASSERT_FALSE(QDir(locked).isReadable()) << "the folder must really be closed here";
         const auto window = open();
         window->ListFolder(locked, true);
+        settle(*window);
         EXPECT_EQ(window->grid()->rowCount(), 0);
         EXPECT_EQ(window->statusText()->text(), "0 " + tracks::TransLine(315));
         EXPECT_EQ(window->cboDrv()->currentText(), locked);
@@ -246,6 +259,7 @@ TEST_F(BrowserWindow, HistoryFileAfterSeventeenFoldersAndBackTwiceThenANewFolder
     for (int i = 1; i <= 17; ++i) {
         dirs << folder(QStringLiteral("f%1").arg(i));
         window->ListFolder(dirs.last(), true);
+        settle(*window);
     }
     QStringList newestFirst;
     for (int i = 16; i >= 1; --i) {
@@ -256,11 +270,15 @@ TEST_F(BrowserWindow, HistoryFileAfterSeventeenFoldersAndBackTwiceThenANewFolder
     EXPECT_EQ(window->cboDrv()->itemText(0), dirs[16]);
 
     window->navigationButton(0)->trigger();
+    settle(*window);
     window->navigationButton(0)->trigger();
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), dirs[14]);
     const QString fresh = folder("fresh");
     window->ListFolder(fresh, true);
+    settle(*window);
     window->navigationButton(1)->trigger();
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), fresh) << "Forward has nothing left";
     QStringList expected{"\\"};
     expected += dirs.mid(0, 15);
@@ -294,6 +312,7 @@ TEST_F(BrowserWindow, NavigationWaitsWhileABigFolderIsListed) {
         window->cboDrv()->setEditText(big);
     });
     window->ListFolder(big, true);
+    settle(*window);
 
     EXPECT_TRUE(sawBusy);
     EXPECT_FALSE(window->busy());
@@ -386,13 +405,16 @@ TEST_F(BrowserWindow, TypedRelativeAndDottedPathsListUnderTheirFullPath) {
     for (const auto& c : cases) {
         window->cboDrv()->setEditText(c.typed);
         QTest::keyClick(window->cboDrv()->lineEdit(), Qt::Key_Return);
+        settle(*window);
         EXPECT_EQ(window->cboDrv()->currentText(), c.listed) << c.typed.toStdString();
         EXPECT_EQ(browser::ReadPathHistory().value(0), c.listed) << c.typed.toStdString();
         window->navigationButton(3)->trigger();
+        settle(*window);
         EXPECT_EQ(window->cboDrv()->currentText(), c.up) << c.typed.toStdString();
     }
     window->cboDrv()->setEditText("music");
     window->MoveTo();
+    settle(*window);
     window->grid()->selectRow(rowOf(*window, "a.mp3"));
     window->cmdAdd_Click();
     QDir::setCurrent(oldCurrent);
@@ -404,6 +426,7 @@ TEST_F(BrowserWindow, UpFromTheRootFolderAndAtTheTopLevelShowsTheTopLevel) {
     const auto window = open();
     window->cboDrv()->setEditText("/");
     QTest::keyClick(window->cboDrv()->lineEdit(), Qt::Key_Return);
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), "/") << "\"/\" is the root folder itself";
     QStringList paths;
     for (const Row& row : rows(*window)) {
@@ -412,20 +435,26 @@ TEST_F(BrowserWindow, UpFromTheRootFolderAndAtTheTopLevelShowsTheTopLevel) {
     EXPECT_TRUE(paths.contains("/usr")) << "the root folder's own entries";
 
     window->navigationButton(3)->trigger();
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), "\\");
     EXPECT_TRUE(rowOf(*window, "Root folder (/)") >= 0);
     window->navigationButton(3)->trigger();
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), "\\");
 
     for (const char* text : {"MAIN", "Top", ""}) {
         window->ListFolder(folder("somewhere"), true);
+        settle(*window);
         window->cboDrv()->setEditText(QString::fromUtf8(text));
         QTest::keyClick(window->cboDrv()->lineEdit(), Qt::Key_Return);
+        settle(*window);
         EXPECT_EQ(window->cboDrv()->currentText(), "\\") << text;
     }
     window->ListFolder(folder("somewhere"), true);
+    settle(*window);
     window->cboDrv()->setEditText(home.root() + "/no such folder");
     QTest::keyClick(window->cboDrv()->lineEdit(), Qt::Key_Return);
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), home.root() + "/no such folder")
         << "Enter on a path that is not there does nothing";
     EXPECT_EQ(window->history().entries().last(), folder("somewhere"));
@@ -439,12 +468,14 @@ TEST_F(BrowserWindow, AddHandsTheSelectedRowsInOrderAndComesBack) {
     QDir().mkpath(dir + "sub");
     const auto window = open();
     window->ListFolder(dir, true);
-    ASSERT_EQ(names(*window), QStringList({"b.mp3", "a.mp3", "c.mp3", "sub"}));
+    settle(*window);
+    // Folders first, then the files by play time, longest first.
+    ASSERT_EQ(names(*window), QStringList({"sub", "b.mp3", "a.mp3", "c.mp3"}));
     window->show();
     window->grid()->setSelectionMode(QAbstractItemView::MultiSelection);
-    window->grid()->selectRow(3);
     window->grid()->selectRow(0);
     window->grid()->selectRow(1);
+    window->grid()->selectRow(2);
 
     window->cmdAdd_Click();
     ASSERT_EQ(model.Rows(), 2) << "the folder is passed and skipped by the adding window";
@@ -456,7 +487,7 @@ TEST_F(BrowserWindow, AddHandsTheSelectedRowsInOrderAndComesBack) {
     settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
     window->show();
     window->grid()->clearSelection();
-    window->grid()->selectRow(2);
+    window->grid()->selectRow(3);
     window->cmdAdd_Click();
     EXPECT_EQ(model.Rows(), 3);
     EXPECT_EQ(model.CellText(3, tracks::TrackColumn::Location), dir + "c.mp3");
@@ -486,6 +517,7 @@ TEST_F(BrowserWindow, PlayMovesTheBrowsersSliderUntilTheBrowserCloses) {
     QDir().mkpath(dir + "sub");
     const auto window = open();
     window->ListFolder(dir, true);
+    settle(*window);
     window->show();
 
     window->grid()->selectRow(rowOf(*window, "a.mp3"));
@@ -535,7 +567,9 @@ TEST_F(BrowserWindow, DisplaySettingsLastAndClosingOnlyHides) {
         EXPECT_FALSE(window->navigationButton(5)->isChecked());
         EXPECT_FALSE(window->navigationButton(6)->isChecked());
         window->navigationButton(5)->trigger();
+        settle(*window);
         window->navigationButton(6)->trigger();
+        settle(*window);
     }
     settings::RegistryRoutines display;
     display.KeyRoot = settings::browserKeyRoot();
@@ -554,6 +588,7 @@ TEST_F(BrowserWindow, DisplaySettingsLastAndClosingOnlyHides) {
 
     const QString dir = folder("kept");
     window->ListFolder(dir, true);
+    settle(*window);
     window->close();
     EXPECT_FALSE(window->isVisible());
     window->show();
@@ -568,11 +603,108 @@ TEST_F(BrowserWindow, DoubleClickOpensAFolderAndAddsAFile) {
     ASSERT_TRUE(makeMp3(dir + "inner/a.mp3", 1));
     const auto window = open();
     window->ListFolder(dir, true);
+    settle(*window);
     window->GridDoubleClick(rowOf(*window, "inner"));
+    settle(*window);
     EXPECT_EQ(window->cboDrv()->currentText(), dir + "inner/");
     ASSERT_EQ(names(*window), QStringList({"a.mp3"}));
     window->grid()->selectRow(0);
     window->GridDoubleClick(0);
+    settle(*window);
     ASSERT_EQ(model.Rows(), 1);
     EXPECT_EQ(model.CellText(1, tracks::TrackColumn::Location), dir + "inner/a.mp3");
+}
+
+// Folders come first in every sort of every column, in both directions.
+TEST_F(BrowserWindow, FoldersComeFirstInEverySort) {
+    const QString dir = folder("mixed");
+    ASSERT_TRUE(makeMp3(dir + "b long.mp3", 3));
+    ASSERT_TRUE(makeMp3(dir + "a short.mp3", 1));
+    QDir().mkpath(dir + "zz folder");
+    QDir().mkpath(dir + "Aa folder");
+    const auto window = open();
+    window->ListFolder(dir, true);
+    settle(*window);
+    ASSERT_FALSE(window->busy());
+    for (int column = 0; column < 3; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            window->grid()->horizontalHeader()->sectionClicked(column);
+            const QStringList shown = names(*window);
+            ASSERT_EQ(shown.size(), 4);
+            EXPECT_TRUE(shown.at(0).endsWith("folder") && shown.at(1).endsWith("folder"))
+                << "column " << column << " click " << click << ": "
+                << shown.join(", ").toStdString();
+        }
+    }
+    // Within each group the column still decides: names descending. (A name
+    // clicked after another column only breaks that column's ties, so a
+    // fresh listing.)
+    const auto fresh = open();
+    fresh->ListFolder(dir, true);
+    settle(*fresh);
+    fresh->grid()->horizontalHeader()->sectionClicked(0);
+    if (names(*fresh).at(2) != "b long.mp3") {
+        fresh->grid()->horizontalHeader()->sectionClicked(0);
+    }
+    EXPECT_EQ(names(*fresh), QStringList({"zz folder", "Aa folder", "b long.mp3", "a short.mp3"}));
+}
+
+// Return reaches the path box through the combo box under real input, and a
+// folder that is in no history lists as well; one that is not there says so.
+TEST_F(BrowserWindow, ReturnInThePathBoxListsATypedFolderThatIsInNoHistory) {
+    const QString first = folder("first");
+    const QString typed = folder("never listed");
+    ASSERT_TRUE(makeMp3(typed + "new.mp3", 1));
+    const auto window = open();
+    window->ListFolder(first, true);
+    settle(*window);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->cboDrv()->setFocus();
+    window->cboDrv()->lineEdit()->selectAll();
+    QTest::keyClicks(window->cboDrv(), typed);
+    ASSERT_EQ(window->cboDrv()->currentText(), typed);
+    QTest::keyClick(window->cboDrv(), Qt::Key_Return);
+    settle(*window);
+    EXPECT_EQ(names(*window), QStringList{"new.mp3"});
+    EXPECT_EQ(window->history().entries().last(), typed);
+
+    const QString missing = home.root() + "/nowhere";
+    window->cboDrv()->lineEdit()->selectAll();
+    QTest::keyClicks(window->cboDrv(), missing);
+    QTest::keyClick(window->cboDrv(), Qt::Key_Return);
+    settle(*window);
+    EXPECT_EQ(names(*window), QStringList{"new.mp3"});
+    EXPECT_EQ(window->statusText()->text(), frmDirectories::NoFolderText(missing));
+}
+
+// A folder chosen and added brings its audio files in name order; a folder
+// without any says so instead of doing nothing.
+TEST_F(BrowserWindow, AFolderChosenForAddAddsItsAudioFiles) {
+    const QString dir = folder("outer");
+    ASSERT_TRUE(makeMp3(dir + "Album/b.mp3", 1));
+    ASSERT_TRUE(makeMp3(dir + "Album/A.mp3", 1));
+    writeFile(dir + "Album/cover.txt", "not audio");
+    QDir().mkpath(dir + "Album/Deeper");
+    QDir().mkpath(dir + "Empty");
+    settings::ProgramOptions.CloseAddWindowAfterAddingFiles = true;
+    const auto window = open();
+    window->ListFolder(dir, true);
+    settle(*window);
+    QList<platform::MessageRequest> asked;
+    platform::ScopedMessageScript script([&](const platform::MessageRequest& request) {
+        asked << request;
+        return platform::MessageAnswer::Ok;
+    });
+    window->grid()->selectRow(rowOf(*window, "Empty"));
+    window->cmdAdd_Click();
+    EXPECT_EQ(model.Rows(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).text, frmDirectories::NoAudioFilesText(dir + "Empty"));
+
+    window->grid()->selectRow(rowOf(*window, "Album"));
+    window->cmdAdd_Click();
+    ASSERT_EQ(model.Rows(), 2);
+    EXPECT_EQ(model.CellText(1, tracks::TrackColumn::Location), dir + "Album/A.mp3");
+    EXPECT_EQ(model.CellText(2, tracks::TrackColumn::Location), dir + "Album/b.mp3");
 }

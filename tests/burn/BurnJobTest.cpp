@@ -3,14 +3,17 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "AudioFixtures.h"
+#include "burnjob/BurnJob.h"
 #include "engines/transcode/TranscodeEngine.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
@@ -39,8 +42,10 @@ protected:
         job = std::make_unique<BurnJob>(tracks, *transcoder, writer, questions,
                                         BurnChoices{[this] { return writer.drives.first(); },
                                                     [] { return 7056; },
-                                                    [] {
-                                                        return QStringLiteral("MY_DISC");
+                                                    [] { return QStringLiteral("MY_DISC"); },
+                                                    {},
+                                                    [this] {
+                                                        return profile;
                                                     }});
         QObject::connect(job.get(), &BurnJob::statusChanged, job.get(),
                          [this](const QString& text, bool bold) {
@@ -68,6 +73,7 @@ protected:
     ScriptedQuestions questions;
     std::unique_ptr<vantrel::engines::TranscodeEngine> transcoder;
     std::unique_ptr<BurnJob> job;
+    vantrel::settings::DiscProfile profile = vantrel::settings::computerProfile();
     QStringList statuses;
 };
 
@@ -99,6 +105,7 @@ TEST_F(BurnJobTest, CancelledBlankDiscPromptEndsTheJobAndOkTestsAgain) {
     writer.blankAnswers = {false};
     questions.blankAnswers = {false};
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("blank F")});
     EXPECT_EQ(job->StatusText(), QStringLiteral("Insert a blank CD to drive F:"));
@@ -161,6 +168,7 @@ TEST_F(BurnJobTest, DriveNotReadyTakesEveryFileOffTheList) {
     const QString b = plainTrack(QStringLiteral("b.mp3"), 1000);
     writer.capacity = -1;
     job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }));
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("not ready")});
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
@@ -261,12 +269,13 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         QSignalSpy ended(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertStopped);
         QSignalSpy done(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertDone);
         QSignalSpy error(transcoder.get(), &vantrel::engines::TranscodeEngine::ConvertError);
-        job->ConvertToMP3(row);
+        job->Start();
         EXPECT_EQ(transcoder->OutputFormat, 2);
         EXPECT_EQ(transcoder->InputFile, wav);
-        EXPECT_EQ(transcoder->OutputFile, job->GetOutFile(row) + QStringLiteral(".mp3"));
-        EXPECT_EQ(transcoder->OutputFile,
-                  vantrel::settings::ProgramOptions.TempDir + QStringLiteral("t.wav.mp3"));
+        EXPECT_EQ(vantrel::test::inJobFolder(transcoder->OutputFile,
+                                             vantrel::settings::ProgramOptions.TempDir,
+                                             QStringLiteral("t.wav.mp3")),
+                  transcoder->OutputFile);
         EXPECT_EQ(transcoder->CopySourceTags, c.copyTags);
         EXPECT_EQ(transcoder->TagTitle, c.copyTags ? QString() : QStringLiteral("Row title t.wav"));
         EXPECT_EQ(transcoder->TagTrack, c.copyTags ? QString() : QStringLiteral("1"));
@@ -277,29 +286,173 @@ TEST_F(BurnJobTest, FormatTextReachesTheEngine) {
         EXPECT_EQ(tracks.SelectedRow(), row);
         EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - t.wav"));
         vantrel::test::waitUntil([&] { return ended.count() + done.count() + error.count() > 0; });
+        vantrel::test::waitUntil([&] { return !job->Running(); });
     }
 }
 
-TEST_F(BurnJobTest, DecodedRowPointsAtTheMp3AndKeepsItsSource) {
+// The track keeps its source, name, flag and mark; the MP3 is recorded
+// beside them, and the next burn writes it again without decoding.
+TEST_F(BurnJobTest, DecodedTrackKeepsItsSourceAndRecordsItsMp3) {
     const QString wav = vantrel::test::makeTone(home.scratch(), QStringLiteral("song.wav"), 2.2);
     ASSERT_FALSE(wav.isEmpty());
     vantrel::test::addTrack(tracks, wav, true);
     QSignalSpy finished(job.get(), &BurnJob::finished);
     job->Start();
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
-    const QString mp3 = vantrel::settings::ProgramOptions.TempDir + QStringLiteral("song.wav.mp3");
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), mp3);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.DecodeMark(1), 0);
+    const QString mp3 = tracks.Decoded(1).file;
+    EXPECT_EQ(vantrel::test::inJobFolder(mp3, vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("song.wav.mp3")),
+              mp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::FileName), QStringLiteral("song.wav"));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.DecodeMark(1), 1);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::TimeLength), QStringLiteral("0:00:02"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Size),
-              vantrel::tracks::SizeText(QFileInfo(mp3).size()));
     EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 2.2, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(mp3, QStringLiteral("title")),
               QStringLiteral("Row title song.wav"));
+
+    // Unchanged, the MP3 is burnt again as it is; a changed format makes it anew.
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(writer.burnedFiles, QStringList{mp3});
+    EXPECT_EQ(decodings, 0);
+    tracks.SetCell(1, TrackColumn::COL_FORMAT,
+                   QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n96\r\n"));
+    writer.burnedFiles.clear();
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_EQ(decodings, 1);
+    // A new run decodes into a folder of its own.
+    const QString remade = tracks.Decoded(1).file;
+    EXPECT_NE(remade, mp3);
+    EXPECT_EQ(writer.burnedFiles.join(' ').toStdString(), remade.toStdString());
+    EXPECT_NEAR(vantrel::test::probeDuration(remade), 2.2, 0.1);
+}
+
+// An earlier MP3 is only the track's MP3 while it was made the way this burn
+// would make it: the disc's profile (its sample rate) and the levelling gain
+// count as much as the track's own format.
+TEST_F(BurnJobTest, AnEarlierMp3IsReusedOnlyWhileProfileAndGainAreTheSame) {
+    const QString wav =
+        vantrel::test::makeTone(home.scratch() + QStringLiteral("/song.wav"), 2.5, 48000);
+    ASSERT_FALSE(wav.isEmpty());
+    vantrel::test::addTrack(tracks, wav, true);
+    int decodings = 0;
+    QObject::connect(job.get(), &BurnJob::phaseChanged, job.get(),
+                     [&decodings](const vantrel::burn::PhaseReport& report) {
+                         decodings += report.phase == vantrel::burn::Phase::Decoding ? 1 : 0;
+                     });
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    using vantrel::engines::LoudnessMode;
+    struct Step {
+        const char* what;
+        bool car;
+        LoudnessMode loudness;
+        double target;
+        int decoded;
+        int rate;
+        // Not decoded, and not the last burn's MP3 either: the conversion
+        // cache still holds the one made at this earlier step (from 0).
+        int cachedFrom = -1;
+    };
+    const Step steps[] = {
+        {"first burn, computer", false, LoudnessMode::Off, -16.0, 1, 48000},
+        {"again, nothing changed", false, LoudnessMode::Off, -16.0, 0, 48000},
+        {"car players want 44.1 kHz", true, LoudnessMode::Off, -16.0, 1, 44100},
+        {"again for the car", true, LoudnessMode::Off, -16.0, 0, 44100},
+        {"levelled to -20 LUFS", true, LoudnessMode::Track, -20.0, 1, 44100},
+        {"the same gain again", true, LoudnessMode::Track, -20.0, 0, 44100},
+        {"another target", true, LoudnessMode::Track, -14.0, 1, 44100},
+        {"levelling off again", true, LoudnessMode::Off, -16.0, 0, 44100, 2},
+    };
+    QString earlier;
+    QStringList made;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        profile = step.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        job->SetLoudness(step.loudness, step.target);
+        decodings = 0;
+        writer.burnedFiles.clear();
+        const int before = finished.count();
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == before + 1; }))
+            << job->StatusText().toStdString();
+        EXPECT_EQ(decodings, step.decoded);
+        const QString mp3 = tracks.Decoded(1).file;
+        if (step.cachedFrom >= 0) {
+            EXPECT_EQ(mp3, made.value(step.cachedFrom));
+        } else {
+            EXPECT_EQ(mp3 == earlier, step.decoded == 0);
+        }
+        earlier = mp3;
+        made << mp3;
+        // The car disc also holds its playlist.
+        ASSERT_FALSE(writer.burnedFiles.isEmpty());
+        EXPECT_EQ(writer.burnedFiles.first().toStdString(), mp3.toStdString());
+        EXPECT_EQ(vantrel::test::ffprobe(mp3).sampleRate, step.rate);
+    }
+}
+
+// A decoded track carries its source's cover, unless the disc's players
+// cannot take a picture that large (the car profile: 500 pixels each way).
+TEST_F(BurnJobTest, ACoverLargerThanTheProfileTakesIsLeftOutOfTheDecodedMp3) {
+    const QString folder = home.scratch();
+    const QString wav = vantrel::test::makeTone(folder + QStringLiteral("/tone.wav"), 1.5);
+    ASSERT_FALSE(wav.isEmpty());
+    struct Case {
+        const char* name;
+        int pixels;
+        bool car;
+        bool keptCover;
+    };
+    const Case cases[] = {
+        {"large", 800, false, true},
+        {"large", 800, true, false},
+        {"small", 300, true, true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.name) + (item.car ? " for the car" : " for computers"));
+        const QString cover = folder + QStringLiteral("/%1.png").arg(item.pixels);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("color=c=red:s=%1x%1").arg(item.pixels), QStringLiteral("-frames:v"),
+             QStringLiteral("1"), cover}));
+        const QString source =
+            folder + QStringLiteral("/%1-%2.mp3").arg(QLatin1String(item.name)).arg(item.car);
+        ASSERT_TRUE(vantrel::test::runFfmpeg(
+            {QStringLiteral("-i"), wav, QStringLiteral("-i"), cover, QStringLiteral("-map"),
+             QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+             QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-c:v"),
+             QStringLiteral("png"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+             QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), source}));
+        while (tracks.Rows() > 0) {
+            tracks.RemoveRow(1);
+        }
+        vantrel::test::addTrack(tracks, source, true);
+        profile = item.car ? vantrel::settings::carProfile() : vantrel::settings::computerProfile();
+        QSignalSpy finished(job.get(), &BurnJob::finished);
+        job->Start();
+        ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
+            << job->StatusText().toStdString();
+        QByteArray pictures;
+        ASSERT_EQ(vantrel::test::runProgram(
+                      QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-select_streams"), QStringLiteral("v"),
+                       QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name"),
+                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), tracks.Decoded(1).file},
+                      &pictures),
+                  0);
+        EXPECT_EQ(pictures.trimmed(), item.keptCover ? QByteArray("png") : QByteArray());
+    }
 }
 
 // The program starting or ending with "erase temp files" on while a burn
@@ -315,7 +468,8 @@ TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
     job->Start();
     ASSERT_TRUE(
         vantrel::test::waitUntil([&] { return job->State() == BurnState::Writing; }, 60000));
-    const QString mp3 = temp + QStringLiteral("song.wav.mp3");
+    const QString mp3 = tracks.Decoded(1).file;
+    ASSERT_EQ(vantrel::test::inJobFolder(mp3, temp, QStringLiteral("song.wav.mp3")), mp3);
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_FALSE(vantrel::settings::eraseTempFolder(temp));
     EXPECT_TRUE(QFileInfo::exists(mp3));
@@ -324,6 +478,7 @@ TEST_F(BurnJobTest, TempFolderIsNotEmptiedUnderARunningJob) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return !job->Running(); }, 20000));
     EXPECT_TRUE(vantrel::settings::eraseTempFolder(temp));
     EXPECT_FALSE(QFileInfo::exists(mp3));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(mp3).path())) << "the job's folder stays behind";
 }
 
 TEST_F(BurnJobTest, ConversionErrorStopsTheChain) {
@@ -357,11 +512,14 @@ TEST_F(BurnJobTest, TwoTracksOfOneNameDecodeToTwoFiles) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     const QString temp = vantrel::settings::ProgramOptions.TempDir;
-    const QString one = temp + QStringLiteral("track.wav.mp3");
-    const QString two = temp + QStringLiteral("track.wav (2).mp3");
-    EXPECT_EQ(writer.burnedFiles, (QStringList{one, two}));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("track.wav (2).mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), two);
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    const QString one = writer.burnedFiles[0];
+    const QString two = writer.burnedFiles[1];
+    EXPECT_EQ(vantrel::test::inJobFolder(one, temp, QStringLiteral("track.wav.mp3")), one);
+    EXPECT_EQ(vantrel::test::inJobFolder(two, temp, QStringLiteral("track.wav (2).mp3")), two);
+    EXPECT_EQ(QFileInfo(one).path(), QFileInfo(two).path());
+    EXPECT_EQ(tracks.Decoded(2).file, two);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), second);
     EXPECT_NEAR(vantrel::test::probeDuration(one), 2.0, 0.1);
     EXPECT_EQ(vantrel::test::probeTag(one, QStringLiteral("title")), QStringLiteral("First"));
     EXPECT_NEAR(vantrel::test::probeDuration(two), 1.0, 0.1);
@@ -385,8 +543,11 @@ TEST_F(BurnJobTest, DecodedFileOfAnotherRowIsNeverReplaced) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     EXPECT_EQ(vantrel::test::readFile(decodedBefore), before);
-    EXPECT_EQ(writer.burnedFiles,
-              (QStringList{decodedBefore, temp + QStringLiteral("track.wav (2).mp3")}));
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    EXPECT_EQ(writer.burnedFiles[0], decodedBefore);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(writer.burnedFiles[1], temp, QStringLiteral("track.wav.mp3")),
+        writer.burnedFiles[1]);
     EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(1)), 2.0, 0.1);
 }
 
@@ -419,11 +580,82 @@ TEST_F(BurnJobTest, RunningJobKeepsItsDecodedFileFromAnotherJob) {
     ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
 
     const QString temp = vantrel::settings::ProgramOptions.TempDir;
-    EXPECT_EQ(writer.burnedFiles, QStringList{temp + QStringLiteral("track.wav.mp3")});
-    EXPECT_EQ(otherWriter.burnedFiles, QStringList{temp + QStringLiteral("track.wav (2).mp3")});
+    ASSERT_EQ(writer.burnedFiles.size(), 1);
+    ASSERT_EQ(otherWriter.burnedFiles.size(), 1);
+    // Each job decodes into a folder of its own under the name it chose.
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(writer.burnedFiles[0], temp, QStringLiteral("track.wav.mp3")),
+        writer.burnedFiles[0]);
+    EXPECT_EQ(vantrel::test::inJobFolder(otherWriter.burnedFiles[0], temp,
+                                         QStringLiteral("track.wav.mp3")),
+              otherWriter.burnedFiles[0]);
+    EXPECT_NE(writer.burnedFiles[0], otherWriter.burnedFiles[0]);
     EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles.value(0)), 20.0, 0.1);
     EXPECT_NEAR(vantrel::test::probeDuration(otherWriter.burnedFiles.value(0)), 1.0, 0.1);
     otherTranscoder->Shutdown();
+}
+
+// A row kept from before as one not to decode, whose file is MPEG Layer II
+// audio under an MP3's name, is decoded all the same: the disc gets MP3.
+TEST_F(BurnJobTest, UndecodedRowOfLayerTwoAudioIsDecodedAllTheSame) {
+    const QString layer2 = home.scratch() + QStringLiteral("/old.mp3");
+    ASSERT_EQ(vantrel::test::runProgram(
+                  QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:duration=1.5"), QStringLiteral("-c:a"),
+                   QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mp2"), layer2}),
+              0);
+    const QString plain = vantrel::test::makeTone(home.scratch(), QStringLiteral("new.mp3"), 1);
+    vantrel::test::addTrack(tracks, layer2, false);
+    vantrel::test::addTrack(tracks, plain, false);
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(writer.burnedFiles.size(), 2);
+    EXPECT_EQ(vantrel::test::inJobFolder(writer.burnedFiles[0],
+                                         vantrel::settings::ProgramOptions.TempDir,
+                                         QStringLiteral("old.mp3.mp3")),
+              writer.burnedFiles[0]);
+    EXPECT_NEAR(vantrel::test::probeDuration(writer.burnedFiles[0]), 1.5, 0.1);
+    EXPECT_EQ(writer.burnedFiles[1], plain);
+}
+
+// Source names of 254 bytes leave no room for ".mp3", nor for " (2).mp3"
+// when two share a name: the decoded files' names are shortened (whole
+// characters only, é takes two bytes) and the job goes on.
+TEST_F(BurnJobTest, LongSourceNamesAreShortenedForTheirDecodedFiles) {
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral(".wav");
+    const struct {
+        QString folder;
+        QString name;
+    } sources[] = {{QStringLiteral("a"), QString(250, QLatin1Char('n')) + QStringLiteral(".wav")},
+                   {QStringLiteral("a"), accented},
+                   {QStringLiteral("b"), accented}};
+    for (const auto& source : sources) {
+        ASSERT_EQ(QFile::encodeName(source.name).size(), 254);
+        const QString path = vantrel::test::makeTone(home.scratch(source.folder), source.name, 1);
+        ASSERT_FALSE(path.isEmpty());
+        vantrel::test::addTrack(tracks, path, true);
+    }
+    QSignalSpy finished(job.get(), &BurnJob::finished);
+    job->Start();
+    ASSERT_TRUE(vantrel::test::waitUntil([&] { return finished.count() == 1; }))
+        << job->StatusText().toStdString();
+    ASSERT_EQ(writer.burnedFiles.size(), 3);
+    const QString endings[] = {QStringLiteral(".mp3"), QStringLiteral(".mp3"),
+                               QStringLiteral(" (2).mp3")};
+    for (int index = 0; index < 3; ++index) {
+        const QString decoded = writer.burnedFiles[index];
+        const QString fileName = QFileInfo(decoded).fileName();
+        SCOPED_TRACE(fileName.toStdString());
+        EXPECT_LE(QFile::encodeName(fileName).size(), 255);
+        EXPECT_GE(QFile::encodeName(fileName).size(), 254);
+        EXPECT_FALSE(fileName.contains(QChar::ReplacementCharacter));
+        ASSERT_TRUE(fileName.endsWith(endings[index]));
+        EXPECT_TRUE(sources[index].name.startsWith(fileName.chopped(endings[index].size())));
+        EXPECT_NEAR(vantrel::test::probeDuration(decoded), 1.0, 0.1);
+    }
 }
 
 } // namespace

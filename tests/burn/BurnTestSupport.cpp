@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "engines/discwriter/ImageWriterSettings.h"
+#include "settings/TempFolder.h"
 #include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
@@ -30,6 +31,16 @@ bool ScriptedQuestions::InsertBlankDisc(QChar letter) {
 bool ScriptedQuestions::ContinueOversize() {
     asked.append(QStringLiteral("oversize"));
     return oversizeAnswer;
+}
+
+bool ScriptedQuestions::SplitInstead(int floorKbps, int discs) {
+    asked.append(QStringLiteral("split %1 kbit/s %2 discs").arg(floorKbps).arg(discs));
+    return splitAnswer;
+}
+
+bool ScriptedQuestions::NextBlankDisc(const QString& volumeId, int next, int writes) {
+    asked.append(QStringLiteral("next %1 %2/%3").arg(volumeId).arg(next).arg(writes));
+    return nextAnswers.isEmpty() ? true : nextAnswers.takeFirst();
 }
 
 QString makeTone(const QString& folder, const QString& name, double seconds, const QString& title,
@@ -124,6 +135,16 @@ QJsonObject probe(const QString& path) {
 }
 
 } // namespace
+
+QString inJobFolder(const QString& path, const QString& tempFolder, const QString& name) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.path());
+    const bool placed = file.fileName() == name &&
+                        folder.fileName().startsWith(QLatin1String(settings::kJobFolderPrefix)) &&
+                        QDir::cleanPath(folder.path()) == QDir::cleanPath(tempFolder);
+    return placed ? path
+                  : QStringLiteral("%1 (not %2 in a job folder of %3)").arg(path, name, tempFolder);
+}
 
 double probeDuration(const QString& path) {
     const QJsonObject info = probe(path);

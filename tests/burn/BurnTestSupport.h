@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeDiscWriters.h"
-#include "burn/BurnQuestions.h"
+#include "burnjob/BurnQuestions.h"
 
 #include <QList>
 #include <QString>
@@ -20,11 +20,16 @@ class ScriptedQuestions : public burn::BurnQuestions {
 public:
     QList<bool> blankAnswers;
     bool oversizeAnswer = false;
+    bool splitAnswer = false;
+    // Answers of NextBlankDisc, taken in turn; yes when none is left.
+    QList<bool> nextAnswers;
     QStringList asked;
 
     bool InsertBlankDisc(QChar letter) override;
     void DriveNotReady() override { asked.append(QStringLiteral("not ready")); }
     bool ContinueOversize() override;
+    bool SplitInstead(int floorKbps, int discs) override;
+    bool NextBlankDisc(const QString& volumeId, int next, int writes) override;
 };
 
 // An audio file made by ffmpeg from a sine tone, with a title and an artist.
@@ -45,6 +50,11 @@ QString makeEndlessWav(const QString& folder, const QString& name);
 // and format text.
 int addTrack(tracks::TracksModel& tracks, const QString& path, bool decode,
              const QString& formatText = QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n"));
+
+// Where a burn job puts a decoded file: the job's own folder inside the temp
+// folder. Returns `path` when it is `name` in such a folder of `tempFolder`,
+// otherwise a text that says what it is instead (for the failure message).
+QString inJobFolder(const QString& path, const QString& tempFolder, const QString& name);
 
 // Seconds of an audio file by ffprobe; -1 when it cannot be read.
 double probeDuration(const QString& path);

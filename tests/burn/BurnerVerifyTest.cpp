@@ -131,7 +131,11 @@ TEST_P(VerifyBoxTest, WholeJobShowsTheCheckOnlyWhenTicked) {
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }))
         << statuses.join(u'|').toStdString();
-    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(), QStringLiteral("Finished"));
+    // The end says whether the disc was read back and matched.
+    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
+              ticked ? BurnJob::VerifiedText() : QStringLiteral("Finished"));
+    EXPECT_EQ(BurnJob::VerifiedText(),
+              QStringLiteral("Finished, verified: the disc matches the tracks"));
 
     const qsizetype closing = statuses.lastIndexOf(QStringLiteral("Closing session"));
     const qsizetype verifying = statuses.indexOf(QStringLiteral("Verifying..."));
@@ -209,8 +213,10 @@ TEST_F(BurnerVerifyTest, FailedCheckIsAnEngineErrorWithoutTheCountdown) {
     QTest::mouseClick(cmdBurn, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }));
     ASSERT_TRUE(changed);
+    // A fresh install writes for car and home players: the name carries its
+    // list position.
     EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
-              QStringLiteral("Error: Verification failed: x.mp3(13)"));
+              QStringLiteral("Error: Verification failed: 01 - x.mp3(13)"));
     EXPECT_TRUE(cmdBurn->font().bold());
     EXPECT_EQ(cmdBurn->text(), QStringLiteral("Burn"));
     EXPECT_TRUE(burner.Job().ErrorFlag());

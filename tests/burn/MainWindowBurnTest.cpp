@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "tracks/ProgramState.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -59,14 +62,59 @@ TEST(MainWindowBurn, EmptyListShowsTheMessage) {
             shown.append(request.text);
             return vantrel::platform::MessageAnswer::Ok;
         });
-    window.TopToolbarCommand(7);
+    window.Action(vantrel::app::MainCommand::Burn)->trigger();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Empty list, add audio files to the tracks list.") +
                                  QString(9, QLatin1Char(' '))});
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("Select files")});
 }
 
+// Beside the play time the status bar shows the size of the disc the list
+// makes, known before anything is decoded: an MP3 written as it is counts
+// its bytes, a track to decode its play time at its bit rate.
+TEST(MainWindowBurn, TheStatusBarShowsTheDiscSizeBesideThePlayTime) {
+    vantrel::test::ScopedProgramHome home;
+    vantrel::app::frmMain window;
+    const auto shownMegabytes = [&window] {
+        const QString text = window.DiscSizePanelText();
+        if (!text.startsWith(QStringLiteral("Disc: ")) || !text.endsWith(QStringLiteral(" MB"))) {
+            return -1.0;
+        }
+        return text.mid(6, text.size() - 9).toDouble();
+    };
+    const QString mp3 = vantrel::test::writeFile(home.scratch() + QStringLiteral("/kept.mp3"),
+                                                 QByteArray(3 * 1024 * 1024, 'm'));
+    vantrel::tracks::TracksModel& tracks = window.Tracks();
+    vantrel::test::addTrack(tracks, mp3, false);
+    const int wav =
+        vantrel::test::addTrack(tracks, home.scratch() + QStringLiteral("/song.wav"), true,
+                                QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n128\r\n"));
+    tracks.SetCell(wav, TrackColumn::COL_PERCENT, 600);
+    tracks.TotalTracksTimes();
+    // 3 MiB, and ten minutes at 128 kbit/s: 9,600,000 bytes.
+    const double expected = 3.0 + 9600000.0 / 1048576.0;
+    ASSERT_TRUE(vantrel::test::waitUntil(
+        [&] { return std::abs(shownMegabytes() - expected) < 0.15; }, 5000))
+        << window.DiscSizePanelText();
+
+    // Decoded at 320 instead: the disc grows by the play time's difference.
+    tracks.SetCell(wav, TrackColumn::COL_FORMAT,
+                   QStringLiteral("False\r\nFalse\r\n320\r\n4\r\n320\r\n"));
+    const double bigger = 3.0 + 24000000.0 / 1048576.0;
+    ASSERT_TRUE(
+        vantrel::test::waitUntil([&] { return std::abs(shownMegabytes() - bigger) < 0.15; }, 5000))
+        << window.DiscSizePanelText();
+
+    tracks.Clear();
+    tracks.TotalTracksTimes();
+    EXPECT_TRUE(
+        vantrel::test::waitUntil([&] { return window.DiscSizePanelText().isEmpty(); }, 5000));
+}
+
 TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::engines::setDiscWriterEngineFactory(
         [] { return std::make_unique<vantrel::test::RecordingWriter>(); });
     {
@@ -93,7 +141,7 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
                               Qt::LeftButton);
         });
         watcher.start(20);
-        window.TopToolbarCommand(7);
+        window.Action(vantrel::app::MainCommand::Burn)->trigger();
         EXPECT_TRUE(seen);
         EXPECT_EQ(boxText, QStringLiteral("OLD"));
         EXPECT_EQ(window.VolumeID(), QStringLiteral("NEW"));
@@ -101,12 +149,14 @@ TEST(MainWindowBurn, OpensTheBurnWindowOnTheListAndItsVolumeId) {
     vantrel::engines::setDiscWriterEngineFactory({});
 }
 
-// The Delete key reaches the main window from every window, the burn window
-// too. While its job runs, the job knows the tracks by row number: a removed
-// row would pass its decoded file to the next track, which then never gets
-// decoded, and the removed track would still reach the disc.
+// A Delete pressed in the burn window is meant for it, never for the tracks
+// list, neither while its job runs nor after it: the list is not the focused
+// one. The disc holds the list, and each track learns of its MP3.
 TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     const QString source = home.scratch(QStringLiteral("sources"));
@@ -127,6 +177,7 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
     int rowsAfterDeleteWhileDecoding = -1;
     int rowsAfterDeleteWhenDone = -1;
     QString finalStatus;
+    bool verified = false;
     QTimer watcher;
     int step = 0;
     QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
@@ -155,7 +206,8 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
             step = 2;
         } else if (step == 2 && cmdBurn->text() == QStringLiteral("Done")) {
             finalStatus = lblCurrent->text();
-            // With the job over the key removes the selected track again.
+            verified = burner->findChild<QCheckBox*>(QStringLiteral("chkVerify"))->isChecked();
+            // With the job over the key still belongs to the burn window.
             tracks.SetSelectedRow(3);
             pressDelete();
             rowsAfterDeleteWhenDone = tracks.Rows();
@@ -164,19 +216,29 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
         }
     });
     watcher.start(20);
-    window.TopToolbarCommand(7);
+    window.Action(vantrel::app::MainCommand::Burn)->trigger();
     ASSERT_EQ(step, 3);
     EXPECT_EQ(rowsAfterDeleteWhileDecoding, 3);
-    EXPECT_EQ(finalStatus, QStringLiteral("Finished"));
-    EXPECT_EQ(rowsAfterDeleteWhenDone, 2);
-    EXPECT_EQ(vantrel::test::isoNames(images + QStringLiteral("/NEW_MP3_CD.iso")),
+    EXPECT_EQ(finalStatus, verified ? vantrel::burn::BurnJob::VerifiedText()
+                                    : QStringLiteral("Finished"));
+    EXPECT_EQ(rowsAfterDeleteWhenDone, 3);
+    const QString image = images + QStringLiteral("/NEW_MP3_CD.iso");
+    EXPECT_EQ(vantrel::test::isoNames(image),
               (QStringList{QStringLiteral("a.wav.mp3"), QStringLiteral("b.wav.mp3"),
                            QStringLiteral("c.wav.mp3")}));
-    for (int row = 1; row <= tracks.Rows(); ++row) {
-        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location),
-                  vantrel::settings::ProgramOptions.TempDir +
-                      QFileInfo(tracks.CellText(row, TrackColumn::COL_FILE_AS_SOURCE)).fileName() +
-                      QStringLiteral(".mp3"));
+    const QString out = home.scratch(QStringLiteral("out"));
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "a.wav.mp3", out)),
+                60.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(vantrel::test::isoExtract(image, "c.wav.mp3", out)),
+                2.0, 0.1);
+    ASSERT_EQ(tracks.Rows(), 3);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(tracks.CellText(row, TrackColumn::Location), paths.at(row - 1));
+        const QString decoded = tracks.Decoded(row).file;
+        EXPECT_EQ(vantrel::test::inJobFolder(decoded, vantrel::settings::ProgramOptions.TempDir,
+                                             QFileInfo(paths.at(row - 1)).fileName() +
+                                                 QStringLiteral(".mp3")),
+                  decoded);
     }
 }
 
@@ -185,6 +247,9 @@ TEST(MainWindowBurn, DeleteKeyLeavesTheTracksOfARunningJobAlone) {
 // write back the list that the clean exit has just deleted.
 TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
     vantrel::test::ScopedProgramHome home;
+    // Computer discs: this is about the window, not the players' rules.
+    ASSERT_TRUE(vantrel::settings::DiscProfileConfig::storeChoice(
+        vantrel::settings::DiscProfileId::Computer));
     vantrel::settings::ensureApplicationKeys();
     storeValue(QStringLiteral("General"), QStringLiteral("chkAutoSaveTraksList"),
                QStringLiteral("1"));
@@ -214,7 +279,7 @@ TEST(MainWindowBurn, PowerOffAfterTheBurnLeavesNoAutoSavedList) {
             }
         });
         watcher.start(20);
-        window.TopToolbarCommand(7);
+        window.Action(vantrel::app::MainCommand::Burn)->trigger();
         EXPECT_EQ(power.calls, 1);
         EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
         EXPECT_FALSE(QFileInfo::exists(autoSaved));

@@ -4,7 +4,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "burn/BurnJob.h"
+#include "burnjob/BurnJob.h"
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/FfmpegTranscodeEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
@@ -38,6 +38,29 @@ const QString kCopyTags = QStringLiteral("True\r\nTrue\r\n256\r\n2\r\n128\r\n");
 // Every file in a folder, hidden ones (an engine's unfinished output) too.
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Where a run of the job decoded `name`: its own folder inside the temp folder.
+QString decodedFile(const QString& temp, const QString& name) {
+    for (const QString& folder : QDir(temp).entryList({QStringLiteral("vantrel-job-*")},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = temp + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return temp + QLatin1Char('/') + name;
+}
+
+// The names of the files every run decoded, sorted.
+QStringList decodedFilesIn(const QString& temp) {
+    QStringList names;
+    for (const QString& folder : QDir(temp).entryList({QStringLiteral("vantrel-job-*")},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot)) {
+        names += filesIn(temp + QLatin1Char('/') + folder);
+    }
+    names.sort();
+    return names;
 }
 
 QByteArray contentOf(const QString& path) {
@@ -239,14 +262,13 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     job->Start();
     EXPECT_EQ(job->DecodingRows(), (QList<int>{1, 2}));
 
-    // The quick track's row is complete while the slow one still decodes.
-    ASSERT_TRUE(waitUntil([&] { return tracks.CellText(2, TrackColumn::Info) == "0"; }));
-    const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quickMp3);
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav.mp3"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::TimeLength), QStringLiteral("0:00:01"));
-    EXPECT_EQ(tracks.DecodeMark(2), 0);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    // The quick track's MP3 is recorded while the slow one still decodes.
+    ASSERT_TRUE(waitUntil([&] { return !tracks.Decoded(2).isEmpty(); }));
+    const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
+    EXPECT_EQ(tracks.Decoded(2).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), quick);
+    EXPECT_EQ(tracks.CellText(2, TrackColumn::FileName), QStringLiteral("quick.wav"));
+    EXPECT_TRUE(tracks.Decoded(1).isEmpty());
     EXPECT_EQ(job->DecodingRows(), QList<int>{1});
     EXPECT_EQ(job->State(), BurnState::Decoding);
     EXPECT_EQ(job->StatusText(), QStringLiteral("Decoding - slow.wav"));
@@ -256,11 +278,11 @@ TEST_F(ParallelBurnTest, TrackThatFinishesFirstButLiesLaterWaitsForItsPlaceOnThe
     EXPECT_FALSE(shownPercent.contains(100));
 
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
-    const QString slowMp3 = temp + QStringLiteral("/slow.wav.mp3");
+    const QString slowMp3 = decodedFile(temp, QStringLiteral("slow.wav.mp3"));
     EXPECT_EQ(writer.burnedFiles, (QStringList{slowMp3, quickMp3}));
     EXPECT_NEAR(vantrel::test::probeDuration(slowMp3), 90.0, 0.2);
     EXPECT_NEAR(vantrel::test::probeDuration(quickMp3), 1.0, 0.1);
-    EXPECT_EQ(filesIn(temp),
+    EXPECT_EQ(decodedFilesIn(temp),
               (QStringList{QStringLiteral("quick.wav.mp3"), QStringLiteral("slow.wav.mp3")}));
     EXPECT_FALSE(sharedTarget);
 }
@@ -299,16 +321,19 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     EXPECT_EQ(job->State(), BurnState::Idle);
     EXPECT_EQ(writer.burns, 0);
     EXPECT_TRUE(writer.files.isEmpty());
-    const QString quickMp3 = temp + QStringLiteral("/quick.wav.mp3");
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quickMp3);
-    for (int row = 2; row <= 4; ++row) {
+    const QString quickMp3 = decodedFile(temp, QStringLiteral("quick.wav.mp3"));
+    EXPECT_EQ(tracks.Decoded(1).file, quickMp3);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), quick);
+    for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(tracks.CellText(row, TrackColumn::Info), QStringLiteral("1")) << row;
         EXPECT_EQ(tracks.DecodeMark(row), 1) << row;
     }
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_TRUE(tracks.Decoded(row).isEmpty()) << row;
+    }
     EXPECT_EQ(tracks.CellText(2, TrackColumn::Location), slow);
     // Nothing of the stopped or the failed track is left in the temp folder.
-    EXPECT_EQ(filesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
+    EXPECT_EQ(decodedFilesIn(temp), QStringList{QStringLiteral("quick.wav.mp3")});
 
     // With the file whole again, and the long one now a recording of a
     // length a test can wait for, the next Burn decodes the stopped track
@@ -326,11 +351,14 @@ TEST_F(ParallelBurnTest, ErrorInOneTrackStopsTheOthersAndKeepsWhatFinished) {
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
     ASSERT_FALSE(firstPercents.isEmpty());
     EXPECT_LT(firstPercents.first(), 50);
-    EXPECT_EQ(writer.burnedFiles, (QStringList{quickMp3, temp + QStringLiteral("/slow.wav.mp3"),
-                                               temp + QStringLiteral("/cut.wav.mp3"),
-                                               temp + QStringLiteral("/after.wav.mp3")}));
-    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/slow.wav.mp3")), 20.0, 0.2);
-    EXPECT_NEAR(vantrel::test::probeDuration(temp + QStringLiteral("/cut.wav.mp3")), 2.0, 0.1);
+    EXPECT_EQ(writer.burnedFiles,
+              (QStringList{quickMp3, decodedFile(temp, QStringLiteral("slow.wav.mp3")),
+                           decodedFile(temp, QStringLiteral("cut.wav.mp3")),
+                           decodedFile(temp, QStringLiteral("after.wav.mp3"))}));
+    EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("slow.wav.mp3"))),
+                20.0, 0.2);
+    EXPECT_NEAR(vantrel::test::probeDuration(decodedFile(temp, QStringLiteral("cut.wav.mp3"))), 2.0,
+                0.1);
 }
 
 TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
@@ -347,8 +375,9 @@ TEST_F(ParallelBurnTest, TwoRowsOfOneFileNameNeverDecodeIntoOneFileAtOnce) {
     job->Start();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120000)) << job->StatusText();
     EXPECT_FALSE(sharedTarget);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.CellText(2, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_FALSE(tracks.Decoded(1).isEmpty());
+    EXPECT_FALSE(tracks.Decoded(2).isEmpty());
+    EXPECT_NE(tracks.Decoded(1).file, tracks.Decoded(2).file);
 }
 
 TEST_F(ParallelBurnTest, SettingsAFormatTextLeavesOutComeFromTheTrackStartedBefore) {
@@ -401,8 +430,8 @@ TEST_F(ParallelBurnTest, OneJobAtATimeRunsAsAChain) {
     EXPECT_EQ(totals, (QList<int>{0, 1, 2, 3, 100, 150, 200}));
     EXPECT_EQ(mostAtOnce, 1);
     EXPECT_EQ(enginesMade, 0);
-    EXPECT_EQ(writer.burnedFiles, (QStringList{temp + QStringLiteral("/a.wav.mp3"), b,
-                                               temp + QStringLiteral("/c.wav.mp3")}));
+    EXPECT_EQ(writer.burnedFiles, (QStringList{decodedFile(temp, QStringLiteral("a.wav.mp3")), b,
+                                               decodedFile(temp, QStringLiteral("c.wav.mp3"))}));
 }
 
 TEST(ParallelJobCountTest, ASettingAboveZeroWinsElseOnePerUsableCore) {

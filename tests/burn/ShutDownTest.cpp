@@ -5,6 +5,7 @@
 #include "burn/NoticeCommand.h"
 #include "burn/frmTurnOff.h"
 #include "burn/mdlShutDown.h"
+#include "platform/MessageBoxes.h"
 #include "player/SoundPlayer.h"
 #include "tracks/ProgramState.h"
 
@@ -106,17 +107,42 @@ TEST_F(ShutDownTest, CancelLeavesTheMachineRunning) {
     EXPECT_FALSE(vantrel::tracks::programFlags().Closing);
 }
 
-TEST_F(ShutDownTest, ShutdownNowShowsZeroAndARefusalStillClosesTheProgram) {
+TEST_F(ShutDownTest, ARefusedPowerOffSaysWhyAndKeepsTheProgramRunning) {
     power.refuse = true;
-    frmTurnOff window([this] { ++closed; });
-    window.show();
-    window.StartShutDown(30);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdTurnOffNow")),
-                      Qt::LeftButton);
-    EXPECT_EQ(seconds(window), QStringLiteral("0"));
-    EXPECT_EQ(power.calls, 1);
-    EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(vantrel::tracks::programFlags().Closing);
+    struct Case {
+        const char* name;
+        bool byButton;
+    };
+    for (const Case c : {Case{"Shutdown Now", true}, Case{"end of the countdown", false}}) {
+        SCOPED_TRACE(c.name);
+        closed = 0;
+        power.calls = 0;
+        QList<vantrel::platform::MessageRequest> boxes;
+        vantrel::platform::ScopedMessageScript script(
+            [&](const vantrel::platform::MessageRequest& request) {
+                boxes << request;
+                return vantrel::platform::MessageAnswer::Ok;
+            });
+        frmTurnOff window([this] { ++closed; });
+        window.show();
+        window.StartShutDown(c.byButton ? 30 : 1);
+        if (c.byButton) {
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdTurnOffNow")),
+                              Qt::LeftButton);
+        } else {
+            window.Timer1_Timer();
+        }
+        EXPECT_EQ(seconds(window), QStringLiteral("0"));
+        EXPECT_EQ(power.calls, 1);
+        EXPECT_EQ(closed, 0);
+        EXPECT_FALSE(vantrel::tracks::programFlags().Closing);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.Timer1->isActive());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.at(0).text,
+                  QStringLiteral("The computer could not be turned off.\n\nrefused"));
+        EXPECT_EQ(boxes.at(0).icon, vantrel::platform::MessageIcon::Warning);
+    }
 }
 
 TEST_F(ShutDownTest, ShutdownSystemRefusesUnknownFlags) {

@@ -3,6 +3,7 @@
 #include "BurnTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "burn/BurnMessages.h"
 #include "burn/EndSound.h"
 #include "burn/NoticeCommand.h"
 #include "burn/frmBurner.h"
@@ -11,6 +12,7 @@
 #include "engines/discwriter/DiscWriterEngine.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/MessageBoxes.h"
+#include "settings/DiscProfiles.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/ProgramState.h"
 #include "tracks/TracksModel.h"
@@ -26,8 +28,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,40 @@ protected:
     RecordingWriter* recording = nullptr;
 };
 
+// A track whose file is away when the disc is written (an unplugged stick,
+// here a real rename) stops the burn with a message that names the file,
+// whether it was to be decoded or written as it is.
+TEST_F(BurnerTest, ATrackWhoseFileIsAwayIsNamedByTheBurn) {
+    const QString images = home.scratch(QStringLiteral("images"));
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString source = home.scratch(QStringLiteral("stick"));
+    for (const bool decode : {false, true}) {
+        SCOPED_TRACE(decode ? "decoded" : "written as it is");
+        tracks.Clear();
+        const QString kept = vantrel::test::makeTone(source, QStringLiteral("kept.mp3"), 1);
+        const QString away = vantrel::test::makeTone(
+            source, decode ? QStringLiteral("away.wav") : QStringLiteral("away.mp3"), 1);
+        ASSERT_FALSE(kept.isEmpty() || away.isEmpty());
+        vantrel::test::addTrack(tracks, kept, false, kFormat);
+        vantrel::test::addTrack(tracks, away, decode, kFormat);
+        ASSERT_TRUE(QFile::rename(away, away + QStringLiteral(".unplugged")));
+        frmBurner burner(tracks, host);
+        burner.show();
+        auto* cboDrv = child<QComboBox>(burner, "cboDrv");
+        cboDrv->setCurrentIndex(cboDrv->count() - 1);
+        auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+        auto* lblCurrent = child<QLabel>(burner, "lblCurrent");
+        QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
+        EXPECT_NE(cmdBurn->text(), QStringLiteral("Done"));
+        EXPECT_TRUE(lblCurrent->text().contains(away)) << lblCurrent->text().toStdString();
+        EXPECT_EQ(tracks.Rows(), 2);
+        QFile::rename(away + QStringLiteral(".unplugged"), away);
+        QDir(images).removeRecursively();
+        QDir().mkpath(images);
+    }
+}
+
 TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     const QString images = home.scratch(QStringLiteral("images"));
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
@@ -150,7 +188,9 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     EXPECT_FALSE(cmdBurn->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
         << lblCurrent->text();
-    EXPECT_EQ(lblCurrent->text(), QStringLiteral("Finished"));
+    // The disc was read back (the box is ticked on a fresh install).
+    ASSERT_TRUE(child<QCheckBox>(burner, "chkVerify")->isChecked());
+    EXPECT_EQ(lblCurrent->text(), vantrel::burn::BurnJob::VerifiedText());
     EXPECT_FALSE(lblCurrent->font().bold());
     EXPECT_FALSE(cmdCancel->isEnabled());
     EXPECT_TRUE(cmdBurn->isEnabled());
@@ -178,9 +218,11 @@ TEST_F(BurnerTest, WritesDecodedAndPlainTracksToTheImageUnderTheTypedVolumeId) {
     EXPECT_EQ(vantrel::test::probeTag(oggMp3, QStringLiteral("artist")),
               QStringLiteral("Vorbis artist"));
 
-    // The rows point at what was written; the sources stay named.
-    EXPECT_EQ(tracks.CellText(3, TrackColumn::FileName), QStringLiteral("song.mp3.mp3"));
+    // The rows keep their sources and know what was written for them.
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::FileName), QStringLiteral("song.mp3"));
+    EXPECT_EQ(QFileInfo(tracks.Decoded(3).file).fileName(), QStringLiteral("song.mp3.mp3"));
     EXPECT_EQ(tracks.CellText(3, TrackColumn::COL_FILE_AS_SOURCE), mp3);
+    EXPECT_EQ(tracks.CellText(3, TrackColumn::Location), mp3);
     EXPECT_EQ(tracks.CellText(4, TrackColumn::Location), plain);
 
     // Done closes the window.
@@ -290,14 +332,16 @@ TEST_F(BurnerTest, CancelWhileDecodingThenBurnDecodesTheTrackFromItsStart) {
         << lblCurrent->text();
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_LT(progress.first(), 50);
-    const QString mp3 = tracks.CellText(1, TrackColumn::Location);
+    const QString mp3 = tracks.Decoded(1).file;
     EXPECT_EQ(QFileInfo(mp3).fileName(), QStringLiteral("long.wav.mp3"));
     EXPECT_NEAR(vantrel::test::probeDuration(mp3), 20.0, 0.2);
     EXPECT_EQ(recording->burnedFiles, QStringList{mp3});
 }
 
 TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
-    useRecordingWriter();
+    // A DVD the drive knows of: the two long tracks fit, so no size
+    // question comes before decoding.
+    useRecordingWriter()->knownFreeSpace = Q_INT64_C(8547991552);
     vantrel::settings::ProgramOptions.ParallelJobs = 2;
     // Both still decoding when Cancel comes, however busy the machine is.
     const QString first = vantrel::test::makeEndlessWav(home.scratch(), QStringLiteral("one.wav"));
@@ -351,8 +395,13 @@ TEST_F(BurnerTest, CancelWhileTwoTracksDecodeStopsBothAndBurnDecodesThemAgain) {
         << lblCurrent->text();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_LT(shown.first(), 50);
-    EXPECT_EQ(recording->burnedFiles, (QStringList{temp + QStringLiteral("one.wav.mp3"),
-                                                   temp + QStringLiteral("two.wav.mp3")}));
+    ASSERT_EQ(recording->burnedFiles.size(), 2);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(recording->burnedFiles[0], temp, QStringLiteral("one.wav.mp3")),
+        recording->burnedFiles[0]);
+    EXPECT_EQ(
+        vantrel::test::inJobFolder(recording->burnedFiles[1], temp, QStringLiteral("two.wav.mp3")),
+        recording->burnedFiles[1]);
     for (const QString& mp3 : recording->burnedFiles) {
         EXPECT_NEAR(vantrel::test::probeDuration(mp3), 20.0, 0.2) << mp3.toStdString();
     }
@@ -367,6 +416,36 @@ TEST_F(BurnerTest, ParallelJobsSettingLowersTheConversionsAtOnce) {
     vantrel::settings::ProgramOptions.ParallelJobs = 0;
     frmBurner cores(tracks, host);
     EXPECT_EQ(cores.Job().ParallelJobs(), vantrel::burn::ParallelJobCount(0));
+}
+
+// "Copies" and "Split over several discs" reach the job: two copies of a
+// list that fits are two writes, with the window's question for the next
+// blank disc between them; while the job runs the choices cannot change.
+TEST_F(BurnerTest, CopiesWriteTheDiscAgainAfterAskingForABlankDisc) {
+    RecordingWriter* writer = useRecordingWriter();
+    const QString mp3 = vantrel::test::makeTone(home.scratch(), QStringLiteral("a.mp3"), 1);
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    QStringList asked;
+    bool choicesLockedWhileAsked = false;
+    frmBurner burner(tracks, host);
+    auto* chkSplit = child<QCheckBox>(burner, "chkSplit");
+    auto* spnCopies = child<QSpinBox>(burner, "spnCopies");
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            asked.append(request.text);
+            choicesLockedWhileAsked = !spnCopies->isEnabled() && !chkSplit->isEnabled();
+            return vantrel::platform::MessageAnswer::Ok;
+        });
+    chkSplit->setChecked(true);
+    spnCopies->setValue(2);
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }));
+    EXPECT_EQ(writer->burns, 2);
+    EXPECT_EQ(asked, QStringList{vantrel::burn::BurnMessages::NextBlankDiscText(
+                         QStringLiteral("NEW_MP3_CD"), 2, 2)});
+    EXPECT_TRUE(choicesLockedWhileAsked);
+    EXPECT_TRUE(spnCopies->isEnabled());
 }
 
 TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraightToTheWrite) {
@@ -389,7 +468,7 @@ TEST_F(BurnerTest, CancelledBlankDiscPromptKeepsDecodedRowsAndNextBurnGoesStraig
                                  QString(37, QLatin1Char(' '))});
     EXPECT_EQ(lblCurrent->text(), QStringLiteral("Insert a blank CD to drive F:"));
     EXPECT_TRUE(lblCurrent->font().bold());
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
+    EXPECT_FALSE(tracks.Decoded(1).isEmpty());
 
     writer->blankAnswers = {true};
     QSignalSpy converting(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress);
@@ -406,11 +485,13 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
     // Room for the file, but not for the margin.
     vantrel::test::setImageWriter(images, QFileInfo(mp3).size() + 40000000 - 1);
     for (const auto answer :
-         {vantrel::platform::MessageAnswer::Cancel, vantrel::platform::MessageAnswer::Ok}) {
+         {vantrel::platform::MessageAnswer::No, vantrel::platform::MessageAnswer::Yes}) {
         QStringList asked;
         vantrel::platform::ScopedMessageScript script(
             [&](const vantrel::platform::MessageRequest& request) {
                 asked.append(request.text);
+                EXPECT_EQ(request.buttons, vantrel::platform::MessageButtons::YesNo);
+                EXPECT_EQ(request.icon, vantrel::platform::MessageIcon::Warning);
                 return answer;
             });
         frmBurner burner(tracks, host);
@@ -421,9 +502,9 @@ TEST_F(BurnerTest, TooSmallEmulatedDiscAsksAndBothAnswersWork) {
         QTest::mouseClick(cmdBurn, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return cmdBurn->isEnabled(); }, 55000));
         EXPECT_EQ(asked, QStringList{QStringLiteral(
-                             "The total size of the tracks is bigger then the capacity size of "
+                             "The total size of the tracks is bigger than the capacity size of "
                              "the CD disk... \n\nContinue anyway (not recommended)?")});
-        if (answer == vantrel::platform::MessageAnswer::Cancel) {
+        if (answer == vantrel::platform::MessageAnswer::No) {
             EXPECT_EQ(lblCurrent->text(), QStringLiteral("Remove some tracks then try again..."));
             EXPECT_TRUE(lblCurrent->font().bold());
             EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/NEW_MP3_CD.iso")));
@@ -491,6 +572,8 @@ TEST_F(BurnerTest, DriveNotReadyAsksOnceAndTakesTheFilesOffTheList) {
         frmBurner burner(tracks, host);
         auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
         QTest::mouseClick(cmdBurn, Qt::LeftButton);
+        // The drive is asked on a thread of its own; the answer comes as an event.
+        ASSERT_TRUE(waitUntil([&] { return !burner.Job().Running(); }, 20000));
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.first().text, QStringLiteral("The drive is not ready."));
         EXPECT_EQ(asked.first().title, QStringLiteral("Vantrel 2.0"));
@@ -654,6 +737,74 @@ TEST_F(BurnerTest, TakesOverTheMainWindowsDriveAndSpeed) {
     burner.show();
     QTest::mouseClick(child<QPushButton>(burner, "cmdCancel"), Qt::LeftButton);
     EXPECT_FALSE(burner.isVisible());
+}
+
+// The window lists what the chosen players' rules find before anything is
+// decoded; a burn with warnings asks first, one with an error never starts.
+TEST_F(BurnerTest, FindingsFollowThePlayersAndStopOrAskBeforeAnythingIsDecoded) {
+    RecordingWriter* writer = useRecordingWriter();
+    const QString folder = home.scratch();
+    const QString wav = vantrel::test::makeTone(folder, QStringLiteral("a.wav"), 1);
+    const QString mp3 = vantrel::test::makeTone(folder, QStringLiteral("b.mp3"), 1);
+    ASSERT_FALSE(wav.isEmpty() || mp3.isEmpty());
+    // A VBR format: the car profile writes it CBR and says so.
+    vantrel::test::addTrack(tracks, wav, true,
+                            QStringLiteral("False\r\nTrue\r\n320\r\n2\r\n160\r\n"));
+    vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    ASSERT_TRUE(
+        vantrel::settings::DiscProfileConfig::storeChoice(vantrel::settings::DiscProfileId::Car));
+    QStringList asked;
+    vantrel::platform::MessageAnswer answer = vantrel::platform::MessageAnswer::No;
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            asked.append(request.text);
+            return answer;
+        });
+    frmBurner burner(tracks, host);
+    burner.show();
+    auto* cboProfile = child<QComboBox>(burner, "cboProfile");
+    auto* lstFindings = child<QTreeWidget>(burner, "lstFindings");
+    auto* cmdBurn = child<QPushButton>(burner, "cmdBurn");
+    EXPECT_EQ(cboProfile->currentText(), QStringLiteral("Car and home players"));
+    ASSERT_EQ(lstFindings->topLevelItemCount(), 1);
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(0), QStringLiteral("1. 01 - a.mp3"));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(1), QStringLiteral("VBR format"));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(2), QStringLiteral("written CBR at 160 kbit/s"));
+
+    // No: nothing is decoded or written.
+    QSignalSpy converting(&burner.Transcoder(), &vantrel::engines::TranscodeEngine::Progress);
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(
+        QStringLiteral("The disc does not quite suit \"Car and home players\": 1 warning(s)")))
+        << asked[0];
+    EXPECT_TRUE(cmdBurn->isEnabled());
+    EXPECT_EQ(converting.count(), 0);
+    EXPECT_TRUE(writer->burnedFiles.isEmpty());
+
+    // Three hundred files are more than the car profile allows: an error,
+    // no question, no decoding.
+    for (int n = 0; n < 300; ++n) {
+        vantrel::test::addTrack(tracks, mp3, false, kFormat);
+    }
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Computers")));
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Car and home players")));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(0), QStringLiteral("Disc"));
+    QTest::mouseClick(cmdBurn, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(child<QLabel>(burner, "lblCurrent")->text(),
+              QStringLiteral("Not burnt: the disc breaks its profile (see the findings)."));
+    EXPECT_EQ(converting.count(), 0);
+
+    // For computers the file limit goes: only the numbered twins are left.
+    cboProfile->setCurrentIndex(cboProfile->findText(QStringLiteral("Computers")));
+    ASSERT_EQ(lstFindings->topLevelItemCount(), 300);
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(1),
+              QStringLiteral("Another file has the name \"b.mp3\""));
+    EXPECT_EQ(lstFindings->topLevelItem(0)->text(2), QStringLiteral("written as \"b (2).mp3\""));
+    vantrel::settings::DiscProfileConfig stored;
+    stored.readFromStore();
+    EXPECT_EQ(stored.chosen, vantrel::settings::DiscProfileId::Computer);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
     QList<bool> blankAnswers{true};
     qint64 capacity = 737280000;
     qint64 used = 0;
+    // What KnownFreeSpace says: unknown, as an optical drive, unless set.
+    qint64 knownFreeSpace = -1;
     Outcome outcome = Outcome::Done;
     int errorNumber = 8;
 
@@ -73,6 +75,7 @@ public:
     bool IsMediaWritable(QChar) override { return true; }
     qint64 GetCapacity(QChar) override { return capacity; }
     qint64 GetUsedSpace(QChar) override { return used; }
+    qint64 KnownFreeSpace(QChar) override { return knownFreeSpace; }
     void Burn(QChar letter, int speed) override;
     void Cancel() override;
     void Eject(QChar letter) override { ejected.append(letter); }

@@ -146,6 +146,12 @@ std::vector<ForeignFile> foreignFiles() {
         {"x.flac", encoded("flac", "flac"), "FLAC"},
         {"x.wav", encoded("pcm_s16le", "wav"), "WAVE"},
         {"wav named.mp3", encoded("pcm_s16le", "wav"), "WAVE"},
+        // MPEG audio inside other containers: the frames are there, the
+        // container is what other programs read.
+        {"mp3 in riff.mp3", encoded("libmp3lame", "wav"), "WAVE"},
+        {"mp3 in mp4.mp3", encoded("libmp3lame", "mp4"), "MP4"},
+        {"mp2 in mp4.mp3", encoded("mp2", "mp4"), "MP4"},
+        {"mp3 in matroska.mp3", encoded("libmp3lame", "matroska"), ""},
         {"x.ape",
          [](const QString& path) {
              const QString wav = wavFile(path + QStringLiteral(".wav"));
@@ -260,16 +266,18 @@ TEST(ForeignFiles, MpegAudioOfEveryKindStillTakesTags) {
     }
 }
 
-// mutagen writes version 2.4 with the date in TDRC; we read its year and
-// write version 2.3 with TYER and TDAT, which mutagen shows as the same date.
-TEST(ForeignFiles, VersionTwoFourDateBecomesYearAndDay) {
+// mutagen writes version 2.4 with the date in TDRC; we read its year, and a
+// tag we rewrite stays version 2.4: the date back in TDRC, 2.4-only frames
+// (TSOP) in a tag whose readers know them.
+TEST(ForeignFiles, VersionTwoFourTagStaysVersionTwoFour) {
     ScopedProgramHome home;
     const QString path = lameMp3(home.scratch() + QStringLiteral("/dated.mp3"));
     ASSERT_EQ(runPython(QStringLiteral("import sys\n"
-                                       "from mutagen.id3 import ID3, TDRC, TIT2\n"
+                                       "from mutagen.id3 import ID3, TDRC, TIT2, TSOP\n"
                                        "t = ID3()\n"
                                        "t.add(TIT2(encoding=3, text='Old'))\n"
                                        "t.add(TDRC(encoding=3, text='1997-06-02'))\n"
+                                       "t.add(TSOP(encoding=3, text='Sorted'))\n"
                                        "t.save(sys.argv[1], v2_version=4)\n"),
                         {path}),
               0);
@@ -283,13 +291,22 @@ TEST(ForeignFiles, VersionTwoFourDateBecomesYearAndDay) {
         tags({QStringLiteral("--v2"), QStringLiteral("--set"), QStringLiteral("title=New"), path})
             .code,
         0);
-    const QJsonObject raw = rawFrames(path);
-    EXPECT_EQ(raw[QStringLiteral("version")].toString(), QStringLiteral("2.3"));
-    EXPECT_EQ(frameText(raw, "TYER"), QStringLiteral("1997"));
-    EXPECT_EQ(frameText(raw, "TDAT"), QStringLiteral("0206"));
-    EXPECT_EQ(frameText(raw, "TDRC"), QString()) << "a version 2.4 frame left in a 2.3 tag";
+    QJsonObject raw = rawFrames(path);
+    EXPECT_EQ(raw[QStringLiteral("version")].toString(), QStringLiteral("2.4"));
+    EXPECT_EQ(frameText(raw, "TDRC"), QStringLiteral("1997-06-02"));
+    EXPECT_EQ(frameText(raw, "TYER"), QString()) << "a version 2.3 frame in a 2.4 tag";
+    EXPECT_EQ(frameText(raw, "TDAT"), QString());
+    EXPECT_EQ(frameText(raw, "TSOP"), QStringLiteral("Sorted"));
     EXPECT_EQ(frameText(raw, "TIT2"), QStringLiteral("New"));
     EXPECT_EQ(mutagen(kShownDate, path), QStringLiteral("1997-06-02"));
+
+    ASSERT_EQ(tags({QStringLiteral("--v2"), QStringLiteral("--set"),
+                    QStringLiteral("year=2020-01-31T08:15"), path})
+                  .code,
+              0);
+    raw = rawFrames(path);
+    EXPECT_EQ(raw[QStringLiteral("version")].toString(), QStringLiteral("2.4"));
+    EXPECT_EQ(frameText(raw, "TDRC"), QStringLiteral("2020-01-31 08:15")); // as mutagen shows it
 }
 
 TEST(ForeignFiles, FullDateGoesToYearAndDayAndVersionOneSaysWhatItStored) {
@@ -384,4 +401,132 @@ TEST(ForeignFiles, TerminalTakesDashNamesHelpAndSaysErrorsInWords) {
         EXPECT_FALSE(result.err.contains(QStringLiteral("cMP3ID3"))) << result.err;
         EXPECT_FALSE(result.err.contains(QLatin1Char('('))) << "an internal number: " << result.err;
     }
+}
+
+// What a tag edit replaces, read back by mutagen: a comment or lyrics replace
+// only the frame of their language and description; a play count is a
+// number; a plain year takes the old day and time with it; nothing of the
+// old tag stays readable in the padding.
+TEST(ForeignFiles, TagEditsReplaceOnlyWhatTheyName) {
+    ScopedProgramHome home;
+    const QString path = lameMp3(home.scratch() + QStringLiteral("/edit.mp3"));
+    ASSERT_EQ(runPython(QStringLiteral(
+                            "import sys\n"
+                            "from mutagen.id3 import ID3, COMM, USLT, TYER, TDAT, TIME, TXXX\n"
+                            "t = ID3()\n"
+                            "t.add(COMM(encoding=0, lang='eng', desc='', text='OLDCOMMENTXYZ'))\n"
+                            "t.add(COMM(encoding=0, lang='deu', desc='', text='Kommentar'))\n"
+                            "t.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text='norm'))\n"
+                            "t.add(USLT(encoding=0, lang='eng', desc='', text='OLDLYRICSXYZ'))\n"
+                            "t.add(USLT(encoding=0, lang='deu', desc='', text='Liedtext'))\n"
+                            "t.add(TYER(encoding=0, text='2019'))\n"
+                            "t.add(TDAT(encoding=0, text='0206'))\n"
+                            "t.add(TIME(encoding=0, text='1030'))\n"
+                            "t.add(TXXX(encoding=0, desc='note', text='x' * 200))\n"
+                            "t.save(sys.argv[1], v2_version=3, padding=lambda info: 4000)\n"),
+                        {path}),
+              0);
+    const Outcome result =
+        tags({QStringLiteral("--v2"), QStringLiteral("--set"), QStringLiteral("comment=new"),
+              QStringLiteral("--set"), QStringLiteral("lyrics=new words"), QStringLiteral("--set"),
+              QStringLiteral("year=2020"), QStringLiteral("--set"), QStringLiteral("playcounter=5"),
+              path});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const QString shown = mutagen(R"PY(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], translate=False)
+for f in sorted(t.getall("COMM"), key=lambda f: (f.lang, f.desc)):
+    print("COMM", f.lang, repr(f.desc), str(f.text[0]))
+for f in sorted(t.getall("USLT"), key=lambda f: f.lang):
+    print("USLT", f.lang, repr(f.desc), f.text)
+print("PCNT", t.getall("PCNT")[0].count)
+print("TYER", t.getall("TYER")[0].text[0], "TDAT" in t, "TIME" in t)
+print("version", "%d.%d" % t.version[:2])
+)PY",
+                                  path);
+    EXPECT_EQ(shown, QStringLiteral("COMM deu '' Kommentar\n"
+                                    "COMM eng '' new\n"
+                                    "COMM eng 'iTunNORM' norm\n"
+                                    "USLT deu '' Liedtext\n"
+                                    "USLT eng '' new words\n"
+                                    "PCNT 5\n"
+                                    "TYER 2020 False False\n"
+                                    "version 2.3"));
+    EXPECT_EQ(mutagen(kShownDate, path), QStringLiteral("2020"));
+    const QByteArray bytes = readFile(path);
+    EXPECT_FALSE(bytes.contains("OLDCOMMENTXYZ")) << "the old comment stays in the padding";
+    EXPECT_FALSE(bytes.contains("OLDLYRICSXYZ")) << "the old lyrics stay in the padding";
+
+    // A play count that is no number is refused before anything is written.
+    const QByteArray before = readFile(path);
+    for (const char* bad : {"playcounter=five", "playcounter=-1", "playcounter=1e3"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused =
+            tags({QStringLiteral("--both"), QStringLiteral("--set"), QStringLiteral("title=T"),
+                  QStringLiteral("--set"), QLatin1String(bad), path});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("play counter is a whole number")))
+            << refused.err;
+        EXPECT_EQ(readFile(path), before);
+    }
+}
+
+// A frame the program cannot decode (encrypted with a method it does not
+// know) survives any edit byte for byte, in both versions.
+TEST(ForeignFiles, EncryptedFramesSurviveAnEdit) {
+    ScopedProgramHome home;
+    const QByteArray secret("\x81secret bytes \x01\x02\x03", 18);
+    struct Case {
+        const char* name;
+        quint8 major;
+        QByteArray encrypted;
+    };
+    const Case cases[] = {
+        {"2.3", 3, frame23("PRIV", secret, 0x0040)},
+        {"2.4", 4, frame24("PRIV", secret, 0x0004)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString audio = lameMp3(home.scratch() + QStringLiteral("/audio.mp3"));
+        const QByteArray frames = (c.major == 3 ? frame23("TIT2", QByteArray("\0Old", 4))
+                                                : frame24("TIT2", QByteArray("\0Old", 4))) +
+                                  c.encrypted;
+        const QString path = writeFile(home.scratch() + QStringLiteral("/enc.mp3"),
+                                       tag(c.major, frames, 200) + readFile(audio));
+        const Outcome result = tags({QStringLiteral("--v2"), QStringLiteral("--set"),
+                                     QStringLiteral("title=A much longer new title"), path});
+        ASSERT_EQ(result.code, 0) << result.err;
+        const QByteArray bytes = readFile(path);
+        EXPECT_TRUE(bytes.contains(c.encrypted));
+        EXPECT_EQ(static_cast<quint8>(bytes.at(3)), c.major);
+        const QJsonObject raw = rawFrames(path);
+        EXPECT_EQ(frameText(raw, "TIT2"), QStringLiteral("A much longer new title"));
+    }
+}
+
+// Version 1 on a file of no more than one block: a file that is one short
+// MPEG frame takes the block; one without audio is refused in words, never
+// "Done." with nothing written.
+TEST(ForeignFiles, VersionOneOnATinyFileWritesOrSaysWhyNot) {
+    ScopedProgramHome home;
+    // MPEG-2.5 Layer III, 8 kbit/s at 11025 Hz: one frame of 52 bytes.
+    const QByteArray frame = QByteArray("\xFF\xE3\x10\x44", 4) + QByteArray(48, '\0');
+    const QString tiny = writeFile(home.scratch() + QStringLiteral("/tiny.mp3"), frame);
+    Outcome result =
+        tags({QStringLiteral("--v1"), QStringLiteral("--set"), QStringLiteral("title=Tiny"), tiny});
+    EXPECT_EQ(result.code, 0) << result.err;
+    const QByteArray written = readFile(tiny);
+    ASSERT_EQ(written.size(), 52 + 128);
+    EXPECT_EQ(written.left(52), frame);
+    EXPECT_TRUE(written.mid(52).startsWith("TAGTiny"));
+
+    const QString text =
+        writeFile(home.scratch() + QStringLiteral("/text.mp3"), QByteArray(100, 'x'));
+    result =
+        tags({QStringLiteral("--v1"), QStringLiteral("--set"), QStringLiteral("title=T"), text});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_FALSE(result.out.contains(QStringLiteral("Done."))) << result.out;
+    EXPECT_TRUE(result.err.contains(QStringLiteral("is not a valid MP3 file"))) << result.err;
+    EXPECT_EQ(readFile(text), QByteArray(100, 'x'));
 }

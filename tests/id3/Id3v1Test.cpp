@@ -116,14 +116,22 @@ TEST(Id3v1, ZeroBytesAndFillingSpacesAreDroppedFromFields) {
 
 TEST(Id3v1, SmallAndEmptyFiles) {
     ScopedProgramHome home;
-    // Exactly 128 bytes that look like a tag: no tag, Update leaves it alone.
+    // Exactly 128 bytes that look like a tag: no tag, and no audio either, so
+    // Update refuses it in words and leaves it alone.
     const QByteArray only = block("T", "A", "B", "1990", "c", 1, 1);
     const QString small = writeFile(home.scratch() + "/small.mp3", only);
     cMP3ID3v1 tag;
     tag.setMP3File(small);
     EXPECT_FALSE(tag.HasID3v1Tag());
     tag.setTitle("new");
-    tag.Update();
+    try {
+        tag.Update();
+        ADD_FAILURE() << "a file without audio took a tag";
+    } catch (const Id3Error& error) {
+        EXPECT_EQ(error.number(), vantrel::id3::kErrorNotValidMp3);
+        EXPECT_TRUE(error.description().contains("holds no MPEG audio"))
+            << error.description().toStdString();
+    }
     EXPECT_EQ(readFile(small), only);
 
     const QString empty = writeFile(home.scratch() + "/empty.mp3", {});

@@ -99,7 +99,8 @@ TEST_F(Id3v2, SettersWriteTheirFrameLayouts) {
         written("TCON", z + "(17)Rock" + z) + written("COMM", z + "eng" + z + "Nice" + z) +
         written("USLT", z + "eng" + z + "La" + z) + written("WXXX", z + z + "http://l" + z) +
         written("WOAF", "http://a" + z) + written("WOAR", "http://r" + z) +
-        written("WCOM", "http://b" + z) + written("PCNT", "12" + z) + written("TIT2", z + z);
+        written("WCOM", "http://b" + z) + written("PCNT", QByteArray("\0\0\0\x0c", 4)) +
+        written("TIT2", z + z);
     EXPECT_EQ(tag.TagImage(), QByteArray("ID3\x03\0\0\0\0\0\0", 10) + frames + QByteArray(4, 0));
     tag.Update();
 
@@ -162,8 +163,10 @@ TEST_F(Id3v2, TagWithRoomIsUpdatedInPlace) {
     EXPECT_EQ(bytes.mid(6, 4), syncsafeBytes(4096)); // the old size stays
     const QByteArray image = t.TagImage();
     EXPECT_EQ(bytes.mid(10, image.size() - 10), image.mid(10));
-    // The old tag's bytes behind the image stay as they were, unread.
-    EXPECT_EQ(bytes.mid(image.size(), old.size() - image.size()), old.mid(image.size()));
+    // The old tag's bytes behind the image are zeroed: nothing removed stays
+    // readable in the padding.
+    EXPECT_EQ(bytes.mid(image.size(), old.size() - image.size()),
+              QByteArray(old.size() - image.size(), '\0'));
     cMP3ID3v2 back;
     back.setMP3File(path);
     EXPECT_EQ(back.Title(), "New");
@@ -254,7 +257,8 @@ TEST_F(Id3v2, FrameStore) {
     expectError(kErrorInvalidArgument, [&] { t.AddTag("ID3", "x"); });
     expectError(kErrorInvalidArgument, [&] { t.AddTag("tit2", "x"); });
 
-    // Each setter removes every instance and adds one at the end.
+    // Each setter removes the instances it replaces and adds one at the end
+    // (frames without a language are this program's own comment).
     t.AddTag("COMM", "a");
     t.AddTag("COMM", "b");
     t.AddTag("TPE2", "x");
@@ -295,11 +299,12 @@ TEST_F(Id3v2, CommentsJoinAndReplace) {
     t.setMP3File(path);
     EXPECT_EQ(t.Comment(), QStringLiteral("first") + QChar(0) + "\r\nsecond");
     EXPECT_EQ(t.TagsInFrame("COMM"), 2);
+    // The comment of no description is replaced; the described one stays.
     t.setComment("only");
     t.Update();
     t.setMP3File(path);
-    EXPECT_EQ(t.Comment(), "only");
-    EXPECT_EQ(t.TagsInFrame("COMM"), 1);
+    EXPECT_EQ(t.Comment(), QStringLiteral("first") + QChar(0) + "\r\nonly");
+    EXPECT_EQ(t.TagsInFrame("COMM"), 2);
 }
 
 TEST_F(Id3v2, ACommentStartingWithNtKeepsIt) {

@@ -144,7 +144,8 @@ TEST_P(MutagenInterop, ReadWriteAndReadBack) {
     QByteArray bytes = readFile(path);
     EXPECT_EQ(bytes.mid(tagLength(bytes)), audio);
     QJsonObject after = dump(path);
-    EXPECT_EQ(after["version"].toArray()[1].toInt(), 3);
+    // A version 2.4 tag stays one; 2.2 and 2.3 are written as 2.3.
+    EXPECT_EQ(after["version"].toArray()[1].toInt(), param.version == 4 ? 4 : 3);
     QJsonObject frames = after["frames"].toObject();
     const QJsonObject framesBefore = before["frames"].toObject();
     EXPECT_EQ(frames["TIT2"].toArray()[0].toString(), QStringLiteral("New \u2603"));

@@ -122,6 +122,10 @@ TEST(TagsCommand, WritesTheChosenTags) {
                           "--set", "Year=2001"});
     ASSERT_EQ(result.code, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "Done.\n");
+    // What ID3v1 cannot hold is said, with what it stored.
+    EXPECT_EQ(result.err, QStringLiteral("vantrel-cli tags: warning: the ID3v1 title holds 30 "
+                                         "Latin-1 characters: stored \"Caf\u00e9 ?\" for "
+                                         "\"Caf\u00e9 \u2603\"\n"));
     cMP3ID3v1 v1;
     v1.setMP3File(path);
     EXPECT_EQ(v1.Title(), "Caf\u00e9 ?");
@@ -133,6 +137,10 @@ TEST(TagsCommand, WritesTheChosenTags) {
     EXPECT_EQ(v2.Genre(), 1);
     EXPECT_EQ(v2.OtherGenreName(), "Rock");
     EXPECT_EQ(readFile(path).mid(2048, audio.size()), audio);
+    const Outcome longTitle = cli({path, "--v1", "--set", "title=" + QString(31, 'x')});
+    EXPECT_EQ(longTitle.code, 0);
+    EXPECT_TRUE(longTitle.err.contains("stored \"" + QString(30, 'x') + "\" for"))
+        << longTitle.err.toStdString();
 
     result = cli({path, "--v2", "--set", "lyrics=words", "--set", "playcounter=7"});
     ASSERT_EQ(result.code, 0);

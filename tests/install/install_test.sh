@@ -17,7 +17,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-for tool in cmake desktop-file-validate appstreamcli man unshare col timeout cmp readelf ldd; do
+for tool in cmake desktop-file-validate appstreamcli man unshare col timeout cmp readelf ldd \
+  update-mime-database update-desktop-database xdg-mime gio; do
   command -v "$tool" >/dev/null || fail "the tool '$tool' is missing (scripts/bootstrap.sh test installs it)"
 done
 ((failures == 0)) || exit 1
@@ -48,6 +49,8 @@ expected=(
   share/icons/hicolor/scalable/apps/vantrel.svg
   share/man/man1/vantrel.1.gz
   share/man/man1/vantrel-cli.1.gz
+  share/mime/packages/vantrel.xml
+  share/bash-completion/completions/vantrel-cli
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/vantrel.png")
@@ -102,6 +105,33 @@ fi
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/example.kelvara.vantrel.metainfo.xml" ||
   fail "the metainfo's release is not $version"
 
+# Files chosen in a file manager are handed over as paths, and a tracks list
+# is a type of its own that the program opens.
+grep -qx 'Exec=vantrel %F' "$desktop" || fail "the desktop entry does not take files: $(grep '^Exec=' "$desktop")"
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in application/x-vantrel-tracks-list audio/mpeg audio/x-wav audio/x-ms-wma audio/ogg audio/x-ape; do
+  [[ ";$mime_types" == *";$type;"* ]] || fail "the desktop entry's MimeType lacks $type"
+  grep -qF "<mediatype>$type</mediatype>" "$prefix/share/metainfo/example.kelvara.vantrel.metainfo.xml" ||
+    fail "the metainfo does not provide $type"
+done
+# The prefix's own MIME database and desktop cache, as a desktop builds them
+# after an install; the user's and the machine's stay out of the way.
+if update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 &&
+  update-desktop-database "$prefix/share/applications" >>"$work/mime.log" 2>&1; then
+  printf '/music/a.mp3\r\n' >"$work/Road Trip.abp"
+  printf '/music/a.mp3\r\n' >"$work/CAPS.ABP"
+  for list in "Road Trip.abp" CAPS.ABP; do
+    type=$(XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/no-user-data XDG_CURRENT_DESKTOP=GNOME \
+      xdg-mime query filetype "$work/$list" 2>&1)
+    [ "$type" = application/x-vantrel-tracks-list ] || fail "xdg-mime query filetype '$list' gave '$type'"
+  done
+  app=$(XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/no-user-data XDG_CONFIG_HOME=$work/no-user-config \
+    xdg-mime query default application/x-vantrel-tracks-list 2>&1)
+  [ "$app" = vantrel.desktop ] || fail "xdg-mime query default for the tracks list gave '$app'"
+else
+  fail "update-mime-database or update-desktop-database on the prefix: $(cat "$work/mime.log")"
+fi
+
 # Manual pages: rendered as a terminal shows them without a single groff
 # warning, and titled with the version. A second rendering, wide and without
 # hyphenation, is searched so that every option is found whole.
@@ -139,6 +169,82 @@ if "$cli" --help >"$work/help.txt" 2>&1 && "$cli" convert --help >"$work/convert
   done
 else
   fail "vantrel-cli --help or convert --help failed: $(cat "$work/help.txt" "$work/convert-help.txt")"
+fi
+
+# Completion of vantrel-cli the way bash-completion loads it on the first
+# <TAB>: found under the prefix's share folder (XDG_DATA_DIRS, as for
+# /usr/local or /usr), registered for vantrel-cli,
+# and asked for words as bash asks it (COMP_WORDS, COMP_CWORD).
+bash_completion=/usr/share/bash-completion/bash_completion
+if [ -r "$bash_completion" ]; then
+  cat >"$work/complete.sh" <<'INNER'
+source "$1"
+__load_completion vantrel-cli || { echo "NOT LOADED"; exit 0; }
+registered=$(complete -p vantrel-cli)
+echo "REGISTERED $registered"
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registered")
+words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "$function" vantrel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local offered=
+  ((${#COMPREPLY[@]})) && offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  echo "$* => $offered"
+}
+cd "$2"
+words vantrel-cli ''
+words vantrel-cli burn --
+words vantrel-cli convert in.wav out.mp3 --format ''
+words vantrel-cli convert in.wav out.mp3 --format m
+words vantrel-cli burn --drive ''
+words vantrel-cli burn Ro
+words vantrel-cli burn -- --
+words vantrel-cli drives ''
+words vantrel-cli check --profile ''
+INNER
+  mkdir -p "$work/files"
+  touch "$work/files/Road Trip.abp" "$work/files/Rock.mp3" "$work/files/other.wav"
+  PATH=$prefix/bin:$PATH VANTREL_HOME=$work/home XDG_CONFIG_HOME=$work/config \
+    XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/no-user-data XDG_DATA_DIRS=$prefix/share \
+    bash --norc --noprofile "$work/complete.sh" "$bash_completion" "$work/files" >"$work/complete.txt" 2>&1
+  expect_words() {
+    grep -qxF -- "$1 => $2" "$work/complete.txt" ||
+      fail "completing '$1' did not give '$2': $(grep -F -- "$1 =>" "$work/complete.txt" || cat "$work/complete.txt")"
+  }
+  grep -qx 'REGISTERED complete -F _vantrel_cli vantrel-cli' "$work/complete.txt" ||
+    fail "bash-completion did not register the installed completion: $(cat "$work/complete.txt")"
+  expect_words "vantrel-cli " "--help --version burn check convert drives info tags verify write "
+  expect_words "vantrel-cli burn --" "-- --copies --drive --fit --fit-floor --jobs --loudness --profile --speed --split --verify --volume-id --yes "
+  expect_words "vantrel-cli convert in.wav out.mp3 --format " "ape mp3 ogg wav wma "
+  expect_words "vantrel-cli convert in.wav out.mp3 --format m" "mp3 "
+  expect_words "vantrel-cli burn --drive " "Z "
+  expect_words "vantrel-cli burn Ro" "Road Trip.abp Rock.mp3 "
+  expect_words "vantrel-cli burn -- --" ""
+  expect_words "vantrel-cli drives " ""
+  expect_words "vantrel-cli check --profile " "car computer custom "
+  # Every option the installed program's help names is offered for its
+  # command, so the completion cannot fall behind the program.
+  completion_case() {
+    awk -v command="$1" '$0 ~ "^ *" command "\\)" { p = 1 } p { print } p && /;;/ { exit }' \
+      "$prefix/share/bash-completion/completions/vantrel-cli"
+  }
+  for command in write burn verify tags info check; do
+    usage=$(sed -n "/^  $command /,/^  [a-z-][a-z-]* /p" "$work/help.txt" | sed '$d')
+    [ "$command" = info ] || [ -n "$usage" ] || fail "vantrel-cli --help has no usage of $command"
+    offered=$(completion_case "$command")
+    for option in $(grep -oE -- '--[a-z0-9][a-z0-9-]*' <<<"$usage" | sort -u); do
+      grep -qE -- "(^|[ \"])$option([ \"]|\$)" <<<"$offered" || fail "the completion does not offer $command $option"
+    done
+  done
+  offered=$(completion_case convert)
+  for option in $(grep -ohE -- '--[a-z0-9][a-z0-9-]*' "$work/convert-help.txt" | sort -u); do
+    grep -qE -- "(^|[ \"])$option([ \"]|\$)" <<<"$offered" || fail "the completion does not offer convert $option"
+  done
+else
+  fail "bash-completion is missing ($bash_completion; scripts/bootstrap.sh test installs it)"
 fi
 
 # Both programs from the prefix, in a mount namespace where the source and

@@ -1,5 +1,5 @@
 // The options dialog over a real settings store: what OK writes and loads,
-// what Cancel keeps, the temp folder and sound pickers, the notice command's
+// what Cancel puts back, the temp folder and sound pickers, the notice command's
 // test and the colour swatches.
 #include "TestEnvironment.h"
 
@@ -10,8 +10,8 @@
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/TempFolder.h"
-#include "tracks/OptionColor.h"
 #include "tracks/ProgramState.h"
+#include "ui/OptionColor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,7 +143,7 @@ TEST_F(OptionsTest, OkWritesEveryValueAsTextAndLoadsItBack) {
     EXPECT_TRUE(child<QLineEdit>(again, "txtPlayAtEnd")->isEnabled());
 }
 
-TEST_F(OptionsTest, CancelWritesNothingAndTheControlsKeepTheEdit) {
+TEST_F(OptionsTest, CancelWritesNothingAndTheNextOpeningShowsTheStoredValues) {
     vantrel::settings::ensureApplicationKeys();
     frmOptions window(host);
     const vantrel::settings::Options before = ProgramOptions;
@@ -160,7 +160,8 @@ TEST_F(OptionsTest, CancelWritesNothingAndTheControlsKeepTheEdit) {
         EXPECT_EQ(window.SelectedPage(), QStringLiteral("General"));
         window.close(); // the close box hides it too
     });
-    EXPECT_TRUE(tickedOnReopening);
+    // A cancelled edit is gone: a later OK cannot store it by surprise.
+    EXPECT_FALSE(tickedOnReopening);
     EXPECT_FALSE(stored("Formats\\MP3", "chkMP3VBR").isValid());
 }
 

@@ -90,18 +90,28 @@ TEST_F(FileDialogs, EachDialogOffersOnlyNamesItsFilterLists) {
     EXPECT_EQ(remembered(), list);
 }
 
-TEST_F(FileDialogs, SeveralFilesLeaveTheStartFolderAlone) {
-    const QString a = writeFile(home.scratch() + "/1.wav", "x");
-    const QString b = writeFile(home.scratch() + "/2.wav", "x");
-    vantrel::settings::SaveSetting("Vantrel", "path", "last_path", a);
-    const ScopedFileDialogScript script([&](const FileDialogRequest&) {
+// Several files picked in another folder make it the next dialog's start,
+// as one file does; the next dialog offers no file name then.
+TEST_F(FileDialogs, SeveralFilesMakeTheirFolderTheNextStart) {
+    const QString before = writeFile(home.scratch() + "/1.wav", "x");
+    const QString other = home.scratch("other");
+    const QString a = writeFile(other + "/a.wav", "x");
+    const QString b = writeFile(other + "/b.wav", "x");
+    vantrel::settings::SaveSetting("Vantrel", "path", "last_path", before);
+    QList<FileDialogRequest> seen;
+    const ScopedFileDialogScript script([&](const FileDialogRequest& request) {
+        seen << request;
         return QStringList{b, a};
     });
     const FileDialogResult result = ShowOpenFilesDialog(nullptr, true, "t", kAudio);
     EXPECT_EQ(result.Count, 2);
-    EXPECT_EQ(result.Folder, home.scratch());
-    EXPECT_EQ(result.Names, (QStringList{"", "2.wav", "1.wav"}));
-    EXPECT_EQ(remembered(), a);
+    EXPECT_EQ(result.Folder, other);
+    EXPECT_EQ(result.Names, (QStringList{"", "b.wav", "a.wav"}));
+    ShowOpenFilesDialog(nullptr, true, "t", kAudio);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].startFolder, home.scratch());
+    EXPECT_EQ(seen[1].startFolder, other);
+    EXPECT_EQ(seen[1].initialName, "");
 }
 
 TEST_F(FileDialogs, FilesInTheRootGiveAFolderEndingInSlash) {

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,35 @@ TEST_F(PlayerControllerTest, ClickingTheGrooveOrAKeySeeksAtOnce) {
     // Position reports move the slider without seeking.
     emit engine.position(5000);
     EXPECT_EQ(engine.calls.size(), 2);
+}
+
+// A click on the groove, under real mouse events, seeks to the point
+// clicked, not one page further.
+TEST_F(PlayerControllerTest, AClickOnTheGrooveSeeksToThePointClicked) {
+    main.slider.setRange(0, 187000);
+    main.slider.setPageStep(10000);
+    main.slider.resize(400, 24);
+    main.slider.show();
+    QTest::mouseClick(&main.slider, Qt::LeftButton, {}, QPoint(300, 12));
+    ASSERT_EQ(engine.calls.size(), 2) << engine.calls.join(", ").toStdString();
+    EXPECT_EQ(engine.calls.at(0), QStringLiteral("PositionUpdates false"));
+    ASSERT_TRUE(engine.calls.at(1).startsWith(QStringLiteral("SetPosition ")));
+    const long seeked = engine.calls.at(1).mid(12).toLong();
+    EXPECT_NEAR(seeked, 187000 * 3 / 4, 187000 / 20);
+}
+
+// No audio output is said in a line the windows show, not swallowed; a
+// file that does not load stays silent.
+TEST_F(PlayerControllerTest, AMissingAudioOutputIsSaid) {
+    QStringList said;
+    QObject::connect(&controller, &PlayerController::playFailed,
+                     [&](const QString& text) { said << text; });
+    emit engine.Error(vantrel::engines::PlaybackError::kCannotLoad, QStringLiteral("bad file"));
+    EXPECT_TRUE(said.isEmpty());
+    emit engine.Error(vantrel::engines::PlaybackError::kAudioOutput,
+                      QStringLiteral("No audio output is available; is a sound server running?"));
+    EXPECT_EQ(said, QStringList{QStringLiteral(
+                        "Cannot play: No audio output is available; is a sound server running?")});
 }
 
 // Only the slider that shows the playing file seeks it: the browser's idle

@@ -157,9 +157,14 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
                                 QDir::Files | QDir::Hidden);
     };
     auto* rng = QRandomGenerator::global();
-    const int kRounds = 60;
+    // Reading the store takes part of each cycle, so about one kill in five
+    // lands in a write on a quiet machine, far fewer on a busy one: the test
+    // goes on until five have, each round checking the store.
+    const int kWanted = 5;
+    const int kMaxRounds = 1500;
     int duringWrite = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    int round = 0;
+    for (; round < kMaxRounds && duringWrite < kWanted; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -179,8 +184,6 @@ TEST_F(RegistryRoutinesTest, KilledWriterNeverLeavesAPartialStore) {
             QFile::remove(folder.filePath(name));
         }
     }
-    std::printf("kills during a write: %d of %d\n", duringWrite, kRounds);
-    // Reading the store takes part of each cycle, so about one kill in five
-    // lands in a write; a dozen is what to expect, five the least to accept.
-    EXPECT_GE(duringWrite, 5);
+    std::printf("kills during a write: %d of %d\n", duringWrite, round);
+    EXPECT_GE(duringWrite, kWanted);
 }

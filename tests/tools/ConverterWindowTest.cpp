@@ -39,7 +39,7 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kBadPath = QStringLiteral("Enter a leagl file name.");
+const QString kBadPath = QStringLiteral("Enter a legal file name.");
 
 bool waitUntil(const std::function<bool()>& done, int limitMs = 60000) {
     QDeadlineTimer deadline(limitMs);
@@ -150,14 +150,47 @@ TEST_F(ConverterTest, AFormatChangeShowsItsPanelAndSwapsTheTargetsFormatName) {
     EXPECT_EQ(window.Target(), tone + QStringLiteral(".OGG"));
     EXPECT_TRUE(child<QWidget>(window, "fraOGG")->isVisible());
     EXPECT_FALSE(child<QWidget>(window, "fraMP3")->isVisible());
-    // A target of another make becomes as many of the source's characters.
-    window.SetTarget(QStringLiteral("abcdefg"));
-    choose(format, QStringLiteral("WAV"));
-    EXPECT_EQ(window.Target(), tone.left(4) + QStringLiteral(".WAV"));
-    // Too short to hold a format name: left alone.
-    window.SetTarget(QStringLiteral("ab"));
-    choose(format, QStringLiteral("APE"));
-    EXPECT_EQ(window.Target(), QStringLiteral("ab"));
+    // A typed target keeps its folder and name; only the extension follows
+    // the format, in the case it was typed.
+    struct Case {
+        const char* typed;
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/music/conv/out.ogg", "MP3", "/music/conv/out.mp3"},
+        {"/music/conv/Out.Ogg", "WAV", "/music/conv/Out.WAV"},
+        {"/music/conv/out", "APE", "/music/conv/out.APE"},
+        {"/music/conv.d/out", "WMA", "/music/conv.d/out.WMA"},
+        {"/music/.hidden", "OGG", "/music/.hidden.OGG"},
+        {"ab", "APE", "ab.APE"},
+    };
+    for (const Case& c : cases) {
+        window.SetTarget(QString::fromUtf8(c.typed));
+        choose(format, QString::fromLatin1(c.format));
+        EXPECT_EQ(window.Target(), QString::fromUtf8(c.expected)) << c.typed;
+    }
+}
+
+// A name chosen in the save dialog is written as chosen: "out.mp3" never
+// turns into "out.mp3.MP3", and its extension picks the format.
+TEST_F(ConverterTest, TheSaveDialogsNameIsTheTarget) {
+    QTemporaryDir elsewhere;
+    g_frmConverter window;
+    window.show();
+    window.SetSource(tone);
+    for (const auto& [name, format] : {std::pair{"out.mp3", "MP3"}, {"song.ogg", "OGG"}}) {
+        ScopedFileDialogScript pick([&](const vantrel::platform::FileDialogRequest&) {
+            return QStringList{elsewhere.filePath(QString::fromLatin1(name))};
+        });
+        QTest::mouseClick(child<QPushButton>(window, "cmdDest"), Qt::LeftButton);
+        EXPECT_EQ(window.Target(), elsewhere.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(window.TargetFormat(), QString::fromLatin1(format));
+        EXPECT_TRUE(child<QWidget>(window, (std::string("fra") + format).c_str())->isVisible());
+    }
+    EXPECT_EQ(convert(window), QStringLiteral("Done."));
+    EXPECT_EQ(ffprobe(elsewhere.filePath(QStringLiteral("song.ogg"))).codecName,
+              QStringLiteral("vorbis"));
 }
 
 // Every format converts from the window; ffprobe reads what was written.
@@ -204,6 +237,17 @@ TEST_F(ConverterTest, EveryFormatConvertsFromTheWindow) {
              choose(child<QComboBox>(w, "cboAPELevel"), QStringLiteral("extra high"));
          },
          "ape", 44100, 2},
+        {"ape fast", "APE",
+         [](g_frmConverter& w) {
+             choose(child<QComboBox>(w, "cboAPELevel"), QStringLiteral("fast"));
+         },
+         "ape", 44100, 2},
+        {"wma last setting", "WMA",
+         [](g_frmConverter& w) {
+             auto* settings = child<QComboBox>(w, "cboWMAFormat");
+             settings->setCurrentIndex(settings->count() - 1);
+         },
+         "wmav1", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +282,34 @@ TEST_F(ConverterTest, EveryFormatConvertsFromTheWindow) {
             EXPECT_EQ(engine.OggNominalBitrate, 350);
             EXPECT_GT(probed.bitRate, 200000);
         }
+        // The level chosen is the level written: the APE header names it
+        // (fast 1000 ... extra high 4000), after the descriptor.
+        if (QLatin1String(c.format) == QLatin1String("APE")) {
+            const QByteArray bytes = readFile(target);
+            ASSERT_TRUE(bytes.startsWith("MAC "));
+            const auto u32 = [&](qsizetype at) {
+                return quint32(quint8(bytes.at(at))) | quint32(quint8(bytes.at(at + 1))) << 8 |
+                       quint32(quint8(bytes.at(at + 2))) << 16 |
+                       quint32(quint8(bytes.at(at + 3))) << 24;
+            };
+            const quint32 header = u32(8);
+            const int level = quint8(bytes.at(header)) | quint8(bytes.at(header + 1)) << 8;
+            EXPECT_EQ(level, QLatin1String(c.name) == QLatin1String("ape fast") ? 1000 : 4000);
+        }
+        // The WMA setting chosen is the one written: its bitrate shows in
+        // its name, and differs from the first entry's.
+        if (QLatin1String(c.name) == QLatin1String("wma last setting")) {
+            auto* settings = child<QComboBox>(window, "cboWMAFormat");
+            ASSERT_GT(settings->count(), 1);
+            EXPECT_EQ(window.Engine().WmaFormatIndex, settings->count() - 1);
+            const QString kbps = settings->currentText().section(QLatin1Char(' '), 0, 0);
+            bool number = false;
+            const int expected = kbps.toInt(&number);
+            ASSERT_TRUE(number) << settings->currentText().toStdString();
+            EXPECT_NEAR(double(probed.bitRate) / 1000.0, double(expected), expected * 0.2)
+                << settings->currentText().toStdString();
+            EXPECT_EQ(probed.channels, settings->currentText().endsWith("mono") ? 1 : 2);
+        }
         if (QLatin1String(c.name) == QLatin1String("mp3 cbr 320")) {
             EXPECT_NEAR(double(probed.bitRate), 320000.0, 8000.0);
         }
@@ -258,7 +330,7 @@ TEST_F(ConverterTest, OggQualityAfterANominalBitrateUsesTheQuality) {
     const qint64 nominal = ffprobe(window.Target()).bitRate;
     child<QRadioButton>(window, "ptnQualityOGG")->setChecked(true);
     child<QScrollBar>(window, "sldOGG")->setValue(0);
-    ScopedMessageScript yes([](const MessageRequest&) { return MessageAnswer::Ok; });
+    ScopedMessageScript yes([](const MessageRequest&) { return MessageAnswer::Yes; });
     ASSERT_EQ(convert(window), QStringLiteral("Done."));
     EXPECT_EQ(window.Engine().OggMode, TranscodeEngine::OggModeQuality);
     EXPECT_EQ(window.Engine().OggQuality, 0);
@@ -308,7 +380,7 @@ TEST_F(ConverterTest, BadPathsShowTheBalloonAndLeaveTheEngineAlone) {
     }
 }
 
-TEST_F(ConverterTest, AnExistingTargetIsReplacedOnlyAfterOk) {
+TEST_F(ConverterTest, AnExistingTargetIsReplacedOnlyAfterYes) {
     g_frmConverter window;
     window.show();
     fill(window, tone);
@@ -316,24 +388,26 @@ TEST_F(ConverterTest, AnExistingTargetIsReplacedOnlyAfterOk) {
     writeFile(target, "keep me");
     QList<MessageRequest> asked;
     {
-        ScopedMessageScript cancel([&](const MessageRequest& r) {
+        ScopedMessageScript no([&](const MessageRequest& r) {
             asked << r;
-            return MessageAnswer::Cancel;
+            return MessageAnswer::No;
         });
         QTest::mouseClick(child<QPushButton>(window, "cmdConvert"), Qt::LeftButton);
-        QTest::qWait(200);
     }
+    // A conversion would have started within the click: its button would be
+    // off and its engine busy.
+    EXPECT_TRUE(child<QPushButton>(window, "cmdConvert")->isEnabled());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, target + QStringLiteral(" already exists, replace it?"));
     EXPECT_EQ(asked[0].title, QStringLiteral("Vantrel 2.0"));
-    EXPECT_EQ(asked[0].icon, vantrel::platform::MessageIcon::Information);
-    EXPECT_EQ(asked[0].buttons, vantrel::platform::MessageButtons::OkCancel);
+    EXPECT_EQ(asked[0].icon, vantrel::platform::MessageIcon::Question);
+    EXPECT_EQ(asked[0].buttons, vantrel::platform::MessageButtons::YesNo);
     EXPECT_EQ(readFile(target), QByteArray("keep me"));
     EXPECT_EQ(child<QLabel>(window, "lblProgress")->text(), QStringLiteral("Progress"));
 
-    ScopedMessageScript ok([&](const MessageRequest& r) {
+    ScopedMessageScript yes([&](const MessageRequest& r) {
         asked << r;
-        return MessageAnswer::Ok;
+        return MessageAnswer::Yes;
     });
     EXPECT_EQ(convert(window), QStringLiteral("Done."));
     EXPECT_EQ(asked.size(), 2);
@@ -424,7 +498,7 @@ protected:
     QString longTone;
 };
 
-TEST_F(LongConversionTest, StopMidwayEndsWithStopedAndNoTarget) {
+TEST_F(LongConversionTest, StopMidwayEndsWithStoppedAndNoTarget) {
     g_frmConverter window;
     window.show();
     fill(window, longTone);
@@ -439,7 +513,7 @@ TEST_F(LongConversionTest, StopMidwayEndsWithStopedAndNoTarget) {
     ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
     QTest::mouseClick(child<QPushButton>(window, "cmdStop"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cmdConvert->isEnabled(); }));
-    EXPECT_EQ(label->text(), QStringLiteral("Stoped."));
+    EXPECT_EQ(label->text(), QStringLiteral("Stopped."));
     EXPECT_FALSE(label->font().bold());
     EXPECT_LT(bar->value(), 100);
     EXPECT_FALSE(QFileInfo::exists(window.Target()));
@@ -457,7 +531,10 @@ TEST_F(LongConversionTest, ClosingDuringAConversionStopsIt) {
         QTest::mouseClick(child<QPushButton>(window, "cmdExit"), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
         const int reached = bar->value();
-        QTest::qWait(500);
+        // The engine is shut down with the window: whatever it had posted
+        // is delivered now, and nothing may move the bar any more.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         // Nothing arrives after the window closed.
         EXPECT_EQ(bar->value(), reached);
         EXPECT_EQ(child<QLabel>(window, "lblProgress")->text(), QStringLiteral("Converting..."));

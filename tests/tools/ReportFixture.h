@@ -81,6 +81,7 @@ inline QByteArray expectedTextReport() {
 inline QByteArray expectedHtmlReport() {
     const QString c = QStringLiteral("<td width=\"25%\"><font face=\"Verdana\" size=\"2\">");
     QStringList lines{
+        QStringLiteral("<meta charset=\"utf-8\">"),
         QStringLiteral("<font size=\"2\" face=\"Verdana\">Disk Name:MY &lt;DISC&gt; &amp; "
                        "&quot;more&quot;</font><BR>"),
         QStringLiteral("<font size=\"2\" face=\"Verdana\">Tracks:3</font><BR>"),

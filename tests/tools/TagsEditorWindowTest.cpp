@@ -2,6 +2,7 @@
 // with mutagen as the independent reader of what Apply wrote.
 #include "tools/g_frmMP3TagsEditor.h"
 
+#include "id3/GenreTable.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
 #include "platform/FileDialogs.h"
@@ -9,6 +10,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -281,21 +283,87 @@ TEST_F(TagsEditorTest, ApplyWritesBothTagsThatOtherProgramsRead) {
     EXPECT_EQ(child<QLineEdit>(again, "txtTrackNum")->text(), "3/9");
 }
 
-TEST_F(TagsEditorTest, AGenreNoEntryContainsIsSavedAsNone) {
-    const QString path = mp3("a.mp3");
+// Typed as a user types: with the focus in the box, then Apply clicked, so
+// the box loses the focus as it does under real input.
+TEST_F(TagsEditorTest, ATypedGenreSettlesAsRealTypingLeavesIt) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int v1Byte;
+    };
+    for (const Case c :
+         {Case{"rock", "Rock", 17}, Case{"Hip", "Hip Hop", 7}, Case{"zzz", "", 255}}) {
+        SCOPED_TRACE(c.typed);
+        const QString path = mp3("typed.mp3");
+        g_frmMP3TagsEditor window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.OpenFile(path);
+        auto* genre = child<QComboBox>(window, "cboGenre");
+        genre->setFocus();
+        genre->lineEdit()->selectAll();
+        QTest::keyClicks(genre, QString::fromLatin1(c.typed));
+        apply(window);
+        EXPECT_EQ(genre->currentText(), QString::fromLatin1(c.shown));
+        const QByteArray bytes = readFile(path);
+        EXPECT_EQ(static_cast<quint8>(bytes.at(bytes.size() - 1)), c.v1Byte);
+        const QJsonObject read = mutagen(path);
+        if (c.v1Byte == 255) {
+            // No genre is no TCON frame, not one reading "(255)".
+            EXPECT_FALSE(read["v2"].toObject().contains("TCON"));
+            EXPECT_FALSE(read["v1"].toObject().contains("TCON"));
+        } else {
+            // Readers name a genre byte their own way ("Hip-Hop"); the code counts.
+            EXPECT_EQ(vantrel::id3::genreNumber(first(read["v2"].toObject(), "TCON")), c.v1Byte);
+        }
+        QFile::remove(path);
+    }
+}
+
+// A box emptied by the user removes its frame instead of writing an empty
+// one; the frames of boxes that still hold text stay.
+TEST_F(TagsEditorTest, EmptiedBoxesRemoveTheirFrames) {
+    const QString path = mp3("full.mp3");
+    {
+        cMP3ID3v2 before;
+        before.setMP3File(path);
+        before.setTitle(QStringLiteral("Old title"));
+        before.setArtist(QStringLiteral("Kept artist"));
+        before.setComment(QStringLiteral("Old comment"));
+        before.setYear(QStringLiteral("1999-06-02"));
+        before.setGenre(17);
+        before.setLyrics(QStringLiteral("old words"));
+        before.Update();
+    }
     g_frmMP3TagsEditor window;
+    window.show();
+    QApplication::setActiveWindow(&window);
     window.OpenFile(path);
-    child<QComboBox>(window, "cboGenre")->setEditText(QStringLiteral("rock")); // case counts
+    ASSERT_EQ(child<QLineEdit>(window, "txtTitle")->text(), "Old title");
+    for (const char* field : {"txtTitle", "txtDescription", "txtYear"}) {
+        auto* edit = child<QLineEdit>(window, field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), QString()) << field;
+    }
+    child<QPlainTextEdit>(window, "txtLyric")->clear();
+    auto* genre = child<QComboBox>(window, "cboGenre");
+    genre->setFocus();
+    genre->lineEdit()->selectAll();
+    QTest::keyClick(genre, Qt::Key_Backspace);
     apply(window);
-    EXPECT_EQ(child<QComboBox>(window, "cboGenre")->currentText(), QString());
-    const QByteArray bytes = readFile(path);
-    EXPECT_EQ(static_cast<quint8>(bytes.at(bytes.size() - 1)), 255);
-    const QJsonObject read = mutagen(path);
-    EXPECT_EQ(first(read["v2"].toObject(), "TCON"), "Unknown"); // mutagen's name for (255)
-    cMP3ID3v2 v2;
-    v2.setMP3File(path);
-    EXPECT_EQ(v2.FrameContent("TCON", 1), QByteArray("\0(255)\0", 7));
-    EXPECT_FALSE(read["v1"].toObject().contains("TCON"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Done."));
+
+    const QJsonObject v2 = mutagen(path)["v2"].toObject();
+    EXPECT_EQ(first(v2, "TPE1"), "Kept artist");
+    for (const char* gone : {"TIT2", "COMM::eng", "TYER", "TDAT", "TDRC", "TCON", "USLT::eng"}) {
+        EXPECT_FALSE(v2.contains(QLatin1String(gone))) << gone;
+    }
+    cMP3ID3v2 after;
+    after.setMP3File(path);
+    EXPECT_EQ(after.FrameIds(), QStringList{"TPE1"});
 }
 
 // A genre picked from the list or read from the file is the genre written
@@ -418,7 +486,9 @@ TEST_F(TagsEditorTest, BothVersionsTakeTheId3v1ValueWhereId3v2HasNone) {
     EXPECT_EQ(first(read["v2"].toObject(), "TCON"), "Jazz");
 }
 
-TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndStillDone) {
+// A file of a tag's size holds no audio: it is left alone, and the window
+// says so instead of "Done.".
+TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndSaysWhy) {
     QByteArray bytes(128, '\0');
     bytes.replace(0, 3, "TAG");
     const QString path = writeFile(dir.filePath(QStringLiteral("tiny.mp3")), bytes);
@@ -429,7 +499,8 @@ TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndStillDone) {
     apply(window);
     EXPECT_EQ(readFile(path), bytes);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, QStringLiteral("Done."));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Nothing was written.")))
+        << shown[0].text.toStdString();
 }
 
 TEST_F(TagsEditorTest, ChoosingAnotherVersionReloadsTheFile) {
@@ -472,13 +543,13 @@ TEST_F(TagsEditorTest, AFailingWriteShowsTheErrorAndWritesNothingMore) {
              QFile::remove(path);
              return path;
          },
-         QStringLiteral("(2)")},
+         QStringLiteral(": No such file or directory")},
         {"empty file",
          [](const QString& path) {
              writeFile(path, QByteArray());
              return path;
          },
-         QStringLiteral(" is not a valid MP3 file.(-2147217407)")},
+         QStringLiteral(" is not a valid MP3 file.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,9 +561,10 @@ TEST_F(TagsEditorTest, AFailingWriteShowsTheErrorAndWritesNothingMore) {
         c.breakFile(path);
         apply(window);
         ASSERT_EQ(shown.size(), 1);
+        // What failed in words, without the internal error number.
         EXPECT_TRUE(shown[0].text.endsWith(c.ending)) << shown[0].text;
         EXPECT_EQ(shown[0].title, QStringLiteral("Vantrel 2.0"));
-        EXPECT_EQ(shown[0].icon, vantrel::platform::MessageIcon::Information);
+        EXPECT_EQ(shown[0].icon, vantrel::platform::MessageIcon::Critical);
         EXPECT_FALSE(readFile(path).startsWith("ID3"));
     }
 }
@@ -525,8 +597,7 @@ TEST_F(TagsEditorTest, ApplyRefusesFilesThatAreNotMpegAudio) {
         apply(window);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].text, path + QStringLiteral(" is not a valid MP3 file: it is ") +
-                                     c.what +
-                                     QStringLiteral(". Nothing was written.(-2147217407)"));
+                                     c.what + QStringLiteral(". Nothing was written."));
         EXPECT_EQ(readFile(path), before);
     }
 }

@@ -3,6 +3,7 @@
 // SIGKILL after that save and a SIGTERM before it (in a separate process).
 #include "TestEnvironment.h"
 
+#include "platform/MessageBoxes.h"
 #include "tools/NotesFile.h"
 #include "tools/frmNotes.h"
 
@@ -146,6 +147,45 @@ TEST_F(NotesTest, AFailedSaveKeepsTheOldFileAndTheText) {
     EXPECT_EQ(vantrel::test::readFile(notesPath()), QByteArray("old new\r\n"));
 }
 
+// Closing with typed text the file cannot take asks, and No keeps the window
+// and the text; Yes lets it go. The home is made unusable as a folder, so
+// the save really fails.
+TEST_F(NotesTest, ClosingWithTextThatCannotBeSavedAsksAndNoKeepsTheWindow) {
+    vantrel::test::writeFile(notesPath(), "old\r\n");
+    frmNotes notes;
+    notes.SetSaveDelay(600000);
+    notes.show();
+    QTest::keyClick(box(notes), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box(notes), QStringLiteral(" new"));
+    const QString moved = home.root() + QStringLiteral("/moved");
+    ASSERT_TRUE(QDir().rename(home.home(), moved));
+    vantrel::test::writeFile(home.home(), "x");
+    QList<vantrel::platform::MessageRequest> asked;
+    auto answer = vantrel::platform::MessageAnswer::No;
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            asked << request;
+            return answer;
+        });
+    EXPECT_FALSE(notes.close());
+    EXPECT_TRUE(notes.isVisible());
+    EXPECT_EQ(box(notes)->toPlainText(), QStringLiteral("old new"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.at(0).text.startsWith(QStringLiteral("The notes could not be saved in ") +
+                                            notesPath() + QStringLiteral(": ")))
+        << asked.at(0).text.toStdString();
+    EXPECT_EQ(asked.at(0).icon, vantrel::platform::MessageIcon::Warning);
+    EXPECT_EQ(asked.at(0).buttons, vantrel::platform::MessageButtons::YesNo);
+
+    answer = vantrel::platform::MessageAnswer::Yes;
+    EXPECT_TRUE(notes.close());
+    EXPECT_FALSE(notes.isVisible());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(vantrel::test::readFile(moved + QStringLiteral("/Notes")), QByteArray("old\r\n"));
+    ASSERT_TRUE(QFile::remove(home.home()));
+    ASSERT_TRUE(QDir().rename(moved, home.home()));
+}
+
 // A notes file the window cannot read (here: no read permission, for a user
 // that is not root) is never written over with the box, which never showed
 // it: not on closing untouched, not after typing. Runs itself again as an
@@ -167,7 +207,15 @@ TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverWrittenOver) {
         QTest::keyClicks(box(notes), QStringLiteral("typed"));
         EXPECT_FALSE(notes.SaveNotes());
         EXPECT_TRUE(notes.HasUnsavedChanges());
+        // Closing says the text cannot be kept; the answer lets it go.
+        int asked = 0;
+        vantrel::platform::ScopedMessageScript script(
+            [&](const vantrel::platform::MessageRequest&) {
+                ++asked;
+                return vantrel::platform::MessageAnswer::Yes;
+            });
         notes.close();
+        EXPECT_EQ(asked, 1);
         return;
     }
     const QStringList asUser{"--map-user=1000", "--map-group=1000"};

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "platform/ShellOpen.h"
 #include "settings/UserSettings.h"
@@ -86,8 +87,9 @@ TEST_F(PrintWindowTest, FirstOpeningShowsTheDefaultsAndTheVolumeId) {
     auto window = open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Print"));
     EXPECT_EQ(child<QLineEdit>(*window, "txtFileName")->text(), QStringLiteral("NEW_MP3_CD"));
+    // The documents folder, not the program's own hidden home.
     EXPECT_EQ(child<QLineEdit>(*window, "txtUnderDirectory")->text(),
-              vantrel::platform::programHome() + '/');
+              QDir::homePath() + QStringLiteral("/Documents/"));
     EXPECT_TRUE(child<QLineEdit>(*window, "txtUnderDirectory")->isReadOnly());
     EXPECT_TRUE(child<QCheckBox>(*window, "chkPrintToHTML")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(*window, "chkPrintToFile")->isChecked());
@@ -156,7 +158,7 @@ TEST_F(PrintWindowTest, IllegalFileNamesShowTheBalloonAndWriteNothing) {
         EXPECT_EQ(balloon->anchor(), child<QLineEdit>(*window, "txtFileName"));
         EXPECT_EQ(balloon->icon(), BalloonTip::Icon::Information);
         EXPECT_EQ(balloon->title(), QStringLiteral("Error"));
-        EXPECT_EQ(balloon->text(), QStringLiteral("Enter a leagl file name."));
+        EXPECT_EQ(balloon->text(), QStringLiteral("Enter a legal file name."));
         // Typing in the box takes the balloon away.
         QTest::keyClick(child<QLineEdit>(*window, "txtFileName"), Qt::Key_End);
         EXPECT_FALSE(balloon->isVisible());
@@ -237,14 +239,62 @@ TEST_F(PrintWindowTest, EachOpenBoxActsOnlyWithItsFileBox) {
     }
 }
 
-TEST_F(PrintWindowTest, AMissingFolderWritesAndOpensNothingAndKeepsTheWindow) {
-    auto window = open();
-    chooseFolder(*window, home.root() + QStringLiteral("/gone/away"));
-    tick(*window, true, true, true, true);
-    QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(child<QPushButton>(*window, "cmdPrint")->isEnabled());
+// A report that cannot be written, or written but not opened, is named in
+// one box with why; the window stays for another try.
+TEST_F(PrintWindowTest, AReportThatCannotBeWrittenOrOpenedIsSaid) {
+    QList<vantrel::platform::MessageRequest> boxes;
+    vantrel::platform::ScopedMessageScript script(
+        [&](const vantrel::platform::MessageRequest& request) {
+            boxes << request;
+            return vantrel::platform::MessageAnswer::Ok;
+        });
+    {
+        SCOPED_TRACE("report names taken by folders");
+        // Nothing can be written where a folder of that name stands.
+        auto window = open();
+        chooseFolder(*window, home.scratch(QStringLiteral("taken")));
+        tick(*window, true, true, true, true);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
+        ASSERT_TRUE(QDir().mkpath(window->TextFilePath()));
+        ASSERT_TRUE(QDir().mkpath(window->HtmlFilePath()));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(child<QPushButton>(*window, "cmdPrint")->isEnabled());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.at(0).icon, vantrel::platform::MessageIcon::Critical);
+        const QString text = boxes.at(0).text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The report could not be written to ") +
+                                    window->TextFilePath() + QStringLiteral(": ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\n\nThe report could not be written to ") +
+                                  window->HtmlFilePath() + QStringLiteral(": ")))
+            << text.toStdString();
+    }
+    boxes.clear();
+    {
+        SCOPED_TRACE("no program to open it");
+        vantrel::platform::ScopedShellOpenHook refusing([](const QString&) { return false; });
+        auto window = open();
+        chooseFolder(*window, home.scratch(QStringLiteral("written")));
+        tick(*window, true, false, true, false);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
+        EXPECT_TRUE(QFileInfo::exists(window->HtmlFilePath()));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.at(0).text, frmPrintListToFile::NotOpenedText(window->HtmlFilePath()));
+    }
+    boxes.clear();
+    {
+        SCOPED_TRACE("the default folder is made when it is missing");
+        auto window = open();
+        tick(*window, true, false, false, false);
+        child<QLineEdit>(*window, "txtFileName")->setText(QStringLiteral("report"));
+        ASSERT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Documents")));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPrint"), Qt::LeftButton);
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(window->HtmlFilePath()));
+    }
 }
 
 } // namespace

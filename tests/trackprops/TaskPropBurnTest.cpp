@@ -149,10 +149,8 @@ TEST(TaskPropBurnTest, TheBurnJobUsesWhatThePropertiesWindowApplied) {
 }
 
 // A properties window left open while the burn window decodes its track:
-// it then shows the decoded file and the cleared flag, so that neither a
-// cancelled rename nor OK puts the row back on its source with the flag
-// cleared (which writes the WAV itself to the disc) or marks the MP3 for
-// another encoding.
+// the track keeps its source and flag, and the window shows the decoded
+// file beside them; neither a cancelled rename nor OK changes the track.
 TEST(TaskPropBurnTest, AWindowLeftOpenThroughABurnFollowsTheDecodedFile) {
     vantrel::test::ScopedProgramHome home;
     vantrel::settings::ProgramOptions = {};
@@ -202,27 +200,34 @@ TEST(TaskPropBurnTest, AWindowLeftOpenThroughABurnFollowsTheDecodedFile) {
         ASSERT_TRUE(waitUntil([&] { return cmdBurn->text() == QStringLiteral("Done"); }, 55000))
             << burner.findChild<QLabel*>(QStringLiteral("lblCurrent"))->text().toStdString();
     }
-    const QString decoded = vantrel::settings::ProgramOptions.TempDir + "song.wav.mp3";
-    ASSERT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
-    EXPECT_EQ(lblSource->toPlainText(), decoded);
-    EXPECT_FALSE(chkDecode->isChecked());
+    // In the folder of the job's own inside the temp folder.
+    const QString decoded = tracks.Decoded(1).file;
+    ASSERT_TRUE(decoded.startsWith(vantrel::settings::ProgramOptions.TempDir));
+    ASSERT_TRUE(decoded.endsWith(QStringLiteral("/song.wav.mp3")));
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
+    EXPECT_EQ(lblSource->toPlainText(), wav);
+    EXPECT_TRUE(chkDecode->isChecked());
+    auto* lblDecodedFile = window->findChild<QLabel*>(QStringLiteral("lblDecodedFile"));
+    ASSERT_NE(lblDecodedFile, nullptr);
+    EXPECT_FALSE(lblDecodedFile->isHidden());
+    EXPECT_TRUE(lblDecodedFile->text().endsWith(decoded)) << lblDecodedFile->text().toStdString();
 
-    // "Rename File", then Cancel in the rename dialog: the row stays as the
-    // burn left it.
+    // "Rename File", then Cancel in the rename dialog: the row stays as it was.
     vantrel::test::whenModal([](QWidget* dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
                           Qt::LeftButton);
     });
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
     EXPECT_EQ(tracks.CellText(1, TrackColumn::COL_FILE_AS_SOURCE), wav);
     EXPECT_TRUE(QFileInfo::exists(wav));
 
     // OK keeps the decoded track as it is.
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("0"));
-    EXPECT_EQ(tracks.DecodeMark(1), 0);
-    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), decoded);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Info), QStringLiteral("1"));
+    EXPECT_EQ(tracks.DecodeMark(1), 1);
+    EXPECT_EQ(tracks.CellText(1, TrackColumn::Location), wav);
+    EXPECT_EQ(tracks.Decoded(1).file, decoded);
 
     vantrel::burn::setEndSoundPlayer(previousSound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

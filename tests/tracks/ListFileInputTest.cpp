@@ -6,7 +6,7 @@
 #include "AudioFixtures.h"
 
 #include "engines/transcode/FfmpegTranscodeEngine.h"
-#include "tracks/NewTrack.h"
+#include "tracks/TrackAdding.h"
 #include "tracks/TrackColumn.h"
 #include "tracks/TracksListFile.h"
 #include "tracks/TracksModel.h"
@@ -27,6 +27,16 @@ using vantrel::test::ScopedProgramHome;
 using vantrel::test::writeFile;
 
 namespace {
+
+// Adding as the terminal does it: nobody is asked, the reason a file is left
+// out is kept.
+class QuietAdding : public AddingQuestions {
+public:
+    SameName AskSameName(const QString&) override { return SameName::KeepBoth; }
+    bool Cancelled() override { return false; }
+    void LeftOut(const QString&, const QString& reason) override { why = reason; }
+    QString why;
+};
 
 struct NoListCase {
     const char* name;
@@ -110,11 +120,11 @@ TEST(ListFileInput, NameWithALineBreakIsRefusedWhenAddingAndNeverWritten) {
 
     TracksModel tracks;
     vantrel::engines::FfmpegTranscodeEngine engine;
-    QString why;
-    EXPECT_FALSE(AddTrackQuietly(tracks, engine, broken, &why));
-    EXPECT_TRUE(why.contains(QStringLiteral("line break"))) << why.toStdString();
+    QuietAdding adding;
+    EXPECT_EQ(AddTracks({broken}, tracks, engine, adding), 0);
+    EXPECT_TRUE(adding.why.contains(QStringLiteral("line break"))) << adding.why.toStdString();
     EXPECT_EQ(tracks.Rows(), 0);
-    ASSERT_TRUE(AddTrackQuietly(tracks, engine, plain, &why)) << why.toStdString();
+    ASSERT_EQ(AddTracks({plain}, tracks, engine, adding), 1) << adding.why.toStdString();
 
     // A row that came some other way is kept in the list but not written.
     const int row = tracks.AddRow();

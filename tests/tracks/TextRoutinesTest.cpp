@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "tracks/Functions.h"
+#include "ui/InfoMessage.h"
 
 #include <QLocale>
 

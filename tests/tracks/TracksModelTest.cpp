@@ -134,17 +134,22 @@ TEST_F(TracksModelTest, MovingPastEitherEndDoesNothing) {
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
 }
 
-TEST_F(TracksModelTest, TotalsAreWholeMinutesTruncated) {
-    add("a", 1, 59);
-    EXPECT_EQ(tracks.TotalTracksTimes(), 59);
+TEST_F(TracksModelTest, TotalsAreRoundedToTheNearestMinuteAndOneIsSingular) {
+    add("a", 1, 29);
+    EXPECT_EQ(tracks.TotalTracksTimes(), 29);
     EXPECT_EQ(tracks.TimePanelText(), "0 Minutes");
+    EXPECT_EQ(tracks.TracksPanelText(), "1 Track");
     add("b", 1, 60);
     tracks.TotalTracksTimes();
-    EXPECT_EQ(tracks.TimePanelText(), "1 Minutes");
+    EXPECT_EQ(tracks.TimePanelText(), "1 Minute");
     const int row = add("c");
     tracks.SetCell(row, TrackColumn::COL_PERCENT, "abc"); // no number: skipped
-    EXPECT_EQ(tracks.TotalTracksTimes(), 119);
+    EXPECT_EQ(tracks.TotalTracksTimes(), 89);
+    EXPECT_EQ(tracks.TimePanelText(), "1 Minute");
     EXPECT_EQ(tracks.TracksPanelText(), "3 Tracks");
+    add("d", 1, 266); // 5:55 in all
+    tracks.TotalTracksTimes();
+    EXPECT_EQ(tracks.TimePanelText(), "6 Minutes");
 }
 
 TEST_F(TracksModelTest, FindsNamesExactlyWithLetterCase) {

@@ -94,6 +94,48 @@ qint64 streamDurationMs(const AVStream* stream) {
     return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
 }
 
+// The picture a file carries (FLAC and OGG picture blocks, WMA's WM/Picture,
+// APE's cover item, an MP3's APIC all come as an attached picture): the one
+// marked as the front cover, else the first.
+CoverArt readCoverArt(const AVFormatContext* input) {
+    CoverArt cover;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        if (!(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
+            stream->attached_pic.size <= 0) {
+            continue;
+        }
+        QByteArray mime;
+        switch (stream->codecpar->codec_id) {
+        case AV_CODEC_ID_MJPEG:
+            mime = "image/jpeg";
+            break;
+        case AV_CODEC_ID_PNG:
+            mime = "image/png";
+            break;
+        case AV_CODEC_ID_GIF:
+            mime = "image/gif";
+            break;
+        case AV_CODEC_ID_BMP:
+            mime = "image/bmp";
+            break;
+        default:
+            continue;
+        }
+        const AVDictionaryEntry* kind = av_dict_get(stream->metadata, "comment", nullptr, 0);
+        const bool front = kind && QByteArray(kind->value) == "Cover (front)";
+        if (cover.isEmpty() || front) {
+            cover.mimeType = mime;
+            cover.data = QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data),
+                                    stream->attached_pic.size);
+        }
+        if (front) {
+            break;
+        }
+    }
+    return cover;
+}
+
 // Duration, rate and channels from the headers; the frame count for MP3 files
 // whose header does not give the length.
 void fillInfo(const QString& path, AVFormatContext* input, int index, bool streamInfoRead,
@@ -129,6 +171,7 @@ void fillInfo(const QString& path, AVFormatContext* input, int index, bool strea
     info.bitRate = parameters->bit_rate > 0 ? parameters->bit_rate : input->bit_rate;
     info.codecName = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
     info.tags = readTags(input->metadata, stream->metadata);
+    info.cover = readCoverArt(input);
     info.valid = true;
 }
 

@@ -19,7 +19,8 @@ struct AudioFileInfo {
     qint64 bitRate = 0; // bit/s, 0 when unknown
     QString codecName;  // FFmpeg's short codec name, e.g. "mp3"
     AudioTags tags;
-    QString error; // why valid is false
+    CoverArt cover; // empty when the file carries no picture
+    QString error;  // why valid is false
 };
 
 // Streams one audio file (WAV, MP3, WMA, OGG, APE and whatever else FFmpeg

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace vantrel::engines {
 
 // Why a writer gave up; the conversion turns it into an error number.
@@ -25,6 +28,11 @@ public:
 
     // The PCM this writer wants to be fed, given the source's own format.
     virtual PcmFormat inputFormat(const PcmFormat& source) const = 0;
+    // Free-form texts (description, value) to tag the file with, given
+    // before open(); a format without a place for them leaves them out.
+    virtual void setUserTexts(std::vector<std::pair<QString, QString>> texts) {
+        static_cast<void>(texts);
+    }
     // Creates the file; `format` is what inputFormat() returned.
     virtual bool open(const QString& path, const PcmFormat& format, const AudioTags& tags) = 0;
     // Whole frames of PCM in the format given to open().
@@ -33,6 +41,9 @@ public:
     virtual bool finish() = 0;
     // Closes the file without completing it (the caller deletes it).
     virtual void abort() = 0;
+    // The source's picture, for a format that carries one into its tags;
+    // given before open(). Others leave it.
+    virtual void setCoverArt(const CoverArt& cover) { (void)cover; }
 
     WriterFailure failure() const { return m_failure; }
     QString errorString() const { return m_error; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vantrel::engines {
@@ -19,6 +20,15 @@ struct AudioTags {
                year.isEmpty() && genre.isEmpty() && comment.isEmpty();
     }
     bool operator==(const AudioTags&) const = default;
+};
+
+// A source's front cover (or its only picture): the image as its file holds
+// it, with its MIME type ("image/jpeg", "image/png").
+struct CoverArt {
+    QByteArray mimeType;
+    QByteArray data;
+
+    bool isEmpty() const { return data.isEmpty(); }
 };
 
 } // namespace vantrel::engines

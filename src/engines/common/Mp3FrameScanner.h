@@ -1,5 +1,7 @@
 #pragma once
 
+#include "id3/MpegFrameHeader.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -8,20 +10,9 @@
 
 namespace vantrel::engines {
 
-// The header of one MPEG audio frame.
-struct MpegFrameHeader {
-    int version = 0; // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-    int layer = 0;   // 1, 2 or 3
-    int bitrateKbps = 0;
-    int sampleRate = 0;
-    int channels = 0;
-    int frameBytes = 0;
-    int samplesPerFrame = 0;
-};
-
-// Parses four header bytes; empty for anything that is not a usable frame
-// header (free-format and reserved values included).
-std::optional<MpegFrameHeader> parseMpegFrameHeader(const std::uint8_t* bytes);
+// The frame header parser lives with the other MPEG format knowledge in id3/.
+using id3::MpegFrameHeader;
+using id3::parseMpegFrameHeader;
 
 struct Mp3ScanResult {
     bool found = false;

@@ -1,5 +1,7 @@
 #include "engines/discwriter/DescriptorPatch.h"
 
+#include "engines/discwriter/DiscNames.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ struct Field {
     int width;
 };
 constexpr Field kSystemField{8, kSystemIdBytes};
+constexpr Field kVolumeField{40, kVolumeIdBytes};
 constexpr Field kPublisherField{318, kPublisherIdBytes};
 constexpr Field kApplicationField{574, kApplicationIdBytes};
 
@@ -65,7 +68,7 @@ struct PatchState {
         Field field;
         QByteArray bytes; // exactly field.width bytes
     };
-    Patch patches[3];
+    Patch patches[4];
 
     ChecksumLayout layout;
     Md5 session;         // the stream as it leaves, from block 0
@@ -227,6 +230,9 @@ burn::burn_source* keepIdCase(burn::burn_source* image, const DiscContent& conte
     state->patches[0] = {kSystemField, padded(content.systemId, kSystemField.width)};
     state->patches[1] = {kPublisherField, padded(content.publisherId, kPublisherField.width)};
     state->patches[2] = {kApplicationField, padded(content.applicationId, kApplicationField.width)};
+    // The primary tree's label in the characters that tree allows; the
+    // Joliet descriptor keeps the label as typed.
+    state->patches[3] = {kVolumeField, padded(isoVolumeLabel(content.volumeId), kVolumeIdBytes)};
     state->layout = layout;
     source->refcount = 1;
     source->read = nullptr;

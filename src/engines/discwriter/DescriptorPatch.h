@@ -5,9 +5,11 @@
 namespace vantrel::engines::discwriter {
 
 // libisofs writes the system, publisher and application IDs of the primary
-// volume descriptor in capitals, whatever the caller gave. This stream passes
-// the image through unchanged except those three fields, which it fills with
-// the IDs as given (cut to their width, padded with blanks). It takes over the
+// volume descriptor in capitals, whatever the caller gave, and the volume ID
+// as given, whatever ISO 9660 allows. This stream passes the image through
+// unchanged except those four fields, which it fills with the three IDs as
+// given and the volume ID as isoVolumeLabel makes it (cut to their width,
+// padded with blanks). It takes over the
 // caller's reference to `image`; free the result with burn_source_free.
 // Null when out of memory (the reference to `image` is then dropped).
 //

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <cstdlib>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace vantrel::engines::discwriter {
 
@@ -51,6 +51,51 @@ QByteArray cutUtf8(const QString& text, int bytes) {
     return utf8;
 }
 
+void applyWriteOptions(IsoWriteOpts* options, const DiscFormat& format) {
+    // Level 3 lets a file larger than 4 GiB span several extents.
+    iso_write_opts_set_iso_level(options, std::clamp(format.isoLevel, 1, 3));
+    iso_write_opts_set_rockridge(options, 1);
+    iso_write_opts_set_joliet(options, 1);
+    // Keep the IDs as the user typed them (case, punctuation); the primary
+    // descriptor's are mended on the stream (DescriptorPatch).
+    iso_write_opts_set_relaxed_vol_atts(options, 1);
+    // Names are made to fit the format's Joliet length before they get
+    // here; beyond the standard 64 units that needs libisofs's long names.
+    iso_write_opts_set_joliet_long_names(options, format.jolietNameUnits > 64 ? 1 : 0);
+    iso_write_opts_set_output_charset(options, "UTF-8");
+    // MD5 of the session and of every file, in the form xorriso checks; the
+    // array of file checksums is found through an attribute of the root,
+    // which needs AAIP.
+    iso_write_opts_set_aaip(options, 1);
+    iso_write_opts_set_record_md5(options, 1, 1);
+    iso_write_opts_set_sort_files(options, 1);
+}
+
+int discParentFolder(IsoImage* image, const QString& discPath, IsoDir** parent, QString* leaf) {
+    QStringList parts = discPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    *leaf = parts.isEmpty() ? QString() : parts.takeLast();
+    IsoDir* folder = iso_image_get_root(image);
+    for (const QString& part : parts) {
+        const QByteArray name = part.toUtf8();
+        IsoNode* found = nullptr;
+        if (iso_image_dir_get_node(image, folder, name.constData(), &found, 0) == 1 && found) {
+            if (iso_node_get_type(found) != LIBISO_DIR) {
+                return ISO_NODE_NAME_NOT_UNIQUE;
+            }
+            folder = reinterpret_cast<IsoDir*>(found);
+            continue;
+        }
+        IsoDir* made = nullptr;
+        const int result = iso_image_add_new_dir(image, folder, name.constData(), &made);
+        if (result < 0) {
+            return result;
+        }
+        folder = made;
+    }
+    *parent = folder;
+    return 1;
+}
+
 std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* number,
                                             QString* error) {
     *number = DiscWriterError::kImageBuild;
@@ -73,13 +118,13 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
                                  cutUtf8(content.applicationId, kApplicationIdBytes).constData());
 
     *number = DiscWriterError::kSourceFile;
-    IsoDir* const root = iso_image_get_root(disc->m_image);
     QSet<QString> taken;
     // Many players play in the order the data lies on the disc, not in the
     // order of the (sorted) directory: the list's first file gets the
     // highest weight and is written first.
     int sortWeight = static_cast<int>(std::min<qsizetype>(content.files.size(), INT_MAX));
-    for (const QString& path : content.files) {
+    for (qsizetype index = 0; index < content.files.size(); ++index) {
+        const QString& path = content.files[index];
         const QFileInfo info(path);
         if (!info.exists()) {
             *error = QStringLiteral("The file %1 cannot be written: it does not exist.").arg(path);
@@ -98,14 +143,20 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
         probe.close();
         SourceFile source;
         source.path = path;
-        source.discName = freeDiscName(info.fileName(), taken);
+        const QString given = content.discNames.value(index);
+        const QString wanted = given.isEmpty() ? info.fileName() : given;
+        source.discName = freeDiscName(wanted, taken);
         source.size = info.size();
         // The disc holds the file itself, never a link to it.
         const QByteArray diskPath = QFile::encodeName(info.canonicalFilePath());
-        const QByteArray discName = source.discName.toUtf8();
+        IsoDir* parent = nullptr;
+        QString leaf;
         IsoNode* node = nullptr;
-        result = iso_tree_add_new_node(disc->m_image, root, discName.constData(),
-                                       diskPath.constData(), &node);
+        result = discParentFolder(disc->m_image, source.discName, &parent, &leaf);
+        if (result >= 0) {
+            result = iso_tree_add_new_node(disc->m_image, parent, leaf.toUtf8().constData(),
+                                           diskPath.constData(), &node);
+        }
         if (result < 0) {
             *error = QStringLiteral("The file %1 cannot be put on the disc: %2")
                          .arg(path, isoErrorText(result));
@@ -122,22 +173,7 @@ std::unique_ptr<DiscImage> DiscImage::build(const DiscContent& content, int* num
         *error = QStringLiteral("The disc image cannot be made: ") + isoErrorText(result);
         return nullptr;
     }
-    IsoWriteOpts* const options = disc->m_options;
-    // Level 3 lets a file larger than 4 GiB span several extents.
-    iso_write_opts_set_iso_level(options, 3);
-    iso_write_opts_set_rockridge(options, 1);
-    iso_write_opts_set_joliet(options, 1);
-    // Keep the IDs as the user typed them (case, punctuation) and Joliet
-    // names up to 103 characters instead of 64.
-    iso_write_opts_set_relaxed_vol_atts(options, 1);
-    iso_write_opts_set_joliet_long_names(options, 1);
-    iso_write_opts_set_output_charset(options, "UTF-8");
-    // MD5 of the session and of every file, in the form xorriso checks; the
-    // array of file checksums is found through an attribute of the root,
-    // which needs AAIP.
-    iso_write_opts_set_aaip(options, 1);
-    iso_write_opts_set_record_md5(options, 1, 1);
-    iso_write_opts_set_sort_files(options, 1);
+    applyWriteOptions(disc->m_options, content.format);
     return disc;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/discwriter/BurnLibraries.h"
+#include "engines/discwriter/DiscWriterEngine.h"
 
 #include <QList>
 #include <QString>
@@ -10,10 +11,15 @@
 
 namespace vantrel::engines::discwriter {
 
-// What goes on the disc: the files, each at the root under its own name, and
-// the identification texts of the primary volume descriptor.
+// What goes on the disc: the files, each under the name given for it or else
+// at the root under its own name, the identification texts of the primary
+// volume descriptor and the file system's options.
 struct DiscContent {
     QStringList files; // absolute paths
+    // Beside `files`: the name on the disc, a path below the root with "/"
+    // between folders; missing or empty for the file's own name.
+    QStringList discNames;
+    DiscFormat format;
     QString volumeId;
     QString systemId;
     QString publisherId;
@@ -29,9 +35,18 @@ inline constexpr int kApplicationIdBytes = 128;
 // `text` cut to at most `bytes` bytes of UTF-8 without splitting a character.
 QByteArray cutUtf8(const QString& text, int bytes);
 
+// Sets the options every disc of ours is written with in `options`: the
+// format's ISO level and Joliet length, Rock Ridge, the MD5 checksums.
+void applyWriteOptions(IsoWriteOpts* options, const DiscFormat& format);
+
+// The folder of the image that `discPath` ("name" or "folder/.../name")
+// lies in, made with the folders on the way where missing; *leaf gets the
+// last part. A libisofs result, negative on failure.
+int discParentFolder(IsoImage* image, const QString& discPath, IsoDir** parent, QString* leaf);
+
 struct SourceFile {
     QString path;     // as added
-    QString discName; // name at the disc's root
+    QString discName; // path on the disc below the root
     qint64 size = 0;  // when the image was built
 };
 

@@ -276,12 +276,109 @@ bool collectFiles(IsoImage* image, IsoDir* dir, QList<FileToCheck>* files) {
 
 } // namespace
 
+namespace {
+
+// The session as a whole: its blocks against the recorded session checksum
+// (which ends where the checksum array begins), and the session tag libisofs
+// writes after that array, whose own checksum covers the array too. A disc
+// cut short by its last block, or changed outside every file (a directory
+// record, a descriptor, the array), passes the file checks but not this one.
+// Empty when the session matches; otherwise why not. `cancel` stops it (the
+// answer is then empty too; the caller asks the flag).
+QString sessionProblem(DiscBlocks& blocks, uint32_t start, uint32_t end, const char recorded[16],
+                       qsizetype fileCount, const std::atomic<bool>& cancel) {
+    // The array holds 16 bytes for the session and for each file.
+    const qint64 arrayBlocks = (qint64(fileCount) + 1) * 16 / kBlockBytes + 1;
+    std::vector<char> block(static_cast<size_t>(kBlockBytes));
+    qint64 tagBlock = -1;
+    uint32_t position = 0;
+    uint32_t rangeStart = 0;
+    uint32_t rangeSize = 0;
+    char tagged[16];
+    QString error;
+    for (qint64 at = end; at <= end + arrayBlocks && tagBlock < 0; ++at) {
+        if (!blocks.read(at, block.data(), 1, &error)) {
+            return QStringLiteral("the session checksum tag is missing (%1)").arg(error);
+        }
+        int type = 0;
+        uint32_t next = 0;
+        if (iso_util_decode_md5_tag(block.data(), &type, &position, &rangeStart, &rangeSize, &next,
+                                    tagged, 1) == 1) {
+            tagBlock = at;
+        }
+    }
+    if (tagBlock < 0) {
+        return QStringLiteral("the session checksum tag is missing after block %1").arg(end);
+    }
+    if (position != tagBlock || rangeStart != start || rangeSize != tagBlock - start) {
+        return QStringLiteral("the session checksum tag at block %1 is damaged").arg(tagBlock);
+    }
+    const int chunk = std::max(1, blocks.preferredBlocks());
+    std::vector<char> buffer(static_cast<size_t>(chunk * kBlockBytes));
+    void* context = nullptr;
+    iso_md5_start(&context);
+    const auto finish = [&context](char sum[16]) {
+        iso_md5_end(&context, sum);
+    };
+    for (qint64 at = start; at < tagBlock;) {
+        if (cancel.load()) {
+            char ignored[16];
+            finish(ignored);
+            return {};
+        }
+        const qint64 stop = at < end ? end : tagBlock;
+        const int count = static_cast<int>(std::min<qint64>(chunk, stop - at));
+        if (!blocks.read(at, buffer.data(), count, &error)) {
+            char ignored[16];
+            finish(ignored);
+            return QStringLiteral("block %1 of the session cannot be read (%2)").arg(at).arg(error);
+        }
+        iso_md5_compute(context, buffer.data(), count * static_cast<int>(kBlockBytes));
+        at += count;
+        if (at == end) {
+            void* copy = nullptr;
+            iso_md5_clone(context, &copy);
+            char sum[16];
+            iso_md5_end(&copy, sum);
+            if (iso_md5_match(sum, const_cast<char*>(recorded)) != 1) {
+                char ignored[16];
+                finish(ignored);
+                return QStringLiteral("the blocks of the session do not match its checksum");
+            }
+        }
+    }
+    char sum[16];
+    finish(sum);
+    if (iso_md5_match(sum, tagged) != 1) {
+        return QStringLiteral("the session checksum tag does not match the session");
+    }
+    return {};
+}
+
+} // namespace
+
 std::unique_ptr<DiscBlocks> openImageBlocks(const QString& path, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, then refused unless it is a plain file: a
+    // FIFO or a device would wait for a writer, or feed bytes for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = QStringLiteral("%1 cannot be opened: %2").arg(path, systemError(errno));
         return nullptr;
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int failure = errno;
+        ::close(fd);
+        *error = S_ISDIR(status.st_mode)
+                     ? QStringLiteral("%1 is a folder, so it is no disc image").arg(path)
+                 : status.st_mode != 0
+                     ? QStringLiteral("%1 is not a plain file (a pipe or a device), so it "
+                                      "is no disc image")
+                           .arg(path)
+                     : QStringLiteral("%1 cannot be opened: %2").arg(path, systemError(failure));
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::make_unique<ImageBlocks>(fd);
 }
@@ -498,6 +595,18 @@ VerifyResult verifyDisc(DiscBlocks& blocks, qint64 startBlock, const std::atomic
         }
     }
     result.bytes = bytesRead.load();
+    if (result.failedFiles.isEmpty()) {
+        const QString problem =
+            sessionProblem(blocks, start, end, sessionMd5, files.size(), cancel);
+        if (cancel.load()) {
+            result.outcome = VerifyResult::Outcome::Cancelled;
+            return result;
+        }
+        if (!problem.isEmpty()) {
+            result.reason = problem;
+            return result;
+        }
+    }
     result.outcome = result.failedFiles.isEmpty() ? VerifyResult::Outcome::Matched
                                                   : VerifyResult::Outcome::Mismatched;
     return result;

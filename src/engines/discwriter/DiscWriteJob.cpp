@@ -254,6 +254,19 @@ private:
         if (sourceFailed) {
             *number = Error::kSourceChanged;
             *error = failureText(messages, QStringLiteral("A file could not be read in full"));
+            // The library's words seldom name the file: the one that is gone
+            // or changed size since the image was laid out is the one.
+            for (const SourceFile& source : m_image->files()) {
+                const QFileInfo now(source.path);
+                if (!now.exists() || now.size() != source.size) {
+                    *error = QStringLiteral("The file %1 was %2 while it was written (%3)")
+                                 .arg(source.path,
+                                      now.exists() ? QStringLiteral("changed")
+                                                   : QStringLiteral("deleted"),
+                                      *error);
+                    break;
+                }
+            }
             return false;
         }
         if (!wroteWell) {

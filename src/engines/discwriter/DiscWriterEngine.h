@@ -31,6 +31,18 @@ inline constexpr int kNothingToWrite = 12;
 inline constexpr int kVerifyFailed = 13; // the disc does not read back as written
 } // namespace DiscWriterError
 
+// The file system a disc is written with: what the players it is meant for
+// can read. The default is the most a computer reads.
+struct DiscFormat {
+    // ISO 9660 interchange level: 1 gives 8.3 names, 2 names of 31
+    // characters, 3 the same and files larger than 4 GiB.
+    int isoLevel = 3;
+    // The longest Joliet name in UTF-16 units: the standard's 64, or up to
+    // 103, which libisofs writes on request and Windows and Linux read.
+    int jolietNameUnits = 103;
+    friend bool operator==(const DiscFormat&, const DiscFormat&) = default;
+};
+
 // Writes a list of files to a blank disc as a data disc. A drive is named by
 // its entry in the list GetDrives gives; every other call takes the entry's
 // first character, the drive letter. Burn returns at once; the write reports
@@ -49,12 +61,26 @@ public:
     virtual void GetSpeeds(QChar driveLetter, QList<int>& speeds) = 0;
     virtual void SelectDrive(const QString& driveEntry) = 0;
     virtual void AddFile(const QString& path) = 0;
+    // Adds a file that the disc names `discName` (a name, or a path below the
+    // root with "/" between folders) instead of its own name. An engine that
+    // cannot rename files adds it under its own name.
+    virtual void AddFileAs(const QString& path, const QString& discName) {
+        Q_UNUSED(discName);
+        AddFile(path);
+    }
     virtual void RemoveFile(const QString& path) = 0;
     virtual bool IsMediaBlank(QChar driveLetter) = 0;
     virtual bool IsMediaWritable(QChar driveLetter) = 0;
     // Bytes; -1 when the drive is not ready.
     virtual qint64 GetCapacity(QChar driveLetter) = 0;
     virtual qint64 GetUsedSpace(QChar driveLetter) = 0;
+    // The free space of the disc when the engine knows it without asking the
+    // drive (the image writer's disc); -1 otherwise. A job weighs its list
+    // against it before anything is decoded.
+    virtual qint64 KnownFreeSpace(QChar driveLetter) {
+        Q_UNUSED(driveLetter);
+        return -1;
+    }
 
     // The disc's identification texts, kept until the next write.
     virtual QString PublisherID() const { return m_publisherId; }
@@ -74,6 +100,9 @@ public:
     // a difference ends the write in BurnError kVerifyFailed. Off by default.
     virtual bool Verify() const { return m_verify; }
     virtual void Verify(bool verify) { m_verify = verify; }
+    // The file system of the next write; kept until changed.
+    virtual DiscFormat Format() const { return m_format; }
+    virtual void Format(const DiscFormat& format) { m_format = format; }
 
     // speedKBs: KB/s, or kMaximumWriteSpeed.
     virtual void Burn(QChar driveLetter, int speedKBs) = 0;
@@ -97,6 +126,7 @@ private:
     QString m_volumeId;
     bool m_burnFlag = false;
     bool m_verify = false;
+    DiscFormat m_format;
 };
 
 // Every window creates its own engine through this call, so tests can hand in

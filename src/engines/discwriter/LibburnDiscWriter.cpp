@@ -64,17 +64,26 @@ QString LibburnDiscWriter::normalizedPath(const QString& path) {
 }
 
 void LibburnDiscWriter::AddFile(const QString& path) {
+    AddFileAs(path, QString());
+}
+
+void LibburnDiscWriter::AddFileAs(const QString& path, const QString& discName) {
     if (path.trimmed().isEmpty()) {
         return;
     }
     const QString file = normalizedPath(path);
     if (!m_files.contains(file)) {
         m_files.append(file);
+        m_discNames.append(discName);
     }
 }
 
 void LibburnDiscWriter::RemoveFile(const QString& path) {
-    m_files.removeAll(normalizedPath(path));
+    const qsizetype at = m_files.indexOf(normalizedPath(path));
+    if (at >= 0) {
+        m_files.removeAt(at);
+        m_discNames.removeAt(at);
+    }
 }
 
 bool LibburnDiscWriter::opticalAddress(QChar letter, QString* address) const {
@@ -125,6 +134,12 @@ qint64 LibburnDiscWriter::GetCapacity(QChar driveLetter) {
     return opticalAddress(driveLetter, &address) ? inspectMedia(address).capacity : -1;
 }
 
+qint64 LibburnDiscWriter::KnownFreeSpace(QChar driveLetter) {
+    // An optical drive may take seconds to answer, so only the image
+    // writer's disc is known beforehand.
+    return upper(driveLetter) == kImageWriterLetter ? GetCapacity(driveLetter) : -1;
+}
+
 qint64 LibburnDiscWriter::GetUsedSpace(QChar driveLetter) {
     if (upper(driveLetter) == kImageWriterLetter) {
         return 0;
@@ -150,6 +165,8 @@ void LibburnDiscWriter::Burn(QChar driveLetter, int speedKBs) {
     }
     DiscWriteRequest request;
     request.content.files = m_files;
+    request.content.discNames = m_discNames;
+    request.content.format = Format();
     request.content.volumeId = VolumeID();
     request.content.systemId = SystemID();
     request.content.publisherId = PublisherID();

@@ -24,11 +24,13 @@ public:
     void GetSpeeds(QChar driveLetter, QList<int>& speeds) override;
     void SelectDrive(const QString& driveEntry) override;
     void AddFile(const QString& path) override;
+    void AddFileAs(const QString& path, const QString& discName) override;
     void RemoveFile(const QString& path) override;
     bool IsMediaBlank(QChar driveLetter) override;
     bool IsMediaWritable(QChar driveLetter) override;
     qint64 GetCapacity(QChar driveLetter) override;
     qint64 GetUsedSpace(QChar driveLetter) override;
+    qint64 KnownFreeSpace(QChar driveLetter) override;
     void Burn(QChar driveLetter, int speedKBs) override;
     void Cancel() override;
     void Eject(QChar driveLetter) override;
@@ -45,6 +47,8 @@ private:
     void reportLater(std::function<void()> report);
 
     QStringList m_files;
+    // Each file's name on the disc, empty for its own name.
+    QStringList m_discNames;
     QString m_selectedEntry;
     std::unique_ptr<Job> m_job;
 };

@@ -4,12 +4,20 @@
 #include "engines/playback/PlaybackWorker.h"
 
 #include <QAudio>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 
 #include <algorithm>
 #include <limits>
 
 namespace vantrel::engines {
+
+namespace {
+// Long enough for a loaded machine to run the last call; a thread that has
+// not ended by then is told to quit directly.
+constexpr int kLastCallWaitMs = 10000;
+} // namespace
 
 AudioPlaybackEngine::AudioPlaybackEngine(QObject* parent)
     : PlaybackEngine(parent), m_worker(new PlaybackWorker) {
@@ -27,14 +35,23 @@ AudioPlaybackEngine::~AudioPlaybackEngine() {
     ++m_generation;
     // The last call to the worker: every call queued before it runs first,
     // so the thread ends with nothing left for the worker, which is then
-    // deleted on its own thread.
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker] {
-            worker->stop();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    // deleted on its own thread. Once the application object is gone (an
+    // engine that is one of its children), a posted call is never delivered:
+    // the thread is then told to quit directly, and the worker, deleted as
+    // the thread finishes, closes its stream itself.
+    if (!QCoreApplication::closingDown()) {
+        QMetaObject::invokeMethod(
+            m_worker,
+            [worker = m_worker] {
+                worker->stop();
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
+        if (m_thread.wait(QDeadlineTimer(kLastCallWaitMs))) {
+            return;
+        }
+    }
+    m_thread.quit();
     m_thread.wait();
 }
 

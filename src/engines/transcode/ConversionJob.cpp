@@ -1,6 +1,8 @@
 #include "engines/transcode/ConversionJob.h"
 
 #include "engines/common/AudioDecoder.h"
+#include "engines/common/PictureSize.h"
+#include "engines/loudness/GainStage.h"
 #include "engines/transcode/TranscodeEngine.h"
 #include "platform/SafeFile.h"
 
@@ -17,9 +19,11 @@ namespace {
 using Outcome = ConversionResult::Outcome;
 
 constexpr qint64 kFramesPerBlock = 4096;
+// Of the progress bar, the part a measuring first pass takes.
+constexpr int kMeasuringPercent = 20;
 
 ConversionResult failed(int number, const QString& text) {
-    return ConversionResult{Outcome::Failed, number, text};
+    return ConversionResult{Outcome::Failed, number, text, std::nullopt};
 }
 
 int errorNumberOf(WriterFailure failure) {
@@ -116,11 +120,45 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
                           .arg(format.sampleRate)
                           .arg(format.channels));
     }
+    std::optional<LevelGain> level = settings.presetLevel;
+    int percentBase = 0;
+    if (!level && settings.levelLoudness) {
+        if (!(settings.levelTargetLufs >= kMinLoudnessTargetLufs &&
+              settings.levelTargetLufs <= kMaxLoudnessTargetLufs)) {
+            return failed(TranscodeError::kSettings,
+                          QStringLiteral("The loudness target must be %1 to %2 LUFS, not %3.")
+                              .arg(kMinLoudnessTargetLufs)
+                              .arg(kMaxLoudnessTargetLufs)
+                              .arg(settings.levelTargetLufs));
+        }
+        LoudnessMeasurement measurement;
+        const ConversionResult measured = measureConversionInput(
+            settings, stop,
+            [&progress](int percent) { progress(percent * kMeasuringPercent / 100); },
+            &measurement);
+        if (measured.outcome != Outcome::Done) {
+            return measured;
+        }
+        level = decideLevels({LevelInput{&measurement, {}, {}}}, LoudnessMode::Track,
+                             settings.levelTargetLufs)
+                    .front();
+        percentBase = kMeasuringPercent;
+    }
+    if (level) {
+        writer->setUserTexts(replayGainTexts(*level));
+    }
+    const double gain = level ? level->linearGain() : 1.0;
+
     TemporaryOutput output;
     if (!output.create(settings.outputFile, &result)) {
         return result;
     }
     const AudioTags tags = settings.copySourceTags ? decoder.info().tags : settings.tags;
+    // The picture is no tag a user types: it goes along either way, unless
+    // it is larger than the players the output is made for can take.
+    if (coverFits(decoder.info().cover, settings.coverMaxBytes, settings.coverMaxPixels)) {
+        writer->setCoverArt(decoder.info().cover);
+    }
     if (!writer->open(output.path(), format, tags)) {
         writer->abort();
         return failed(errorNumberOf(writer->failure()), writer->errorString());
@@ -132,7 +170,7 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
     while (true) {
         if (stop.load(std::memory_order_relaxed)) {
             writer->abort();
-            return ConversionResult{Outcome::Stopped, 0, {}};
+            return ConversionResult{Outcome::Stopped, 0, {}, std::nullopt};
         }
         const qint64 got = decoder.read(block.data(), qint64(block.size()));
         if (got < 0) {
@@ -142,13 +180,17 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
         if (got == 0) {
             break;
         }
+        if (level) {
+            applyGain(block.data(), got, format.sampleFormat, gain);
+        }
         if (!writer->write(block.data(), got)) {
             writer->abort();
             return failed(errorNumberOf(writer->failure()), writer->errorString());
         }
         const double done = duration > 0 ? double(decoder.positionMs()) / double(duration)
                                          : decoder.inputProgress();
-        const int percent = std::clamp(int(done * 100.0), 0, 99);
+        const int percent =
+            std::clamp(percentBase + int(done * (100 - percentBase)), percentBase, 99);
         if (percent != lastPercent) {
             lastPercent = percent;
             progress(percent);
@@ -156,7 +198,7 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
     }
     if (stop.load(std::memory_order_relaxed)) {
         writer->abort();
-        return ConversionResult{Outcome::Stopped, 0, {}};
+        return ConversionResult{Outcome::Stopped, 0, {}, std::nullopt};
     }
     if (!writer->finish()) {
         writer->abort();
@@ -166,7 +208,7 @@ ConversionResult runConversion(const ConversionSettings& settings, const std::at
         return result;
     }
     progress(100);
-    return ConversionResult{Outcome::Done, 0, {}};
+    return ConversionResult{Outcome::Done, 0, {}, level};
 }
 
 } // namespace vantrel::engines

@@ -35,6 +35,10 @@ ConversionSettings FfmpegTranscodeEngine::snapshot() const {
     s.mp3MaxVbrBitrate = Mp3MaxVbrBitrate;
     s.mp3Vbr = Mp3Vbr;
     s.mp3Quality = Mp3Quality;
+    s.mp3SampleRate = Mp3SampleRate;
+    s.mp3Id3v1 = Mp3Id3v1;
+    s.coverMaxBytes = CoverMaxBytes;
+    s.coverMaxPixels = CoverMaxPixels;
     s.wavSampleRate = WavSampleRate;
     s.wavBitsPerSample = WavBitsPerSample;
     s.wavChannels = WavChannels;
@@ -46,6 +50,9 @@ ConversionSettings FfmpegTranscodeEngine::snapshot() const {
     s.apeLevel = ApeLevel;
     s.copySourceTags = CopySourceTags;
     s.tags = AudioTags{TagTitle, TagArtist, TagAlbum, TagTrack, TagYear, TagGenre, TagComment};
+    s.levelLoudness = LevelLoudness;
+    s.levelTargetLufs = LoudnessTarget;
+    s.presetLevel = LevelPreset;
     return s;
 }
 
@@ -65,6 +72,7 @@ void FfmpegTranscodeEngine::Convert() {
     }
     joinWorker();
     m_running = true;
+    setAppliedLevel(std::nullopt);
     const quint64 job = ++m_job;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // Every event is posted to this object's thread. The worker never outlives
@@ -107,6 +115,7 @@ void FfmpegTranscodeEngine::finishJob(quint64 generation, quint64 job,
     }
     switch (result.outcome) {
     case ConversionResult::Outcome::Done:
+        setAppliedLevel(result.level);
         emit ConvertDone();
         break;
     case ConversionResult::Outcome::Stopped:

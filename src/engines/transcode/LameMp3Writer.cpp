@@ -5,6 +5,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantrel::engines {
 
@@ -27,8 +28,14 @@ LameMp3Writer::~LameMp3Writer() {
 }
 
 PcmFormat LameMp3Writer::inputFormat(const PcmFormat& source) const {
-    // LAME resamples to a rate MP3 allows by itself, as the lame tool does.
-    return PcmFormat{source.sampleRate, std::min(source.channels, 2), SampleFormat::Float};
+    // A rate asked for is made by the decoder's resampler; otherwise LAME
+    // resamples to a rate MP3 allows by itself, as the lame tool does.
+    const int rate = m_settings.sampleRate > 0 ? m_settings.sampleRate : source.sampleRate;
+    return PcmFormat{rate, std::min(source.channels, 2), SampleFormat::Float};
+}
+
+void LameMp3Writer::setUserTexts(std::vector<std::pair<QString, QString>> texts) {
+    m_userTexts = std::move(texts);
 }
 
 bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const AudioTags& tags) {
@@ -85,7 +92,7 @@ bool LameMp3Writer::open(const QString& path, const PcmFormat& format, const Aud
                     QStringLiteral("Cannot create \"%1\": %2.")
                         .arg(path, platform::describeWriteErrno(m_file.lastErrno())));
     }
-    const QByteArray id3v2 = buildId3v2Tag(tags);
+    const QByteArray id3v2 = buildId3v2Tag(tags, m_userTexts, m_cover);
     if (!m_file.write(id3v2.constData(), std::size_t(id3v2.size()))) {
         return writeFailed();
     }
@@ -136,7 +143,8 @@ bool LameMp3Writer::finish() {
         !m_file.writeAt(m_audioStart, frame, frameSize)) {
         return writeFailed();
     }
-    const QByteArray id3v1 = m_tags.isEmpty() ? QByteArray() : buildId3v1Tag(m_tags);
+    const QByteArray id3v1 =
+        m_tags.isEmpty() || !m_settings.id3v1 ? QByteArray() : buildId3v1Tag(m_tags);
     if (!m_file.write(id3v1.constData(), std::size_t(id3v1.size())) || !m_file.sync() ||
         !m_file.close()) {
         return writeFailed();

@@ -55,6 +55,8 @@ std::unique_ptr<AudioOutputWriter> makeOutputWriter(const ConversionSettings& s,
         mp3.bitrateKbps = s.mp3Bitrate;
         mp3.quality = s.mp3Quality;
         mp3.maxVbrBitrateKbps = s.mp3MaxVbrBitrate;
+        mp3.sampleRate = s.mp3SampleRate;
+        mp3.id3v1 = s.mp3Id3v1;
         return std::make_unique<LameMp3Writer>(mp3);
     }
     case TranscodeEngine::FormatWma: {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engines/loudness/LevelGain.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel::engines {
 
@@ -72,6 +75,14 @@ public:
     int Mp3MaxVbrBitrate = 320; // kbit/s, cap of the variable bitrate
     bool Mp3Vbr = false;
     int Mp3Quality = 2; // VBR quality: 0 best ... 8 smallest (LAME's -V scale)
+    // Sample rate of the MP3 in Hz; 0 keeps the source's (where MP3 allows it).
+    int Mp3SampleRate = 0;
+    // An ID3v1 block after the audio, beside the ID3v2.3 tag in front.
+    bool Mp3Id3v1 = true;
+    // The source's cover goes into the output only within these limits
+    // (bytes; pixels each way; 0: no limit): some players stop on a larger one.
+    int CoverMaxBytes = 0;
+    int CoverMaxPixels = 0;
     int WavSampleRate = 44100;
     short WavBitsPerSample = 16; // 8 or 16
     short WavChannels = 2;       // 1 mono, 2 stereo
@@ -92,6 +103,19 @@ public:
     QString TagYear;
     QString TagGenre;
     QString TagComment;
+    // Loudness levelling of the output (off by default, and then the output
+    // is exactly as without it): measure the input in a first pass and
+    // apply one gain that brings it to LoudnessTarget LUFS, lower where the
+    // true peak would pass -1 dBTP. LevelPreset, when set, is applied as it
+    // is instead (a burn job's gain for a whole album); it wins over
+    // LevelLoudness.
+    bool LevelLoudness = false;
+    double LoudnessTarget = kDefaultLoudnessTargetLufs;
+    std::optional<LevelGain> LevelPreset;
+
+    // After ConvertDone: the gain the output got, none when levelling was
+    // off or the input was silent (then written as it was).
+    std::optional<LevelGain> AppliedLevel() const { return m_appliedLevel; }
 
     // Play time in milliseconds of the file last given to LoadFileInfo; 0 when
     // it could not be read.
@@ -128,9 +152,11 @@ signals:
 
 protected:
     void setDuration(qint64 milliseconds) { m_duration = milliseconds; }
+    void setAppliedLevel(std::optional<LevelGain> level) { m_appliedLevel = level; }
 
 private:
     qint64 m_duration = 0;
+    std::optional<LevelGain> m_appliedLevel;
 };
 
 using TranscodeEngineFactory = std::function<std::unique_ptr<TranscodeEngine>()>;

@@ -1,6 +1,7 @@
 #include "ScreenshotRegistry.h"
 
 #include "app/frmMain.h"
+#include "settings/ProgramOptions.h"
 #include "trackprops/frmTaskProp.h"
 #include "tracks/DefaultFormat.h"
 
@@ -23,6 +24,14 @@ std::unique_ptr<QWidget> properties(vantrel::app::frmMain& main, int page) {
     tracks.SetCell(row, TrackColumn::COL_TAG_TRACK, QStringLiteral("2"));
     tracks.SetCell(row, TrackColumn::COL_TAG_YEAR, QStringLiteral("2024"));
     tracks.SetCell(row, TrackColumn::COL_TAG_COMMENT, QStringLiteral("Recorded live"));
+    // As after a burn: the MP3 the track was decoded into, beside its source.
+    tracks.SetDecoded(tracks.IdOfRow(row),
+                      vantrel::tracks::DecodedTrack{
+                          vantrel::settings::ProgramOptions.TempDir +
+                              tracks.CellText(row, TrackColumn::FileName) + QStringLiteral(".mp3"),
+                          {},
+                          -1,
+                          {}});
     auto window = std::make_unique<vantrel::trackprops::frmTaskProp>(tracks, 0, &main);
     window->LoadRow(row);
     if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabMain"))) {

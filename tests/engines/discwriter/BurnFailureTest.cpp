@@ -96,6 +96,8 @@ TEST_P(SourceChangeTest, AFileChangedDuringTheWriteFailsIt) {
     };
     burn({big, small}, QStringLiteral("Changed"), recorder);
     EXPECT_EQ(recorder.errorNumber, Error::kSourceChanged) << recorder.errorText.toStdString();
+    // Whichever way the write noticed it, the file is named.
+    EXPECT_TRUE(recorder.errorText.contains(small)) << recorder.errorText.toStdString();
     EXPECT_FALSE(recorder.events.contains(QStringLiteral("done")));
     EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(u',').toStdString();
 }

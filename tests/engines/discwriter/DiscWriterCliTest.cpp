@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace vantrel::test {
 namespace {
 
@@ -59,7 +61,8 @@ TEST_F(DiscWriterCliTest, WriteMakesAnImageThatIsoinfoReads) {
                           QDir(m_images).filePath(QStringLiteral("Cli Disc.iso"))},
                          &info),
               0);
-    EXPECT_TRUE(info.contains("Volume id: Cli Disc\n")) << info.toStdString();
+    // The primary tree holds the label in its own characters.
+    EXPECT_TRUE(info.contains("Volume id: CLI_DISC\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Publisher id: Vantrel\n")) << info.toStdString();
     EXPECT_TRUE(info.contains("Joliet")) << info.toStdString();
     EXPECT_TRUE(info.contains("Rock Ridge")) << info.toStdString();
@@ -158,6 +161,99 @@ TEST_F(DiscWriterCliTest, VerifyTellsWhyItCannotCheck) {
         << noDrive.err.toStdString();
     EXPECT_EQ(runCli(cli(), {QStringLiteral("verify")}).exitCode, 2);
     EXPECT_EQ(runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--drive")}).exitCode, 2);
+}
+
+// An image cut short by its last block (the session checksum tag) is no
+// verified disc, though every file still matches; a pipe or a folder given
+// as the image is refused at once instead of waiting for a writer.
+TEST_F(DiscWriterCliTest, VerifyChecksTheSessionTagAndRefusesWhatIsNoFile) {
+    const QString file = source(QStringLiteral("a.mp3"), randomBytes(70000, 45));
+    ASSERT_EQ(
+        runCli(cli(), {QStringLiteral("write"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                       QStringLiteral("--volume-id"), QStringLiteral("Short"), file})
+            .exitCode,
+        0);
+    const QString image = QDir(m_images).filePath(QStringLiteral("Short.iso"));
+    const CliRun whole = runCli(cli(), {QStringLiteral("verify"), image});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+
+    QByteArray bytes = readFile(image);
+    ASSERT_GT(bytes.size(), 2048);
+    bytes.chop(2048);
+    // The tag is the last block libisofs wrote; find it by its text.
+    ASSERT_TRUE(readFile(image).right(2048).startsWith("libisofs_checksum_tag_v1"));
+    writeFile(image, bytes);
+    const CliRun cut = runCli(cli(), {QStringLiteral("verify"), image});
+    EXPECT_EQ(cut.exitCode, 1) << cut.out.toStdString();
+    EXPECT_FALSE(cut.out.contains(QStringLiteral("Verified"))) << cut.out.toStdString();
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("session checksum tag"))) << cut.err.toStdString();
+
+    const QString pipe = QDir(m_images).filePath(QStringLiteral("pipe.iso"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& notImage : {pipe, m_images}) {
+        SCOPED_TRACE(notImage.toStdString());
+        QProcess verify;
+        verify.start(cli(), {QStringLiteral("verify"), notImage});
+        ASSERT_TRUE(verify.waitForFinished(20000)) << "verify still waits on it";
+        EXPECT_EQ(verify.exitCode(), 1);
+        const QString err = QString::fromUtf8(verify.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("no disc image"))) << err.toStdString();
+    }
+}
+
+// A drive is one letter ("ZZ" is no drive Z); the image writer's discs are
+// verified as the image files they are; a test write says that nothing was
+// kept instead of "Written".
+TEST_F(DiscWriterCliTest, DriveLettersAndTestWritesSayWhatTheyAre) {
+    const QString file = source(QStringLiteral("a.mp3"), randomBytes(5000, 46));
+    for (const char* drive : {"ZZ", "", "1", "Z:x"}) {
+        SCOPED_TRACE(drive);
+        EXPECT_EQ(
+            runCli(cli(), {QStringLiteral("write"), QStringLiteral("--drive"), QLatin1String(drive),
+                           QStringLiteral("--volume-id"), QStringLiteral("X"), file})
+                .exitCode,
+            2);
+        EXPECT_EQ(runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--drive"),
+                                 QLatin1String(drive)})
+                      .exitCode,
+                  2);
+    }
+    EXPECT_TRUE(folderEntries().isEmpty());
+    const CliRun imageWriter =
+        runCli(cli(), {QStringLiteral("verify"), QStringLiteral("--drive"), QStringLiteral("z:")});
+    EXPECT_EQ(imageWriter.exitCode, 1);
+    EXPECT_TRUE(imageWriter.err.contains(QStringLiteral("drive Z: is the image file writer")))
+        << imageWriter.err.toStdString();
+    EXPECT_FALSE(imageWriter.err.contains(QStringLiteral("no optical drive")))
+        << imageWriter.err.toStdString();
+
+    const CliRun test = runCli(cli(), {QStringLiteral("write"), QStringLiteral("--drive"),
+                                       QStringLiteral("Z:"), QStringLiteral("--volume-id"),
+                                       QStringLiteral("Trial"), QStringLiteral("--test"), file});
+    ASSERT_EQ(test.exitCode, 0) << test.err.toStdString();
+    EXPECT_FALSE(test.out.contains(QStringLiteral("Written"))) << test.out.toStdString();
+    EXPECT_TRUE(test.out.contains(QStringLiteral("nothing was written or kept")))
+        << test.out.toStdString();
+    EXPECT_TRUE(folderEntries().isEmpty());
+
+    // A volume ID longer than the disc holds is said, with what the disc shows.
+    const QString longId = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+    ASSERT_EQ(longId.size(), 40);
+    const CliRun cut =
+        runCli(cli(), {QStringLiteral("write"), QStringLiteral("--drive"), QStringLiteral("Z"),
+                       QStringLiteral("--volume-id"), longId, file});
+    ASSERT_EQ(cut.exitCode, 0) << cut.err.toStdString();
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("the disc is named \"%1\"").arg(longId.left(32))))
+        << cut.err.toStdString();
+    QByteArray info;
+    ASSERT_EQ(runProgram(QStringLiteral("isoinfo"),
+                         {QStringLiteral("-d"), QStringLiteral("-i"),
+                          QDir(m_images).filePath(longId + QStringLiteral(".iso"))},
+                         &info),
+              0);
+    // The ISO 9660 tree's label keeps to its own characters (upper case).
+    EXPECT_TRUE(info.contains("Volume id: " + longId.left(32).toUpper().toUtf8() + "\n"))
+        << info.toStdString();
 }
 
 // A disc-full or read-only image folder, made real with a small tmpfs in a

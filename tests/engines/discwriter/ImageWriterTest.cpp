@@ -17,6 +17,28 @@ namespace {
 
 using engines::DiscWriterEngine;
 
+// The Joliet descriptor's volume ID, read from the image's bytes (isoinfo
+// and xorriso show only the primary one): 16 big-endian UTF-16 units at
+// byte 40 of the supplementary descriptor, padded with blanks.
+QString jolietVolumeId(const QString& image) {
+    const QByteArray bytes = readFile(image);
+    for (qsizetype block = 16; (block + 1) * 2048 <= bytes.size(); ++block) {
+        const QByteArray descriptor = bytes.mid(block * 2048, 2048);
+        if (descriptor.mid(1, 5) != "CD001" || static_cast<quint8>(descriptor[0]) == 255) {
+            break;
+        }
+        if (descriptor[0] == 2 && descriptor.mid(88, 2) == "%/") {
+            QString label;
+            for (int at = 40; at < 72; at += 2) {
+                label += QChar(static_cast<char16_t>(static_cast<quint8>(descriptor[at]) << 8 |
+                                                     static_cast<quint8>(descriptor[at + 1])));
+            }
+            return label.trimmed();
+        }
+    }
+    return QStringLiteral("(none)");
+}
+
 TEST_F(DiscWriterTest, WritesTheFilesAndIdsAsTheyWereGiven) {
     const QString longName = QString(QLatin1Char('L')).repeated(150) + QStringLiteral(".mp3");
     const QString accented = QStringLiteral("Ünïcödé – Ελληνικά 日本.mp3");
@@ -33,7 +55,9 @@ TEST_F(DiscWriterTest, WritesTheFilesAndIdsAsTheyWereGiven) {
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("My Mp3 Disc.iso")});
     const IsoReader iso{QDir(m_images).filePath(QStringLiteral("My Mp3 Disc.iso"))};
     const auto descriptor = iso.primaryDescriptor();
-    EXPECT_EQ(descriptor.value(QStringLiteral("Volume Id")), QStringLiteral("My Mp3 Disc"));
+    // The primary tree's label in its own characters; Joliet's as typed.
+    EXPECT_EQ(descriptor.value(QStringLiteral("Volume Id")), QStringLiteral("MY_MP3_DISC"));
+    EXPECT_EQ(jolietVolumeId(iso.image), QStringLiteral("My Mp3 Disc"));
     EXPECT_EQ(descriptor.value(QStringLiteral("System Id")), QStringLiteral("CDFS"));
     EXPECT_EQ(descriptor.value(QStringLiteral("Publisher Id")), QStringLiteral("Vantrel"));
     EXPECT_EQ(descriptor.value(QStringLiteral("App Id")), QStringLiteral("Vantrel"));
@@ -65,6 +89,7 @@ TEST_F(DiscWriterTest, WritesTheFilesAndIdsAsTheyWereGiven) {
 struct VolumeIdCase {
     const char* given; // UTF-8
     const char* written;
+    const char* joliet; // the Joliet descriptor's 16 UTF-16 units
 };
 
 class VolumeIdTest : public DiscWriterTest, public ::testing::WithParamInterface<VolumeIdCase> {};
@@ -79,18 +104,20 @@ TEST_P(VolumeIdTest, LandsInTheDescriptorCutToItsWidth) {
     const IsoReader iso{QDir(m_images).filePath(images.front())};
     EXPECT_EQ(iso.primaryDescriptor().value(QStringLiteral("Volume Id")),
               QString::fromUtf8(GetParam().written));
+    EXPECT_EQ(jolietVolumeId(iso.image), QString::fromUtf8(GetParam().joliet));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VolumeIdTest,
-    ::testing::Values(VolumeIdCase{"MixedCase_disc", "MixedCase_disc"},
-                      VolumeIdCase{"NEW_MP3_CD", "NEW_MP3_CD"},
-                      // 40 characters: the descriptor holds 32 bytes.
-                      VolumeIdCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd",
-                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
-                      // Two bytes a character: cut between characters, never inside one.
-                      VolumeIdCase{"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"},
-                      VolumeIdCase{"xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"}));
+    ::testing::Values(
+        VolumeIdCase{"MixedCase_disc", "MIXEDCASE_DISC", "MixedCase_disc"},
+        VolumeIdCase{"NEW_MP3_CD", "NEW_MP3_CD", "NEW_MP3_CD"},
+        // 40 characters: the descriptor holds 32 bytes.
+        VolumeIdCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
+                     "ABCDEFGHIJKLMNOP"},
+        // Accents go in the primary tree; Joliet keeps whole characters.
+        VolumeIdCase{"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "AAAAAAAAAAAAAAAAAAAA", "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"},
+        VolumeIdCase{"xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "XAAAAAAAAAAAAAAAAAAAA", "xÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"}));
 
 TEST_F(DiscWriterTest, NeverReplacesAnImageAlreadyThere) {
     const QString existing = writeFile(QDir(m_images).filePath(QStringLiteral("Disc.iso")), "mine");

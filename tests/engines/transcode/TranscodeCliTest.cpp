@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -102,6 +103,113 @@ TEST(TranscodeCliTest, ConvertWithOptionsAndProgress) {
     EXPECT_EQ(badLevel.code, 1);
     EXPECT_TRUE(badLevel.err.contains("level")) << badLevel.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("y.ape"))));
+}
+
+// The terminal names the cause: a file the user may not read is no question
+// of its format (run as "nobody", since root reads any file), and a folder
+// given as the file to write is no format either.
+TEST(TranscodeCliTest, MessagesNameTheCause) {
+    VANTREL_REQUIRE(run(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), QStringLiteral("true")})
+                            .code == 0,
+                    "setpriv cannot run a command as nobody here");
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString input = makeTone(dir.filePath(QStringLiteral("s.wav")), 1.0);
+    ASSERT_FALSE(input.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(input, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const CliRun locked =
+        run(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+             QStringLiteral("--clear-groups"), kCli, QStringLiteral("info"), input});
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_TRUE(locked.err.contains("cannot be read: Permission denied"))
+        << locked.err.toStdString();
+    EXPECT_FALSE(locked.err.contains("not a readable audio file")) << locked.err.toStdString();
+
+    const QString folder = dir.filePath(QStringLiteral("somefolder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const CliRun intoFolder = run(kCli, {QStringLiteral("convert"), input, folder});
+    EXPECT_EQ(intoFolder.code, 2);
+    EXPECT_TRUE(intoFolder.err.contains("somefolder is a folder: give the name of the file"))
+        << intoFolder.err.toStdString();
+    EXPECT_FALSE(intoFolder.err.contains("unknown format")) << intoFolder.err.toStdString();
+}
+
+// The picture of a decoded source reaches the MP3 as its APIC front cover,
+// with its MIME type: FLAC and OGG pictures put there by mutagen, read back
+// by mutagen.
+TEST(TranscodeCliTest, CoverArtReachesTheDecodedMp3) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("color=c=red:s=16x16"), QStringLiteral("-frames:v"),
+                           QStringLiteral("1"), png}));
+    const char* const addPicture = R"PY(
+import sys, base64
+from mutagen.flac import FLAC, Picture
+from mutagen.oggvorbis import OggVorbis
+path, png = sys.argv[1], sys.argv[2]
+p = Picture()
+p.type = 3
+p.mime = "image/png"
+p.desc = "front"
+p.data = open(png, "rb").read()
+if path.endswith(".flac"):
+    f = FLAC(path)
+    f.add_picture(p)
+else:
+    f = OggVorbis(path)
+    f["metadata_block_picture"] = [base64.b64encode(p.write()).decode("ascii")]
+f.save()
+)PY";
+    const char* const readPicture = R"PY(
+import sys
+from mutagen.id3 import ID3
+apic = ID3(sys.argv[1]).getall("APIC")
+print(len(apic), int(apic[0].type), apic[0].mime, apic[0].data == open(sys.argv[2], "rb").read())
+)PY";
+    for (const QString& name : {QStringLiteral("a.flac"), QStringLiteral("b.ogg")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = makeTone(dir.filePath(name), 1.0);
+        ASSERT_FALSE(source.isEmpty());
+        ASSERT_EQ(
+            run(debianPython(), {QStringLiteral("-c"), QString::fromUtf8(addPicture), source, png})
+                .code,
+            0);
+        const QString mp3 = source + QStringLiteral(".mp3");
+        const CliRun converted = run(kCli, {QStringLiteral("convert"), source, mp3});
+        ASSERT_EQ(converted.code, 0) << converted.err.toStdString();
+        const CliRun read =
+            run(debianPython(), {QStringLiteral("-c"), QString::fromUtf8(readPicture), mp3, png});
+        EXPECT_EQ(read.out.trimmed(), QByteArray("1 3 image/png True")) << read.err.toStdString();
+    }
+}
+
+// A Latin-1 file name (made with Python's bytes, as old media have them) is
+// named with its bytes escaped and what to do, never called missing.
+TEST(TranscodeCliTest, ANameThatIsNotUtf8IsShownEscapedNeverMissing) {
+    QTemporaryDir dir;
+    const QString tone = makeTone(dir.filePath(QStringLiteral("tone.wav")), 1.0);
+    ASSERT_FALSE(tone.isEmpty());
+    const char* const script = R"PY(
+import os, shutil, subprocess, sys
+cli, folder, tone = (os.fsencode(a) for a in sys.argv[1:4])
+name = os.path.join(folder, b"caf\xe9.wav")
+shutil.copy(tone, name)
+result = subprocess.run([cli, b"info", name], capture_output=True)
+sys.stdout.buffer.write(b"%d\n" % result.returncode + result.stderr)
+)PY";
+    const CliRun result = run(
+        debianPython(), {QStringLiteral("-c"), QString::fromUtf8(script), kCli, dir.path(), tone});
+    ASSERT_EQ(result.code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith("1\n")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("caf\\xE9.wav\" is not UTF-8 text"))
+        << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains("does not exist")) << result.out.toStdString();
 }
 
 // Runs a shell script in a user and mount namespace with a small tmpfs at

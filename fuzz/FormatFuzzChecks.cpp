@@ -9,8 +9,8 @@
 #include "engines/discwriter/DiscCheck.h"
 #include "settings/RegistryStore.h"
 #include "tools/NotesFile.h"
-#include "tracks/Translation.h"
 #include "tracks/TracksListFile.h"
+#include "tracks/Translation.h"
 
 #include <QFile>
 
@@ -23,7 +23,8 @@ namespace {
 QString inputFile(const QString& name, const QByteArray& bytes) {
     const QString path = id3::fuzz::fuzzFolder() + QLatin1Char('/') + name;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
         return {};
     }
     return path;
@@ -36,6 +37,11 @@ void useFuzzHome() {
         return true;
     }();
     (void)done;
+}
+
+QByteArray readBack(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString treeText(const settings::RegistryStore::Tree& tree) {
@@ -59,16 +65,28 @@ QString listFile(const QByteArray& input) {
     if (!first.readable) {
         return QStringLiteral("a regular file was not readable");
     }
-    QByteArray written;
+    // The lines as tracks of a list, saved the way the program saves one: a
+    // name it cannot hold on a line (adding refuses those) is left out.
+    tracks::TracksModel model;
+    QStringList kept;
     for (const QString& line : first.lines) {
-        if (line.isEmpty() || !tracks::FitsOnListLine(line)) {
-            return QStringLiteral("a line read is empty or holds a line break");
+        // A carriage return inside a line is part of a name; a line feed
+        // never is.
+        if (line.isEmpty() || line.contains(QLatin1Char('\n'))) {
+            return QStringLiteral("a line read is empty or holds a line feed");
         }
-        written += line.toUtf8() + "\r\n";
+        model.SetCell(model.AddRow(), tracks::TrackColumn::COL_FILE_AS_SOURCE, line);
+        if (tracks::FitsOnListLine(line)) {
+            kept << line;
+        }
     }
-    const tracks::ListFileContent second =
-        tracks::ReadListFile(inputFile(QStringLiteral("again.abp"), written));
-    if (first.isList && (!second.isList || second.lines != first.lines)) {
+    const QString again = id3::fuzz::fuzzFolder() + QStringLiteral("/again.abp");
+    if (!first.isList || !tracks::SaveTracksList(model, again)) {
+        return {};
+    }
+    const tracks::ListFileContent second = tracks::ReadListFile(again);
+    // Leaving names out may leave no line that could be a path.
+    if (second.isList ? second.lines != kept : kept == first.lines) {
         return QStringLiteral("the list written does not read back the same");
     }
     return {};
@@ -80,8 +98,8 @@ QString settingsStore(const QByteArray& input) {
     const QByteArray text = RegistryStore::serialize(tree);
     const RegistryStore::Tree again = RegistryStore::parse(text);
     if (treeText(again) != treeText(tree)) {
-        return QStringLiteral("the store written does not read back the same:\n") +
-               treeText(tree) + QStringLiteral("---\n") + treeText(again);
+        return QStringLiteral("the store written does not read back the same:\n") + treeText(tree) +
+               QStringLiteral("---\n") + treeText(again);
     }
     if (RegistryStore::serialize(again) != text) {
         return QStringLiteral("writing the store twice gives two texts");
@@ -94,12 +112,34 @@ QString favourites(const QByteArray& input) {
     if (inputFile(QStringLiteral("FastDirs"), input).isEmpty()) {
         return {};
     }
-    const browser::FavouritesContent content = browser::ReadFavourites();
-    for (const browser::Favourite& entry : content.entries) {
-        if (!entry.title && entry.caption.isEmpty() && !entry.location.isEmpty() &&
-            !entry.fixed) {
-            return QStringLiteral("a favourite without a name");
+    // The pane reads the file; adding a favourite rewrites it and must keep
+    // every entry the pane showed, in its order, with the new one last.
+    const browser::FavouritesContent before = browser::ReadFavourites();
+    const QString name = QStringLiteral("fuzz favourite");
+    const browser::FavouriteChange change =
+        browser::AddFavourite(name, QStringLiteral("/fuzz/folder"));
+    const browser::FavouritesContent after = browser::ReadFavourites();
+    const QByteArray file = readBack(browser::FavouritesFile());
+    using Change = browser::FavouriteChange;
+    if (change != Change::Done) {
+        return file == input ? QString() : QStringLiteral("a refused change altered the file");
+    }
+    const qsizetype kept = before.entries.size();
+    if (after.entries.size() < kept) {
+        return QStringLiteral("adding a favourite lost entries");
+    }
+    for (qsizetype i = 0; i < kept; ++i) {
+        const browser::Favourite& was = before.entries.at(i);
+        const browser::Favourite& is = after.entries.at(i);
+        if (was.title != is.title || was.caption != is.caption || was.location != is.location ||
+            was.fixed != is.fixed) {
+            return QStringLiteral("adding a favourite changed entry %1").arg(i);
         }
+    }
+    // Reading stops at a line it cannot use; the new line is behind it then.
+    if (before.complete &&
+        (after.entries.size() != kept + 1 || after.entries.constLast().caption != name)) {
+        return QStringLiteral("the new favourite is not the last entry");
     }
     return {};
 }

@@ -8,14 +8,15 @@
 // what went wrong; the fuzz targets abort on a non-empty answer.
 namespace vantrel::fuzz {
 
-// A tracks list: read, written in the list format and read again gives the
-// same lines; no line is empty or holds a line break.
+// A tracks list: read, saved as the program saves a list and read again
+// gives the same lines (less the names a line cannot hold); no line read is
+// empty or holds a line feed.
 QString listFile(const QByteArray& input);
 // The settings store's text: parsed, written and parsed again gives the same
 // keys and values, and writing that again gives the same text.
 QString settingsStore(const QByteArray& input);
-// FastDirs: every entry parsed from the lines is whole, and a location is
-// never made up from nothing.
+// FastDirs: adding a favourite keeps every entry read before it, in order,
+// with the new one last; a refused change leaves the file as it was.
 QString favourites(const QByteArray& input);
 // PathHistory: what is read is what a rewrite of it writes back.
 QString pathHistory(const QByteArray& input);

@@ -62,23 +62,40 @@ fi
 mkdir -p "$fuzzbuild/artifacts" "$fuzzbuild/logs"
 limit=(-max_total_time="$seconds")
 [[ -n "${VANTREL_FUZZ_RUNS:-}" ]] && limit=(-runs="$VANTREL_FUZZ_RUNS")
-status=0
-for target in "${targets[@]}"; do
-  corpus=$fuzzbuild/corpus/$target
+# One target per core by default; CI runs two at a time.
+parallel=${VANTREL_FUZZ_PARALLEL:-1}
+
+fuzz_one() {
+  local target=$1 corpus=$fuzzbuild/corpus/$1 maxlen=8192
   mkdir -p "$corpus"
   case $target in
   id3v*) cp -n "$seeds/id3/"* "$corpus/" ;;
   *) cp -n "$seeds/$target/"* "$corpus/" 2>/dev/null || true ;;
   esac
-  maxlen=8192
   [[ $target == verify_image ]] && maxlen=131072
   if ! "$fuzzbuild/fuzz/fuzz_$target" "${limit[@]}" -max_len=$maxlen -timeout=30 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzzbuild/artifacts/$target-" \
     "$corpus" >"$fuzzbuild/logs/$target.log" 2>&1; then
-    echo "fuzz_$target stopped with a finding (build-fuzz/logs/$target.log)" >&2
-    status=1
+    echo "fuzz_$target stopped with a finding (build-fuzz/logs/$target.log):" >&2
+    grep -E 'ERROR|SUMMARY|^[a-z_]+: |Test unit written' "$fuzzbuild/logs/$target.log" | head -5 >&2
+    return 1
   fi
   grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$fuzzbuild/logs/$target.log" |
     sed "s/^/$target /" || true
+}
+
+status=0
+running=0
+for target in "${targets[@]}"; do
+  if ((running >= parallel)); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

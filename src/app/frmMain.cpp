@@ -19,7 +19,6 @@
 #include "tools/frmNotes.h"
 #include "trackprops/TaskPropWindows.h"
 #include "tracks/DiscSize.h"
-#include "tracks/Guarded.h"
 #include "tracks/ProgramState.h"
 #include "tracks/TrackSettingsFile.h"
 #include "tracks/Translation.h"
@@ -30,6 +29,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +64,23 @@ QString tracksAutoSavePath() {
     return platform::programFile(QStringLiteral("tracks_tmp"));
 }
 
+void installNotifySound() {
+    // The program home holds its own copy of the end-of-job sound, which is
+    // where the options point by default. Without it the program still runs
+    // (the end of a job is then silent), so a failed copy is only logged.
+    const QString own = platform::programFile(QStringLiteral("sound/notify.wav"));
+    const QString shipped = platform::resourceFile(QStringLiteral("sound/notify.wav"));
+    if (QFileInfo::exists(own) || !QFileInfo::exists(shipped)) {
+        return;
+    }
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    if (QFile source(shipped); !source.copy(own)) {
+        qWarning().noquote() << QStringLiteral("vantrel: the end-of-job sound could not be copied "
+                                               "from %1 to %2: %3")
+                                    .arg(shipped, own, source.errorString());
+    }
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_tracks(new tracks::TracksModel(this)) {
@@ -84,92 +101,63 @@ void frmMain::PlayIt(const QString& sFileName) {
 
 void frmMain::StartUp() {
     // 1. The player's engine; the panel's controls join it when they are built.
-    tracks::guarded([this] {
-        m_playbackEngine = engines::createPlaybackEngine();
-        m_player = new player::PlayerController(*m_playbackEngine, this);
-        m_player->setBrowserPlaybackFlag([] { return tracks::programFlags().BrowserPlayback; });
-    });
+    m_playbackEngine = engines::createPlaybackEngine();
+    m_player = new player::PlayerController(*m_playbackEngine, this);
+    m_player->setBrowserPlaybackFlag([] { return tracks::programFlags().BrowserPlayback; });
     // 2. The window icon.
-    tracks::guarded([this] {
-        const QString file = platform::resourceFile(QStringLiteral("icons/vantrel.svg"));
-        const QIcon own(file);
-        setWindowIcon(QFileInfo::exists(file) && !own.isNull()
-                          ? own
-                          : platform::themeIcon(QStringLiteral("media-optical-burn")));
-    });
+    const QString iconFile = platform::resourceFile(QStringLiteral("icons/vantrel.svg"));
+    const QIcon ownIcon(iconFile);
+    setWindowIcon(QFileInfo::exists(iconFile) && !ownIcon.isNull()
+                      ? ownIcon
+                      : platform::themeIcon(QStringLiteral("media-optical-burn")));
     // 3. The caption.
-    tracks::guarded([this] { setWindowTitle(platform::kProductTitle); });
+    setWindowTitle(platform::kProductTitle);
     // 4. The translation table; right-to-left when it asks for it.
-    tracks::guarded([this] {
-        tracks::LoadTranslation(platform::resourceFile(QStringLiteral("trans/eng.txt")));
-        if (tracks::programFlags().RightToLeft) {
-            setLayoutDirection(Qt::RightToLeft);
-        }
-    });
+    tracks::LoadTranslation(platform::resourceFile(QStringLiteral("trans/eng.txt")));
+    if (tracks::programFlags().RightToLeft) {
+        setLayoutDirection(Qt::RightToLeft);
+    }
     // 5. The tracks grid; 6. the status bar; 7. toolbars, menus and bands.
-    tracks::guarded([this] { BuildGrid(); });
-    tracks::guarded([this] {
-        BuildStatusBar();
-        if (m_player) {
-            connect(m_player, &player::PlayerController::playFailed, this,
-                    [this](const QString& text) { m_panels.value(2)->setText(text); });
-        }
-    });
-    tracks::guarded([this] { BuildMenus(); });
-    tracks::guarded([this] { BuildTopToolbar(); });
-    tracks::guarded([this] { BuildDriveBand(); });
-    tracks::guarded([this] { BuildTitleBar(); });
-    tracks::guarded([this] { BuildPlayerPanel(); });
-    tracks::guarded([this] { BuildGridToolbar(); });
-    tracks::guarded([this] { BuildCentralLayout(); });
-    tracks::guarded([this] { resize(760, 540); });
+    BuildGrid();
+    BuildStatusBar();
+    connect(m_player, &player::PlayerController::playFailed, this,
+            [this](const QString& text) { m_panels.value(2)->setText(text); });
+    BuildMenus();
+    BuildTopToolbar();
+    BuildDriveBand();
+    BuildTitleBar();
+    BuildPlayerPanel();
+    BuildGridToolbar();
+    BuildCentralLayout();
+    resize(760, 540);
     // 8. The settings, read from the store without building the options
     // window (made when first opened), and the display options they carry.
     // The first start lays out the settings key tree and the installer's
     // values.
-    tracks::guarded([] { settings::ensureApplicationKeys(); });
-    tracks::guarded([] { settings::installOpenFolderMemory(); });
+    settings::ensureApplicationKeys();
+    settings::installOpenFolderMemory();
     settings::loadProgramOptions(settings::ProgramOptions);
     ApplyDisplayOptions();
-    tracks::guarded([this] { m_taskProps = new trackprops::TaskPropWindows(*m_tracks, this); });
-    // The program home holds its own copy of the end-of-job sound, which is
-    // where the options point by default.
-    tracks::guarded([] {
-        const QString own = platform::programFile(QStringLiteral("sound/notify.wav"));
-        const QString shipped = platform::resourceFile(QStringLiteral("sound/notify.wav"));
-        if (!QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
-            QDir().mkpath(QFileInfo(own).absolutePath());
-            QFile::copy(shipped, own);
-        }
-    });
+    m_taskProps = new trackprops::TaskPropWindows(*m_tracks, this);
+    installNotifySound();
     // 9. The drive and speed lists from the window's own disc writer.
-    tracks::guarded([this] {
-        m_discWriter = engines::createDiscWriterEngine();
-        m_driveLists = new burn::DriveSpeedLists(cboDrv, cboSpeed, *m_discWriter, this);
-        m_driveLists->FillDrives();
-    });
+    m_discWriter = engines::createDiscWriterEngine();
+    m_driveLists = new burn::DriveSpeedLists(cboDrv, cboSpeed, *m_discWriter, this);
+    m_driveLists->FillDrives();
     // 10. The status bar totals.
-    tracks::guarded([this] { m_tracks->TotalTracksTimes(); });
+    m_tracks->TotalTracksTimes();
     // 11. The keyboard hook.
-    tracks::guarded([this] {
-        m_keyboardHook =
-            new KeyboardHook([this](const QString& key) { EventKeyBoardHook(key); }, this);
-        m_keyboardHook->Install();
-    });
+    m_keyboardHook = new KeyboardHook([this](const QString& key) { EventKeyBoardHook(key); }, this);
+    m_keyboardHook->Install();
     // 12. Empty the temp folder when so set.
-    tracks::guarded([] {
-        if (settings::ProgramOptions.EraseTmpOnOpen) {
-            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
-        }
-    });
+    if (settings::ProgramOptions.EraseTmpOnOpen) {
+        settings::eraseTempFolder(settings::ProgramOptions.TempDir);
+    }
     // 13. The list a run that did not end cleanly left behind.
-    tracks::guarded([this] {
-        if (settings::ProgramOptions.AutoSaveTracksList &&
-            QFileInfo::exists(tracksAutoSavePath())) {
-            OpenTask(tracksAutoSavePath());
-        }
-    });
-    tracks::guarded([this] { UpdateEmptyMessage(); });
+    if (settings::ProgramOptions.AutoSaveTracksList && QFileInfo::exists(tracksAutoSavePath())) {
+        OpenTask(tracksAutoSavePath());
+    }
+    UpdateEmptyMessage();
 }
 
 void frmMain::ShutDown() {
@@ -178,44 +166,38 @@ void frmMain::ShutDown() {
     }
     m_shutDownDone = true;
     // 1. From now on, windows that only hide really unload.
-    tracks::guarded([] { tracks::programFlags().Closing = true; });
+    tracks::programFlags().Closing = true;
     // 2. The options window really unloads now.
-    tracks::guarded([this] {
-        delete m_options;
-        m_options = nullptr;
-    });
+    delete m_options;
+    m_options = nullptr;
     // 3. The keyboard hook.
-    tracks::guarded([this] {
-        if (m_keyboardHook) {
-            m_keyboardHook->Remove();
-        }
-    });
+    if (m_keyboardHook) {
+        m_keyboardHook->Remove();
+    }
     // 4. The track properties windows.
-    tracks::guarded([this] {
-        if (m_taskProps) {
-            m_taskProps->CloseAll();
-        }
-    });
+    if (m_taskProps) {
+        m_taskProps->CloseAll();
+    }
     // 5. Empty the temp folder when so set.
-    tracks::guarded([] {
-        if (settings::ProgramOptions.EraseTmpOnExit) {
-            settings::eraseTempFolder(settings::ProgramOptions.TempDir);
-        }
-    });
+    if (settings::ProgramOptions.EraseTmpOnExit) {
+        settings::eraseTempFolder(settings::ProgramOptions.TempDir);
+    }
     // 6. The file browser unloads: with the closing flag set its close goes
     // ahead; the object goes once no handler of it is running any more.
-    tracks::guarded([this] {
-        if (m_browser) {
-            m_browser->close();
-            m_browser->deleteLater();
-            m_browser = nullptr;
-        }
-    });
-    // 7. A clean exit leaves no auto-saved list behind.
-    tracks::guarded([] {
-        QFile::remove(tracksAutoSavePath());
-        tracks::RemoveTrackSettings(tracksAutoSavePath());
-    });
+    if (m_browser) {
+        m_browser->close();
+        m_browser->deleteLater();
+        m_browser = nullptr;
+    }
+    // 7. A clean exit leaves no auto-saved list behind. One that stays would
+    // be offered again at the next start, so a failure to remove it is
+    // logged.
+    if (QFile autoSaved(tracksAutoSavePath()); autoSaved.exists() && !autoSaved.remove()) {
+        qWarning().noquote() << QStringLiteral("vantrel: the auto-saved list %1 could not be "
+                                               "removed: %2")
+                                    .arg(autoSaved.fileName(), autoSaved.errorString());
+    }
+    tracks::RemoveTrackSettings(tracksAutoSavePath());
     emit shutDownFinished();
 }
 
@@ -355,11 +337,9 @@ void frmMain::BuildStatusBar() {
     m_discSizeTimer->setSingleShot(true);
     m_discSizeTimer->setInterval(250);
     connect(m_discSizeTimer, &QTimer::timeout, this, [this] {
-        tracks::guarded([this] {
-            m_discSizePanel->setText(
-                m_tracks->Rows() == 0 ? QString()
-                                      : tracks::discSizeText(tracks::estimateListSize(*m_tracks)));
-        });
+        m_discSizePanel->setText(m_tracks->Rows() == 0
+                                     ? QString()
+                                     : tracks::discSizeText(tracks::estimateListSize(*m_tracks)));
     });
     cProgressBar1 = new QProgressBar(cStatusBar1);
     cProgressBar1->setObjectName(QStringLiteral("cProgressBar1"));

@@ -85,7 +85,7 @@ enum class MainCommand {
 // grid toolbar and status bar below.
 //
 // Building the window runs the start-up sequence; closing it runs the
-// shutdown sequence once. Every step of both is guarded on its own.
+// shutdown sequence once.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:

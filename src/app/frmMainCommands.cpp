@@ -97,52 +97,53 @@ void frmMain::BuildActions() {
     const QString spaces7(7, QLatin1Char(' '));
     // The top toolbar's commands: the caption beside the icon is the
     // action's icon text, the menu's the action's text.
-    QAction* onTop = makeAction(MainCommand::OnTop, QStringLiteral("tlbrTop0"),
-                                spaces5 + tracks::TransLine(33) + spaces5, icon("view-pin"));
+    QAction* onTop =
+        makeAction(MainCommand::OnTop, QStringLiteral("tlbrTop0"),
+                   spaces5 + tracks::TransLine(tracks::Line::OnTop) + spaces5, icon("view-pin"));
     onTop->setIconText(onTop->text()); // padded on purpose: a wider button
     onTop->setCheckable(true);
-    onTop->setToolTip(tracks::TransLine(401));
+    onTop->setToolTip(tracks::TransLine(tracks::Line::OnTopTip));
 
     QAction* add =
         makeAction(MainCommand::Add, QStringLiteral("AddAudio"),
                    tracks::MenuCaption(tracks::Line::AddAudioFiles) + spaces7, icon("list-add"));
-    add->setIconText(tracks::TransLine(31));
-    add->setToolTip(tracks::TransLine(402));
+    add->setIconText(tracks::TransLine(tracks::Line::AddTracks));
+    add->setToolTip(tracks::TransLine(tracks::Line::AddTracksTip));
     add->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::Key_Insert)});
 
     QAction* properties =
         makeAction(MainCommand::Properties, QStringLiteral("Edit"),
                    tracks::MenuCaption(tracks::Line::EditMenu), icon("document-properties"));
-    properties->setIconText(tracks::TransLine(53));
-    properties->setToolTip(tracks::TransLine(403));
+    properties->setIconText(tracks::TransLine(tracks::Line::Properties));
+    properties->setToolTip(tracks::TransLine(tracks::Line::PropertiesTip));
     properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
 
     QAction* remove = makeAction(MainCommand::Remove, QStringLiteral("Remove"),
                                  tracks::MenuCaption(tracks::Line::Remove), icon("list-remove"));
-    remove->setIconText(tracks::TransLine(54));
-    remove->setToolTip(tracks::TransLine(404));
+    remove->setIconText(tracks::TransLine(tracks::Line::RemoveTracks));
+    remove->setToolTip(tracks::TransLine(tracks::Line::RemoveTracksTip));
 
     QAction* events = makeAction(MainCommand::Events, QStringLiteral("Events"),
                                  tracks::MenuCaption(tracks::Line::Events),
                                  icon("preferences-desktop-notification"));
     events->setIconText(tracks::TransLine(tracks::Line::Events));
-    events->setToolTip(tracks::TransLine(405));
+    events->setToolTip(tracks::TransLine(tracks::Line::EventsTip));
 
-    QAction* burn = makeAction(MainCommand::Burn, QStringLiteral("tlbrTop7"), tracks::TransLine(37),
-                               icon("media-optical-burn"));
+    QAction* burn = makeAction(MainCommand::Burn, QStringLiteral("tlbrTop7"),
+                               tracks::TransLine(tracks::Line::Burn), icon("media-optical-burn"));
     burn->setIconText(burn->text());
-    burn->setToolTip(tracks::TransLine(406));
+    burn->setToolTip(tracks::TransLine(tracks::Line::BurnTip));
     burn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
 
     QAction* general =
         makeAction(MainCommand::Options, QStringLiteral("General"),
                    tracks::MenuCaption(tracks::Line::General), icon("preferences-system"));
     general->setIconText(tracks::TransLine(tracks::Line::Options));
-    general->setToolTip(tracks::TransLine(407));
+    general->setToolTip(tracks::TransLine(tracks::Line::OptionsTip));
 
     QAction* tools = makeAction(MainCommand::Tools, QStringLiteral("tlbrTop11"),
                                 QStringLiteral("Tools"), icon("applications-utilities"));
-    tools->setToolTip(tracks::TransLine(408));
+    tools->setToolTip(tracks::TransLine(tracks::Line::ToolsTip));
 
     // The grid toolbar's and the menus' commands.
     QAction* moveUp = makeAction(MainCommand::MoveUp, QStringLiteral("MoveUp"),

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -82,23 +83,14 @@ frmDirectories::frmDirectories(tracks::TracksModel& tracks, player::PlayerContro
     setWindowTitle(tracks::TransLine(tracks::Line::AddAudioFiles));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    m_display.hkey = settings::RootKey::LocalMachine;
-    m_display.KeyRoot = settings::browserKeyRoot();
-    m_display.Subkey = QStringLiteral("Display");
-    if (!m_display.KeyExists()) {
-        m_display.CreateKey();
-    }
+    m_display = settings::BrowserDisplayConfig::load();
     // 2.-3. Favourites menu, toolbars, player strip.
     BuildControls();
     resize(kStartWidth, kStartHeight);
     // 4. The two display settings.
-    m_fastMode =
-        m_display.GetRegistryValue(QStringLiteral("FastMode")).toString() == QLatin1String("1");
-    m_fastModeButton->setChecked(m_fastMode);
-    const bool pane =
-        m_display.GetRegistryValue(QStringLiteral("FastNav")).toString() == QLatin1String("1");
-    m_favouritesButton->setChecked(pane);
-    m_pane->setVisible(pane);
+    m_fastModeButton->setChecked(m_display.fastMode);
+    m_favouritesButton->setChecked(m_display.favouritesPane);
+    m_pane->setVisible(m_display.favouritesPane);
     // 6. History into the path box, the columns.
     m_comboGuard = true;
     FillCombInLast();
@@ -393,7 +385,7 @@ void frmDirectories::ListFolder(const QString& pathIn, bool record) {
     for (const FolderEntry& entry : entries) {
         QTableWidgetItem* name =
             AddCell(row, ColName, entry.name, nameSortValue(entry.name, entry.isFolder));
-        if (m_fastMode) {
+        if (m_display.fastMode) {
             name->setIcon(entry.isFolder ? folderIcon : fileIcon);
         } else {
             name->setIcon(icons.icon(QFileInfo(entry.full)));
@@ -483,7 +475,7 @@ void frmDirectories::ListTopLevel(bool record) {
     int row = 0;
     for (const FolderEntry& place : places) {
         QTableWidgetItem* name = AddCell(row, ColName, place.name, nameSortValue(place.name, true));
-        if (!m_fastMode) {
+        if (!m_display.fastMode) {
             name->setIcon(icons.icon(place.full == QLatin1String("/") ? QFileIconProvider::Computer
                                                                       : QFileIconProvider::Drive));
         }
@@ -621,18 +613,26 @@ void frmDirectories::MoveTo() {
 }
 
 void frmDirectories::SetFastMode(bool on) {
-    m_fastMode = on;
+    m_display.fastMode = on;
     m_fastModeButton->setChecked(on);
-    m_display.SetRegistryValue(QStringLiteral("FastMode"),
-                               on ? QStringLiteral("1") : QStringLiteral("0"), 1);
+    SaveDisplay();
 }
 
 void frmDirectories::SetFavouritesPane(bool shown) {
     m_favouritesButton->setChecked(shown);
-    m_display.SetRegistryValue(QStringLiteral("FastNav"),
-                               shown ? QStringLiteral("1") : QStringLiteral("0"), 1);
+    m_display.favouritesPane = shown;
+    SaveDisplay();
     m_pane->setVisible(shown);
     ResizeForm();
+}
+
+void frmDirectories::SaveDisplay() const {
+    // The window works the same either way; the choice is only not kept for
+    // the next run, which the log says.
+    if (!m_display.save()) {
+        qWarning().noquote() << QStringLiteral("vantrel: the browser's display choices could not "
+                                               "be saved in the settings store");
+    }
 }
 
 void frmDirectories::PathEnter() {

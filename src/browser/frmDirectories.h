@@ -2,7 +2,7 @@
 
 #include "browser/BrowserPaths.h"
 #include "browser/PlayTimeReader.h"
-#include "settings/RegistryRoutines.h"
+#include "settings/BrowserDisplayConfig.h"
 
 #include <QDialog>
 #include <QList>
@@ -123,6 +123,7 @@ private:
     };
 
     void BuildControls();
+    void SaveDisplay() const;
     void ApplySort();
     void onTimeRead(int index, qint64 seconds);
     void onTimesFinished();
@@ -141,7 +142,8 @@ private:
     // The main window's player; it may go first when the program ends.
     QPointer<player::PlayerController> m_player;
     QWidget* m_owner;
-    settings::RegistryRoutines m_display;
+    // The display choices as last stored.
+    settings::BrowserDisplayConfig m_display;
 
     QWidget* picHolderTop = nullptr;
     QToolBar* tlbrDrive = nullptr;
@@ -181,7 +183,6 @@ private:
     QRect m_shownGeometry; // where the window was when it last hid
     bool m_comboGuard = false;
     bool m_activationListed = false;
-    bool m_fastMode = false;
     bool m_showAgain = false;
     // Hiding cut a listing short: the next showing lists the folder again.
     bool m_listAgain = false;

@@ -4,6 +4,7 @@
 #include "cli/InputFile.h"
 #include "cli/TerminalText.h"
 
+#include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
@@ -111,23 +112,6 @@ void printV2(const QString& path) {
     }
 }
 
-// The genre code for a typed genre: a number, else the first table name that
-// contains the text (as the tag editor settles it), else 255.
-quint8 genreCode(const QString& text) {
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (ok && number >= 0 && number <= 255) {
-        return static_cast<quint8>(number);
-    }
-    for (int code = 0; code < 255; ++code) {
-        const QString name = cMP3ID3v1::GenreName(code);
-        if (!name.isEmpty() && !text.isEmpty() && name.contains(text)) {
-            return static_cast<quint8>(code);
-        }
-    }
-    return 255;
-}
-
 using Setter = std::function<void(const QString&)>;
 
 void warn(const QString& text) {
@@ -210,7 +194,7 @@ QMap<QString, Setter> v1Setters(cMP3ID3v1& tag) {
          }},
         {QStringLiteral("genre"),
          [&](const QString& v) {
-             tag.setGenre(genreCode(v));
+             tag.setGenre(static_cast<quint8>(id3::settleGenre(v)));
          }},
     };
 }
@@ -225,7 +209,7 @@ QMap<QString, Setter> v2Setters(cMP3ID3v2& tag) {
         {QStringLiteral("track"), plain(tag, &cMP3ID3v2::setTrack)},
         {QStringLiteral("genre"),
          [&](const QString& v) {
-             const quint8 code = genreCode(v);
+             const auto code = static_cast<quint8>(id3::settleGenre(v));
              tag.setGenre(code);
              bool numeric = false;
              v.toInt(&numeric);

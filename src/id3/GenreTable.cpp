@@ -204,4 +204,22 @@ int genreNumber(const QString& genre) {
     return kNoGenre;
 }
 
+int settleGenre(const QString& typed) {
+    if (typed.isEmpty()) {
+        return kNoGenre;
+    }
+    bool numeric = false;
+    const int number = typed.toInt(&numeric);
+    if (numeric && number >= 0 && number <= kNoGenre) {
+        return number;
+    }
+    for (int code = 0; code < kGenreCount; ++code) {
+        const QString name = genreName(code);
+        if (!name.isEmpty() && name.contains(typed, Qt::CaseSensitive)) {
+            return code;
+        }
+    }
+    return genreNumber(typed);
+}
+
 } // namespace vantrel::id3

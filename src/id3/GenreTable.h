@@ -18,4 +18,11 @@ QString genreName(int code);
 // "(17)" or "17" for a code the table holds. kNoGenre for anything else.
 int genreNumber(const QString& genre);
 
+// The genre a user's typed text settles on, as the tag editor and
+// `vantrel-cli tags` take it: a number from 0 to 255 as given; else the first
+// table name, in code order, that contains the text as typed ("Rock" settles
+// on "Classic Rock", "Hip" on "Hip Hop"); else what genreNumber finds for
+// another spelling or case ("hip-hop"); kNoGenre for an empty or unknown text.
+int settleGenre(const QString& typed);
+
 } // namespace vantrel::id3

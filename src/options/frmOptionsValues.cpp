@@ -5,7 +5,6 @@
 
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
-#include "tracks/Guarded.h"
 #include "ui/Mp3BitrateList.h"
 
 #include <QCheckBox>

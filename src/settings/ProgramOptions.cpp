@@ -1,6 +1,7 @@
 #include "settings/ProgramOptions.h"
 
 #include "platform/ProgramHome.h"
+#include "settings/BrowserDisplayConfig.h"
 #include "settings/DiscProfiles.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/StoredSettings.h"
@@ -103,7 +104,7 @@ void ensureApplicationKeys() {
 
     RegistryRoutines browser;
     browser.KeyRoot = browserKeyRoot();
-    browser.Subkey = QStringLiteral("Display");
+    browser.Subkey = BrowserDisplayConfig::subkey();
     if (!browser.KeyExists()) {
         browser.CreateKey();
     }

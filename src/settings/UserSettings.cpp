@@ -35,6 +35,16 @@ bool SaveSetting(const QString& application, const QString& section, const QStri
     return area.SetRegistryValue(key, value, 1);
 }
 
+QString settingSectionPath(const QString& application, const QString& section) {
+    const RegistryRoutines key = sectionKey(application, section);
+    return key.KeyRoot + QLatin1Char('\\') + key.Subkey;
+}
+
+bool ensureSettingSection(const QString& application, const QString& section) {
+    const RegistryRoutines area = sectionKey(application, section);
+    return area.KeyExists() || area.CreateKey();
+}
+
 void installOpenFolderMemory() {
     platform::setStartFolderMemory({[] {
                                         return GetSetting(platform::kProductName,

@@ -12,6 +12,12 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 bool SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 
+// The same area for the config types: the key path of a section below
+// RootKey::CurrentUser, and making that key when it is missing (false when
+// the store refused it).
+QString settingSectionPath(const QString& application, const QString& section);
+bool ensureSettingSection(const QString& application, const QString& section);
+
 // Makes the open-files dialog keep its start folder here, under the
 // program's own name, section "path", key "last_path", so it survives
 // restarts.

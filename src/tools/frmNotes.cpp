@@ -2,7 +2,6 @@
 
 #include "platform/Icons.h"
 #include "tools/NotesFile.h"
-#include "tracks/Guarded.h"
 #include "ui/ProgramMessage.h"
 
 #include <QCloseEvent>
@@ -30,13 +29,11 @@ frmNotes::frmNotes(QWidget* parent)
     layout->addWidget(Text1);
     resize(480, 360);
 
-    tracks::guarded([this] {
-        bool readable = true;
-        Text1->setPlainText(ReadNotesFile(m_path, &readable));
-        // A file that is there but cannot be read never showed in the box:
-        // writing the box over it would lose the notes it holds.
-        m_keepFile = !readable && QFileInfo::exists(m_path);
-    });
+    bool readable = true;
+    Text1->setPlainText(ReadNotesFile(m_path, &readable));
+    // A file that is there but cannot be read never showed in the box:
+    // writing the box over it would lose the notes it holds.
+    m_keepFile = !readable && QFileInfo::exists(m_path);
 
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kDefaultSaveDelayMs);
@@ -57,7 +54,7 @@ frmNotes::frmNotes(QWidget* parent)
 }
 
 frmNotes::~frmNotes() {
-    tracks::guarded([this] { SaveIfChanged(); });
+    SaveIfChanged();
 }
 
 void frmNotes::SetSaveDelay(int milliseconds) {
@@ -91,7 +88,7 @@ QString frmNotes::UnsavedCloseText(const QString& path, const QString& reason) {
 }
 
 void frmNotes::closeEvent(QCloseEvent* event) {
-    tracks::guarded([this] { SaveNotes(); });
+    SaveNotes();
     if (m_unsaved && tracks::AskProgramMessage(this, UnsavedCloseText(m_path, m_saveError),
                                                platform::MessageIcon::Warning,
                                                platform::MessageButtons::YesNo) !=

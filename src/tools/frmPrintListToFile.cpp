@@ -7,16 +7,16 @@
 #include "platform/SafeFile.h"
 #include "platform/ShellOpen.h"
 #include "settings/ProgramOptions.h"
-#include "settings/UserSettings.h"
 #include "tools/PrintListReport.h"
+#include "tools/PrintReportConfig.h"
 #include "tracks/Functions.h"
-#include "tracks/Guarded.h"
 #include "tracks/TracksModel.h"
 #include "ui/ProgramColours.h"
 #include "ui/ProgramMessage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -34,23 +34,11 @@ namespace vantrel::tools {
 
 namespace {
 
-const QString kSectionPrint = QStringLiteral("PrintToFile");
-const QString kSectionGeneral = QStringLiteral("General");
-const QString kKeyFolder = QStringLiteral("FileDirectory");
-
 QString withSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString boxValue(const QCheckBox* box) {
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
-
-QString frmPrintListToFile::SettingsApplication() {
-    return platform::kProductName;
-}
 
 frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintListHost host,
                                        QWidget* owner)
@@ -136,8 +124,8 @@ frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintL
     // Load: icon, colours, heading, settings, file name.
     setWindowIcon(platform::themeIcon(QStringLiteral("document-print")));
     lblTitle->setText(platform::kProductTitle);
-    tracks::guarded([this] { PaintColours(); });
-    tracks::guarded([this] { LoadSettings(); });
+    PaintColours();
+    LoadSettings();
     txtFileName->setText(m_host.volumeId ? m_host.volumeId() : QString());
 
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrintListToFile::cmdPrint_Click);
@@ -149,7 +137,7 @@ frmPrintListToFile::frmPrintListToFile(const tracks::TracksModel& tracks, PrintL
 frmPrintListToFile::~frmPrintListToFile() {
     // A window closed by its owner going away still keeps its choices.
     if (!m_settingsSaved) {
-        tracks::guarded([this] { SaveSettings(); });
+        SaveSettings();
     }
 }
 
@@ -161,25 +149,26 @@ void frmPrintListToFile::PaintColours() {
 }
 
 void frmPrintListToFile::LoadSettings() {
-    const QString application = SettingsApplication();
-    SetFolder(settings::GetSetting(application, kSectionPrint, kKeyFolder,
-                                   withSlash(DefaultReportFolder())));
-    const auto ticked = [&application](const char* key, const char* defaultValue) {
-        return settings::GetSetting(application, kSectionGeneral, QString::fromLatin1(key),
-                                    QString::fromLatin1(defaultValue)) == QLatin1String("1");
-    };
-    chkPrintToHTML->setChecked(ticked("chkPrintToHTML", "1"));
-    chkPrintToFile->setChecked(ticked("chkPrintToFile", "0"));
-    chkOpenResBrowser->setChecked(ticked("chkOpenResBrowser", "1"));
-    chkOpenResTextFile->setChecked(ticked("chkOpenResTextFile", "0"));
+    const PrintReportConfig config = PrintReportConfig::load(withSlash(DefaultReportFolder()));
+    SetFolder(config.folder);
+    chkPrintToHTML->setChecked(config.toHtml);
+    chkPrintToFile->setChecked(config.toTextFile);
+    chkOpenResBrowser->setChecked(config.openInBrowser);
+    chkOpenResTextFile->setChecked(config.openTextFile);
 }
 
 void frmPrintListToFile::SaveSettings() {
-    const QString application = SettingsApplication();
-    settings::SaveSetting(application, kSectionPrint, kKeyFolder, txtUnderDirectory->text());
-    for (const QCheckBox* box :
-         {chkPrintToHTML, chkPrintToFile, chkOpenResBrowser, chkOpenResTextFile}) {
-        settings::SaveSetting(application, kSectionGeneral, box->objectName(), boxValue(box));
+    PrintReportConfig config;
+    config.folder = txtUnderDirectory->text();
+    config.toHtml = chkPrintToHTML->isChecked();
+    config.toTextFile = chkPrintToFile->isChecked();
+    config.openInBrowser = chkOpenResBrowser->isChecked();
+    config.openTextFile = chkOpenResTextFile->isChecked();
+    // The reports are written either way; only the choices are not kept for
+    // the next time, which the log says.
+    if (!config.save()) {
+        qWarning().noquote() << QStringLiteral("vantrel: the print window's choices could not be "
+                                               "saved in the settings store");
     }
     m_settingsSaved = true;
 }
@@ -279,7 +268,7 @@ void frmPrintListToFile::done(int result) {
     if (m_printing) {
         return;
     }
-    tracks::guarded([this] { SaveSettings(); });
+    SaveSettings();
     m_balloon->Detach();
     QDialog::done(result);
 }

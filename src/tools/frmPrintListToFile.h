@@ -46,8 +46,6 @@ public:
     static QString BalloonTitle() { return QStringLiteral("Error"); }
     static QString BalloonText() { return QStringLiteral("Enter a legal file name."); }
 
-    // Settings names in the per-user area.
-    static QString SettingsApplication();
     // Where reports go until the user picks a folder: the documents folder.
     static QString DefaultReportFolder();
     // The lines of the box that says a report was not written or opened.

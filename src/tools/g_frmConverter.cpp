@@ -159,7 +159,8 @@ g_frmConverter::g_frmConverter(QWidget* owner)
     chkMP3VBR = format->vbrBox();
     cboQualityMP3 = format->qualityList();
     cboMP3VBRBit = format->maxVbrBitrateList();
-    addRow(fraMP3, QString(), format);
+    // The editor brings its own labels: they take the panels' label column.
+    static_cast<QGridLayout*>(fraMP3->layout())->addWidget(format, 0, 0, 1, 2);
     // A converted file starts from 128 kbit/s, VBR at the best quality.
     tracks::SelectBitrate(cboMP3Bit, 128);
     tracks::SelectBitrate(cboMP3VBRBit, 128);
@@ -217,6 +218,8 @@ g_frmConverter::g_frmConverter(QWidget* owner)
             labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
         }
     }
+    labelWidth = std::max(labelWidth, format->labelWidth());
+    format->setLabelWidth(labelWidth);
     paths->setColumnMinimumWidth(0, labelWidth);
     for (QWidget* panel : {fraWAV, fraMP3, fraWMA, fraOGG, fraAPE}) {
         static_cast<QGridLayout*>(panel->layout())->setColumnMinimumWidth(0, labelWidth);

@@ -1,5 +1,6 @@
 #include "tools/g_frmMP3TagsEditor.h"
 
+#include "id3/GenreTable.h"
 #include "id3/Id3Error.h"
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace vantrel::tools {
@@ -30,7 +32,7 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kAdvanced = QStringLiteral("Advanced");
 const QString kLyrics = QStringLiteral("Lyrics");
-constexpr int kNoGenre = 255;
+using id3::kNoGenre;
 
 QLineEdit* makeField(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
@@ -317,10 +319,11 @@ void g_frmMP3TagsEditor::LoadFile() {
             if (!genre.isEmpty()) {
                 showGenre(genre);
             } else if (const int named =
-                           cboGenre->findText(m_id3v2->OtherGenreName(), Qt::MatchFixedString);
+                           cboGenre->findData(id3::genreNumber(m_id3v2->OtherGenreName()));
                        named > 0) {
-                // Most programs now name the genre only in words ("Electronic"):
-                // shown, it is written back instead of being dropped.
+                // Most programs now name the genre only in words ("Electronic",
+                // "Hip-Hop"): shown, it is written back instead of being
+                // dropped.
                 showGenre(cboGenre->itemText(named));
             }
         });
@@ -336,13 +339,9 @@ void g_frmMP3TagsEditor::SettleGenre() {
         // meant: "Rock" must not turn into the "Classic Rock" above it. Only
         // a typed text is looked up by what the names contain.
         entry = chosen;
-    } else if (!typed.isEmpty()) {
-        for (int i = 0; i < cboGenre->count(); ++i) {
-            if (cboGenre->itemText(i).contains(typed, Qt::CaseSensitive)) {
-                entry = i;
-                break;
-            }
-        }
+    } else {
+        // The list holds every named code; a number without a name is none.
+        entry = std::max(0, cboGenre->findData(id3::settleGenre(typed)));
     }
     cboGenre->setCurrentIndex(entry);
     // The box shows the settled entry even when the index did not move.

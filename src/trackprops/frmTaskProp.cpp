@@ -5,11 +5,9 @@
 #include "trackprops/frmFileRenameTaskProp.h"
 #include "tracks/DefaultFormat.h"
 #include "tracks/Functions.h"
-#include "tracks/Guarded.h"
-#include "ui/Mp3BitrateList.h"
-#include "ui/Mp3FormatEditor.h"
 #include "tracks/Translation.h"
 #include "ui/Mp3BitrateList.h"
+#include "ui/Mp3FormatEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,22 +191,20 @@ void frmTaskProp::LoadRow(int row) {
         box->clear();
     }
     txtComment->clear();
-    tracks::guarded([&] { m_tracks.SetSelectedRow(row); });
-    tracks::guarded([&] { setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName)); });
-    tracks::guarded(
-        [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
-    tracks::guarded([&] { ShowDecodedFile(row); });
-    tracks::guarded([&] { ShowDecodeFlag(m_tracks.CellText(row, TrackColumn::Info)); });
-    tracks::guarded([&] { SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT)); });
+    m_tracks.SetSelectedRow(row);
+    setWindowTitle(m_tracks.CellText(row, TrackColumn::FileName));
+    lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location));
+    ShowDecodedFile(row);
+    ShowDecodeFlag(m_tracks.CellText(row, TrackColumn::Info));
+    SetFormat(m_tracks.CellText(row, TrackColumn::COL_FORMAT));
     const std::pair<QLineEdit*, TrackColumn> tags[] = {
         {txtArtist, TrackColumn::COL_TAG_ARTIST}, {txtSong, TrackColumn::COL_TAG_TITLE},
         {txtAlbum, TrackColumn::COL_TAG_ALBUM},   {txtGenre, TrackColumn::COL_TAG_GEN},
         {txtTrack, TrackColumn::COL_TAG_TRACK},   {txtYear, TrackColumn::COL_TAG_YEAR}};
     for (const auto& [box, column] : tags) {
-        tracks::guarded([&] { box->setText(m_tracks.CellText(row, column)); });
+        box->setText(m_tracks.CellText(row, column));
     }
-    tracks::guarded(
-        [&] { txtComment->setPlainText(m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT)); });
+    txtComment->setPlainText(m_tracks.CellText(row, TrackColumn::COL_TAG_COMMENT));
     UpdateStepButtons();
 }
 
@@ -217,14 +213,10 @@ void frmTaskProp::ApplyChanges() {
     if (row == 0) {
         return;
     }
-    tracks::guarded(
-        [&] { m_tracks.SetCell(row, TrackColumn::COL_FORMAT, GetFormat(QStringLiteral("mp3"))); });
+    m_tracks.SetCell(row, TrackColumn::COL_FORMAT, GetFormat(QStringLiteral("mp3")));
     const bool decode = chkConvertThisFIle->isChecked();
-    tracks::guarded([&] {
-        m_tracks.SetCell(row, TrackColumn::Info,
-                         decode ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    tracks::guarded([&] { m_tracks.SetDecodeMark(row, decode ? 1 : 0); });
+    m_tracks.SetCell(row, TrackColumn::Info, decode ? QStringLiteral("1") : QStringLiteral("0"));
+    m_tracks.SetDecodeMark(row, decode ? 1 : 0);
     const std::pair<TrackColumn, QString> tags[] = {
         {TrackColumn::COL_TAG_ALBUM, txtAlbum->text()},
         {TrackColumn::COL_TAG_ARTIST, txtArtist->text()},
@@ -234,7 +226,7 @@ void frmTaskProp::ApplyChanges() {
         {TrackColumn::COL_TAG_TRACK, txtTrack->text()},
         {TrackColumn::COL_TAG_YEAR, txtYear->text()}};
     for (const auto& [column, text] : tags) {
-        tracks::guarded([&] { m_tracks.SetCell(row, column, text); });
+        m_tracks.SetCell(row, column, text);
     }
 }
 
@@ -267,17 +259,14 @@ void frmTaskProp::FollowTrackCells(const QModelIndex& topLeft, const QModelIndex
     // changes only when the row's flag really did, so an edit not yet
     // applied survives other changes.
     if (covers(TrackColumn::Location)) {
-        tracks::guarded(
-            [&] { lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location)); });
-        tracks::guarded([&] { ShowDecodedFile(row); });
+        lblSource->setPlainText(m_tracks.CellText(row, TrackColumn::Location));
+        ShowDecodedFile(row);
     }
     if (covers(TrackColumn::Info)) {
-        tracks::guarded([&] {
-            const QString info = m_tracks.CellText(row, TrackColumn::Info);
-            if (info != m_shownInfo) {
-                ShowDecodeFlag(info);
-            }
-        });
+        const QString info = m_tracks.CellText(row, TrackColumn::Info);
+        if (info != m_shownInfo) {
+            ShowDecodeFlag(info);
+        }
     }
 }
 
@@ -324,10 +313,9 @@ void frmTaskProp::cmdRename_Click() {
         return;
     }
     const QString path = lblSource->toPlainText();
-    tracks::guarded([&] { m_tracks.SetCell(row, TrackColumn::Location, path); });
-    tracks::guarded([&] { m_tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, path); });
-    tracks::guarded(
-        [&] { m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(path)); });
+    m_tracks.SetCell(row, TrackColumn::Location, path);
+    m_tracks.SetCell(row, TrackColumn::COL_FILE_AS_SOURCE, path);
+    m_tracks.SetCell(row, TrackColumn::FileName, tracks::FileNamePart(path));
 }
 
 void frmTaskProp::Step(int offset) {

@@ -3,7 +3,6 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/Functions.h"
-#include "tracks/Guarded.h"
 #include "tracks/NewTrack.h"
 #include "tracks/TracksListFile.h"
 
@@ -42,6 +41,54 @@ QString whyNotAFile(const QFileInfo& file) {
     return {};
 }
 
+enum class AddOutcome { Added, NotAdded, Stop };
+
+// One given path, by the rules every adding follows.
+AddOutcome AddOne(const QString& given, TracksModel& tracks, engines::TranscodeEngine& engine,
+                  AddingQuestions& questions) {
+    if (questions.Cancelled()) {
+        return AddOutcome::NotAdded;
+    }
+    const QFileInfo file(given);
+    if (const QString why = whyNotAFile(file); !why.isEmpty()) {
+        questions.LeftOut(given, why);
+        return AddOutcome::NotAdded;
+    }
+    // A track outlives the working folder it was named from.
+    const QString path = file.absoluteFilePath();
+    const QString name = FileNamePart(path);
+    int existing = tracks.CheckIfNameExist(name);
+    if (existing != 0) {
+        switch (questions.AskSameName(name)) {
+        case AddingQuestions::SameName::Replace:
+            break;
+        case AddingQuestions::SameName::KeepBoth:
+            existing = 0;
+            break;
+        case AddingQuestions::SameName::Skip:
+            return AddOutcome::NotAdded;
+        case AddingQuestions::SameName::Stop:
+            return AddOutcome::Stop;
+        }
+    }
+    engine.LoadFileInfo(path);
+    const qint64 seconds = PlayTimeSeconds(engine.Duration());
+    // Milliseconds decide: a sound effect of 0.4 s rounds to no whole
+    // second but is audio all the same.
+    if (engine.Duration() <= 0) {
+        // An unreadable replacement must not cost the track it
+        // was meant to replace.
+        questions.LeftOut(given, QStringLiteral("no play time (no audio that can be read)"));
+        return AddOutcome::NotAdded;
+    }
+    if (existing != 0) {
+        tracks.RemoveRow(existing);
+    }
+    questions.Adding(path);
+    AppendNewTrack(tracks, path, file.size(), seconds, engine);
+    return AddOutcome::Added;
+}
+
 } // namespace
 
 bool IsSupportedAudioFile(const QString& path) {
@@ -66,54 +113,12 @@ int AddTracks(const QStringList& paths, TracksModel& tracks, engines::TranscodeE
     for (const QString& given : paths) {
         ++number;
         questions.Looking(number, given);
-        bool stop = false;
-        guarded([&] {
-            if (questions.Cancelled()) {
-                return;
-            }
-            const QFileInfo file(given);
-            if (const QString why = whyNotAFile(file); !why.isEmpty()) {
-                questions.LeftOut(given, why);
-                return;
-            }
-            // A track outlives the working folder it was named from.
-            const QString path = file.absoluteFilePath();
-            const QString name = FileNamePart(path);
-            int existing = tracks.CheckIfNameExist(name);
-            if (existing != 0) {
-                switch (questions.AskSameName(name)) {
-                case AddingQuestions::SameName::Replace:
-                    break;
-                case AddingQuestions::SameName::KeepBoth:
-                    existing = 0;
-                    break;
-                case AddingQuestions::SameName::Skip:
-                    return;
-                case AddingQuestions::SameName::Stop:
-                    stop = true;
-                    return;
-                }
-            }
-            engine.LoadFileInfo(path);
-            const qint64 seconds = PlayTimeSeconds(engine.Duration());
-            // Milliseconds decide: a sound effect of 0.4 s rounds to no whole
-            // second but is audio all the same.
-            if (engine.Duration() <= 0) {
-                // An unreadable replacement must not cost the track it
-                // was meant to replace.
-                questions.LeftOut(given,
-                                  QStringLiteral("no play time (no audio that can be read)"));
-                return;
-            }
-            if (existing != 0) {
-                tracks.RemoveRow(existing);
-            }
-            questions.Adding(path);
-            AppendNewTrack(tracks, path, file.size(), seconds, engine);
-            ++added;
-        });
-        if (stop) {
+        const AddOutcome outcome = AddOne(given, tracks, engine, questions);
+        if (outcome == AddOutcome::Stop) {
             break;
+        }
+        if (outcome == AddOutcome::Added) {
+            ++added;
         }
         questions.Handled(number);
     }

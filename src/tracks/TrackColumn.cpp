@@ -1,6 +1,9 @@
 #include "tracks/TrackColumn.h"
 
+#include "tracks/TranslationLines.h"
+
 #include <array>
+#include <optional>
 
 namespace vantrel::tracks {
 
@@ -8,36 +11,36 @@ namespace {
 
 struct ColumnInfo {
     const char* name;
-    int headerLine;
-    int width; // pixels; 0: grid default
+    std::optional<Line> headerLine; // none: the column's name is its header
+    int width;                      // pixels; 0: grid default
     bool shown;
 };
 
 // Widths in the grid's units, which are pixels.
 constexpr std::array<ColumnInfo, kTrackColumnCount> kColumns{{
-    {"FileName", 101, 140, true},
-    {"Size", 102, 100, true},
-    {"TimeLength", 106, 100, true},
-    {"Progress", 103, 140, false},
-    {"Info", 104, 50, false},
-    {"Location", 107, 0, true},
-    {"COL_ERASE_SOURCE", 0, 0, false},
-    {"COL_DESTINATION_AS_SOURCE", 0, 0, false},
-    {"COL_LEN_BYTES", 0, 0, false},
-    {"COL_FILE_AS_SOURCE", 0, 0, false},
-    {"COL_FILE_AS_TRACK", 0, 0, false},
-    {"COL_FILE_AS_SELECTED", 0, 0, false},
-    {"COL_FILE_AS_SELECTED_PERFIX", 0, 0, false},
-    {"COL_FORMAT", 0, 0, false},
-    {"COL_TAG_FROM_SOURCE", 0, 0, false},
-    {"COL_TAG_TITLE", 0, 0, false},
-    {"COL_TAG_ARTIST", 0, 0, false},
-    {"COL_TAG_ALBUM", 0, 0, false},
-    {"COL_TAG_TRACK", 0, 0, false},
-    {"COL_TAG_YEAR", 0, 0, false},
-    {"COL_TAG_GEN", 0, 0, false},
-    {"COL_TAG_COMMENT", 0, 0, false},
-    {"COL_PERCENT", 0, 0, false},
+    {"FileName", Line::SourceFile, 140, true},
+    {"Size", Line::ColumnSize, 100, true},
+    {"TimeLength", Line::ColumnTime, 100, true},
+    {"Progress", Line::ColumnProgress, 140, false},
+    {"Info", Line::ColumnInfo, 50, false},
+    {"Location", Line::ColumnLocation, 0, true},
+    {"COL_ERASE_SOURCE", {}, 0, false},
+    {"COL_DESTINATION_AS_SOURCE", {}, 0, false},
+    {"COL_LEN_BYTES", {}, 0, false},
+    {"COL_FILE_AS_SOURCE", {}, 0, false},
+    {"COL_FILE_AS_TRACK", {}, 0, false},
+    {"COL_FILE_AS_SELECTED", {}, 0, false},
+    {"COL_FILE_AS_SELECTED_PERFIX", {}, 0, false},
+    {"COL_FORMAT", {}, 0, false},
+    {"COL_TAG_FROM_SOURCE", {}, 0, false},
+    {"COL_TAG_TITLE", {}, 0, false},
+    {"COL_TAG_ARTIST", {}, 0, false},
+    {"COL_TAG_ALBUM", {}, 0, false},
+    {"COL_TAG_TRACK", {}, 0, false},
+    {"COL_TAG_YEAR", {}, 0, false},
+    {"COL_TAG_GEN", {}, 0, false},
+    {"COL_TAG_COMMENT", {}, 0, false},
+    {"COL_PERCENT", {}, 0, false},
 }};
 
 const ColumnInfo& info(TrackColumn column) {
@@ -51,7 +54,8 @@ QString columnName(TrackColumn column) {
 }
 
 int columnHeaderLine(TrackColumn column) {
-    return info(column).headerLine;
+    const std::optional<Line> line = info(column).headerLine;
+    return line ? static_cast<int>(*line) : 0;
 }
 
 bool columnShown(TrackColumn column) {

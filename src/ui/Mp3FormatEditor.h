@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 
 namespace vantrel::tracks {
 
@@ -26,7 +27,13 @@ public:
     QCheckBox* vbrBox() const { return m_vbr; }
     QCheckBox* copyTagsBox() const { return m_copyTags; } // nullptr without one
 
+    // The widest of the editor's own labels, and a wider label column for a
+    // window that lines the editor's lists up with its other lists.
+    int labelWidth() const;
+    void setLabelWidth(int width);
+
 private:
+    QFormLayout* m_form;
     QComboBox* m_bitrate;
     QComboBox* m_quality;
     QComboBox* m_maxVbrBitrate;

@@ -4,7 +4,6 @@
 #include "platform/Icons.h"
 #include "platform/Identity.h"
 #include "tracks/Functions.h"
-#include "tracks/Guarded.h"
 #include "tracks/ProgramState.h"
 #include "ui/ProgramMessage.h"
 
@@ -57,15 +56,13 @@ public:
 
     void Looking(int, const QString& path) override {
         QCoreApplication::processEvents();
-        guarded([&] { m_window.setWindowTitle(kAdding + FileNamePart(path)); });
+        m_window.setWindowTitle(kAdding + FileNamePart(path));
     }
 
-    void Adding(const QString& path) override {
-        guarded([&] { m_window.lblStat->setText(kAdding + path); });
-    }
+    void Adding(const QString& path) override { m_window.lblStat->setText(kAdding + path); }
 
     void Handled(int number) override {
-        guarded([&] { m_window.cProgressBar1->setValue(number); });
+        m_window.cProgressBar1->setValue(number);
         emit m_window.pathDone(number);
     }
 
@@ -111,7 +108,7 @@ void frmStat::Unload() {
     programFlags().AddingCancelled = true;
     if (!m_engineDown && m_engine) {
         m_engineDown = true;
-        guarded([this] { m_engine->Shutdown(); });
+        m_engine->Shutdown();
     }
 }
 
@@ -127,18 +124,16 @@ void frmStat::reject() {
 
 void frmStat::AddToDataBurnList(const QStringList& Data, TracksModel& cGrid1, QWidget* frm) {
     // 1. Show the window over its owner, centred on the screen.
-    guarded([&] {
-        if (frm && frm != parentWidget()) {
-            setParent(frm, windowFlags());
-        }
-        cProgressBar1->setRange(1, static_cast<int>(Data.size()) + 1);
-        cProgressBar1->setValue(1);
-        adjustSize();
-        if (const QScreen* screen = this->screen()) {
-            move(screen->availableGeometry().center() - rect().center());
-        }
-        show();
-    });
+    if (frm && frm != parentWidget()) {
+        setParent(frm, windowFlags());
+    }
+    cProgressBar1->setRange(1, static_cast<int>(Data.size()) + 1);
+    cProgressBar1->setValue(1);
+    adjustSize();
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
     cGrid1.SetRedraw(false);
 
     // 2. One path after the other, by the rules every adding follows.

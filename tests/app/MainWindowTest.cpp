@@ -122,6 +122,39 @@ TEST_F(MainWindowTest, StartsWithTheEmptyListAndItsCaptions) {
     EXPECT_EQ(window.StatusPanelText(2), "2 Minutes");
 }
 
+// The toolbar's captions and tips and the column headers, as the shipped
+// translation gives them: naming their lines changed none of the texts.
+TEST_F(MainWindowTest, ToolbarCaptionsTipsAndHeadersAreTheTranslationsTexts) {
+    frmMain window;
+    struct Command {
+        MainCommand command;
+        const char* iconText;
+        const char* toolTip;
+    };
+    const Command commands[] = {
+        {MainCommand::OnTop, "     On Top     ", "Keep the window on top of other windows"},
+        {MainCommand::Add, "Add", "Add audio files to the tracks list"},
+        {MainCommand::Properties, "Properties", "Properties of the selected track"},
+        {MainCommand::Remove, "Remove", "Remove the selected tracks from the list"},
+        {MainCommand::Events, "Events", "What to do when a burn ends"},
+        {MainCommand::Burn, "Burn", "Burn the tracks list to a CD"},
+        {MainCommand::Options, "Options", "Program options"},
+        {MainCommand::Tools, "Tools", "Tools"},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.iconText);
+        QAction* action = window.Action(c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->iconText(), QString::fromLatin1(c.iconText));
+        EXPECT_EQ(action->toolTip(), QString::fromLatin1(c.toolTip));
+    }
+    const char* const headers[] = {"Source file", "Size", "Time", "Progress", "Info", "Location"};
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_EQ(window.Grid()->model()->headerData(column, Qt::Horizontal).toString(),
+                  QString::fromLatin1(headers[column]));
+    }
+}
+
 TEST_F(MainWindowTest, WithoutTranslationCaptionsAreEmptyAndMenusBareMarkers) {
     vantrel::test::writeFile(home.home() + "/trans/eng.txt", "");
     frmMain window;

@@ -1,6 +1,7 @@
 // The settings config types: what they store, read back, and that saving them
 // is one store transaction.
 #include "TestEnvironment.h"
+#include "settings/BrowserDisplayConfig.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
 #include "settings/RegistryStore.h"
@@ -169,6 +170,33 @@ TEST_F(OptionsConfigTest, AStoreChangedInPlaceByAnotherProgramIsReadAgain) {
     file.close();
     loadProgramOptions(loaded);
     EXPECT_EQ(loaded.DefaultMp3Bitrate, 192);
+}
+
+// The browser's display choices as the browser stored them (one value at a
+// time) read through the config type and written back leave the store byte
+// for byte as it was; a value never stored reads as off.
+TEST_F(OptionsConfigTest, BrowserDisplayChoicesReadAndWriteBackUnchanged) {
+    RegistryRoutines display;
+    display.KeyRoot = browserKeyRoot();
+    display.Subkey = QStringLiteral("Display");
+    ASSERT_TRUE(display.KeyExists()) << "made on the first start";
+    EXPECT_FALSE(BrowserDisplayConfig::load().fastMode);
+    EXPECT_FALSE(BrowserDisplayConfig::load().favouritesPane);
+
+    ASSERT_TRUE(display.SetRegistryValue(QStringLiteral("FastMode"), QStringLiteral("1"), 1));
+    ASSERT_TRUE(display.SetRegistryValue(QStringLiteral("FastNav"), QStringLiteral("0"), 1));
+    const QString path = RegistryStore::defaultPath();
+    const QByteArray before = vantrel::test::readFile(path);
+    BrowserDisplayConfig config = BrowserDisplayConfig::load();
+    EXPECT_TRUE(config.fastMode);
+    EXPECT_FALSE(config.favouritesPane);
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(vantrel::test::readFile(path), before);
+
+    config.favouritesPane = true;
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(display.GetRegistryValue(QStringLiteral("FastNav")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(display.GetRegistryValue(QStringLiteral("FastMode")), QVariant(QStringLiteral("1")));
 }
 
 TEST(OptionsConfig, WithoutTheKeyTreeNothingIsStoredAndSavingSaysSo) {

@@ -431,6 +431,45 @@ TEST_F(TagsEditorTest, AGenrePickedOrReadIsWrittenBackAsItIs) {
     }
 }
 
+// Another tagger names a genre in its own spelling only ("Hip-Hop", "jazz+funk"):
+// the editor shows the list's name for that code and writes the code back,
+// where it used to drop the genre.
+TEST_F(TagsEditorTest, AnotherTaggersGenreSpellingIsShownAndKept) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        int code;
+    };
+    for (const Case c : {Case{"Hip-Hop", "Hip Hop", 7}, Case{"jazz+funk", "Jazz - Funk", 29},
+                         Case{"(17)", "Rock", 17}}) {
+        SCOPED_TRACE(c.stored);
+        const QString path = mp3("spelling.mp3");
+        ASSERT_EQ(runProgram(debianPython(),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import sys\n"
+                                             "from mutagen.id3 import ID3, TCON\n"
+                                             "t = ID3()\n"
+                                             "t.add(TCON(encoding=3, text=[sys.argv[2]]))\n"
+                                             "t.save(sys.argv[1])\n"),
+                              path, QString::fromLatin1(c.stored)}),
+                  0);
+        g_frmMP3TagsEditor window;
+        window.show();
+        window.OpenFile(path);
+        EXPECT_EQ(child<QComboBox>(window, "cboGenre")->currentText(), c.shown);
+        type(window, "txtTitle", QStringLiteral("Edited"));
+        apply(window);
+        cMP3ID3v1 v1;
+        v1.setMP3File(path);
+        EXPECT_EQ(v1.Genre(), c.code);
+        cMP3ID3v2 v2;
+        v2.setMP3File(path);
+        EXPECT_EQ(v2.Genre(), c.code);
+        EXPECT_EQ(v2.OtherGenreName(), c.shown);
+        QFile::remove(path);
+    }
+}
+
 TEST_F(TagsEditorTest, Id3v1OnlyNeverTouchesTheTrackOrAnId3v2Tag) {
     const QString path = mp3("a.mp3");
     {

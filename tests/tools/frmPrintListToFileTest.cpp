@@ -8,8 +8,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramHome.h"
 #include "platform/ShellOpen.h"
+#include "settings/RegistryStore.h"
 #include "settings/UserSettings.h"
 #include "tools/BalloonTip.h"
+#include "tools/PrintReportConfig.h"
 #include "tools/frmPrintListToFile.h"
 #include "tracks/TracksModel.h"
 
@@ -125,6 +127,38 @@ TEST_F(PrintWindowTest, SettingsAreWrittenOnClosingAndReadOnReopening) {
     EXPECT_TRUE(child<QCheckBox>(*window, "chkPrintToFile")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(*window, "chkOpenResBrowser")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(*window, "chkOpenResTextFile")->isChecked());
+}
+
+// Choices stored by the earlier window (one value at a time) read through the
+// config type and written back, by the config and by the window closing,
+// leave the store byte for byte as it was.
+TEST_F(PrintWindowTest, StoredChoicesReadAndWriteBackUnchanged) {
+    const QString folder = home.scratch(QStringLiteral("kept")) + '/';
+    const auto save = [](const char* section, const char* key, const QString& value) {
+        ASSERT_TRUE(vantrel::settings::SaveSetting(QStringLiteral("Vantrel"),
+                                                   QString::fromLatin1(section),
+                                                   QString::fromLatin1(key), value));
+    };
+    save("PrintToFile", "FileDirectory", folder);
+    save("General", "chkPrintToHTML", QStringLiteral("0"));
+    save("General", "chkPrintToFile", QStringLiteral("1"));
+    save("General", "chkOpenResBrowser", QStringLiteral("0"));
+    save("General", "chkOpenResTextFile", QStringLiteral("1"));
+    const QString store = vantrel::settings::RegistryStore::defaultPath();
+    const QByteArray before = vantrel::test::readFile(store);
+
+    const auto config = vantrel::tools::PrintReportConfig::load(QStringLiteral("/unused/"));
+    EXPECT_EQ(config.folder, folder);
+    EXPECT_FALSE(config.toHtml);
+    EXPECT_TRUE(config.toTextFile);
+    EXPECT_FALSE(config.openInBrowser);
+    EXPECT_TRUE(config.openTextFile);
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(vantrel::test::readFile(store), before);
+
+    auto window = open();
+    QTest::mouseClick(child<QPushButton>(*window, "cmdExit"), Qt::LeftButton);
+    EXPECT_EQ(vantrel::test::readFile(store), before);
 }
 
 TEST_F(PrintWindowTest, AStoredFolderWithoutSlashGetsOne) {

@@ -2,6 +2,7 @@
 
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/StoredSettings.h"
 
 #include <QDir>
 
@@ -11,12 +12,16 @@ namespace {
 
 const QString kFolderValue = QStringLiteral("ImageFolder");
 const QString kCapacityValue = QStringLiteral("ImageCapacity");
-constexpr qint32 kRegSz = 1;
+const QString kSubkey = QStringLiteral("DiscWriter");
+
+QString keyPath() {
+    return settings::applicationKeyRoot() + QLatin1Char('\\') + kSubkey;
+}
 
 settings::RegistryRoutines engineKey() {
     settings::RegistryRoutines key;
     key.KeyRoot = settings::applicationKeyRoot();
-    key.Subkey = QStringLiteral("DiscWriter");
+    key.Subkey = kSubkey;
     return key;
 }
 
@@ -26,19 +31,37 @@ QString defaultFolder() {
 
 } // namespace
 
+void ImageWriterSettings::read(const settings::StoredSettings& store) {
+    const QString stored =
+        store.value(settings::RootKey::LocalMachine, keyPath(), kFolderValue).toString().trimmed();
+    folder = QDir::cleanPath(stored.isEmpty() ? defaultFolder() : stored);
+    bool ok = false;
+    const qint64 storedCapacity =
+        store.value(settings::RootKey::LocalMachine, keyPath(), kCapacityValue)
+            .toString()
+            .trimmed()
+            .toLongLong(&ok);
+    capacity = ok && storedCapacity > 0 ? storedCapacity : kDefaultImageCapacity;
+}
+
+void ImageWriterSettings::write(settings::SettingsBatch& batch) const {
+    batch.setText(settings::RootKey::LocalMachine, keyPath(), kFolderValue, folder);
+    batch.setText(settings::RootKey::LocalMachine, keyPath(), kCapacityValue,
+                  QString::number(capacity));
+}
+
 ImageWriterSettings loadImageWriterSettings() {
     const settings::RegistryRoutines key = engineKey();
     if (!key.KeyExists() && key.CreateKey()) {
-        key.SetRegistryValue(kFolderValue, defaultFolder(), kRegSz);
-        key.SetRegistryValue(kCapacityValue, QString::number(kDefaultImageCapacity), kRegSz);
+        // The user finds the defaults in the store, to change them there.
+        ImageWriterSettings defaults;
+        defaults.folder = defaultFolder();
+        settings::SettingsBatch batch;
+        defaults.write(batch);
+        batch.commit();
     }
     ImageWriterSettings settings;
-    const QString folder = key.GetRegistryValue(kFolderValue).toString().trimmed();
-    settings.folder = QDir::cleanPath(folder.isEmpty() ? defaultFolder() : folder);
-    bool ok = false;
-    const qint64 capacity =
-        key.GetRegistryValue(kCapacityValue).toString().trimmed().toLongLong(&ok);
-    settings.capacity = ok && capacity > 0 ? capacity : kDefaultImageCapacity;
+    settings.read(settings::StoredSettings());
     return settings;
 }
 
@@ -47,8 +70,9 @@ bool saveImageWriterSettings(const ImageWriterSettings& settings) {
     if (!key.KeyExists() && !key.CreateKey()) {
         return false;
     }
-    return key.SetRegistryValue(kFolderValue, settings.folder, kRegSz) &&
-           key.SetRegistryValue(kCapacityValue, QString::number(settings.capacity), kRegSz);
+    settings::SettingsBatch batch;
+    settings.write(batch);
+    return batch.commit();
 }
 
 } // namespace vantrel::engines::discwriter

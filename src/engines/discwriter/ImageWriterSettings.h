@@ -3,6 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace vantrel::settings {
+class SettingsBatch;
+class StoredSettings;
+} // namespace vantrel::settings
+
 namespace vantrel::engines::discwriter {
 
 // A blank 700 MB CD-R: 360,000 sectors of 2048 bytes.
@@ -14,6 +19,10 @@ inline constexpr qint64 kDefaultImageCapacity = 737280000;
 struct ImageWriterSettings {
     QString folder;
     qint64 capacity = kDefaultImageCapacity;
+
+    // A value that is missing or does not make sense gives the default.
+    void read(const settings::StoredSettings& store);
+    void write(settings::SettingsBatch& batch) const;
 };
 
 // Reads the settings; creates the key with the defaults (the user's home

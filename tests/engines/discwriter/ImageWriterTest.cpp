@@ -6,6 +6,7 @@
 #include "engines/discwriter/ImageWriterSettings.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RegistryRoutines.h"
+#include "settings/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,28 @@ TEST(ImageWriterSettingsTest, AMissingKeyIsCreatedWithTheDefaults) {
     // A value that makes no sense falls back instead of breaking the writer.
     key.SetRegistryValue(QStringLiteral("ImageCapacity"), QStringLiteral("lots"), 1);
     EXPECT_EQ(engines::discwriter::loadImageWriterSettings().capacity, 737280000);
+}
+
+// Values stored by the earlier writer (one value at a time) read through the
+// config type and written back leave the store byte for byte as it was.
+TEST(ImageWriterSettingsTest, StoredValuesReadAndWriteBackUnchanged) {
+    const ScopedProgramHome home;
+    settings::ensureApplicationKeys();
+    settings::RegistryRoutines key;
+    key.KeyRoot = settings::applicationKeyRoot();
+    key.Subkey = QStringLiteral("DiscWriter");
+    ASSERT_TRUE(key.CreateKey());
+    ASSERT_TRUE(
+        key.SetRegistryValue(QStringLiteral("ImageFolder"), QStringLiteral("/srv/discs"), 1));
+    ASSERT_TRUE(
+        key.SetRegistryValue(QStringLiteral("ImageCapacity"), QStringLiteral("650000000"), 1));
+    const QByteArray before = readFile(settings::RegistryStore::defaultPath());
+
+    const auto loaded = engines::discwriter::loadImageWriterSettings();
+    EXPECT_EQ(loaded.folder, QStringLiteral("/srv/discs"));
+    EXPECT_EQ(loaded.capacity, 650000000);
+    ASSERT_TRUE(engines::discwriter::saveImageWriterSettings(loaded));
+    EXPECT_EQ(readFile(settings::RegistryStore::defaultPath()), before);
 }
 
 } // namespace

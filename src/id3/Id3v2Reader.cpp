@@ -210,10 +210,25 @@ QByteArray syncsafeBytes(quint32 value) {
     return bytes;
 }
 
-qint64 TagLocation::roomIn(qint64 fileSize) const {
+qint64 TagLocation::totalSize() const {
     const bool footer = major == 4 && (flags & 0x10);
-    const qint64 total = kHeaderSize + qint64(size) + (footer ? kHeaderSize : 0);
-    return qMax<qint64>(0, qMin(total, fileSize - offset));
+    return kHeaderSize + qint64(size) + (footer ? kHeaderSize : 0);
+}
+
+qint64 TagLocation::roomIn(qint64 fileSize) const {
+    return qMax<qint64>(0, qMin(totalSize(), fileSize - offset));
+}
+
+std::optional<TagLocation> tagHeaderAt(const QByteArray& bytes) {
+    if (!plausibleHeader(bytes)) {
+        return std::nullopt;
+    }
+    TagLocation tag;
+    tag.major = static_cast<quint8>(bytes.at(3));
+    tag.revision = static_cast<quint8>(bytes.at(4));
+    tag.flags = static_cast<quint8>(bytes.at(5));
+    tag.size = syncsafe(bytes.constData() + 6);
+    return tag;
 }
 
 std::optional<TagLocation> findTag(const TagFile& file) {
@@ -221,14 +236,9 @@ std::optional<TagLocation> findTag(const TagFile& file) {
     for (qint64 start = 0; start < fileSize; start += kWindowStep) {
         const QByteArray window = file.readAt(start, kWindowSize);
         for (qsizetype at = window.indexOf("ID3"); at >= 0; at = window.indexOf("ID3", at + 1)) {
-            const QByteArray header = file.readAt(start + at, kHeaderSize);
-            if (plausibleHeader(header)) {
-                TagLocation tag;
-                tag.offset = start + at;
-                tag.major = static_cast<quint8>(header.at(3));
-                tag.revision = static_cast<quint8>(header.at(4));
-                tag.flags = static_cast<quint8>(header.at(5));
-                tag.size = syncsafe(header.constData() + 6);
+            if (std::optional<TagLocation> tag =
+                    tagHeaderAt(file.readAt(start + at, kHeaderSize))) {
+                tag->offset = start + at;
                 return tag;
             }
         }

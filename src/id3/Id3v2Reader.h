@@ -16,9 +16,18 @@ struct TagLocation {
     quint8 revision = 0;
     quint8 flags = 0;
     quint32 size = 0; // bytes after the 10-byte header, footer excluded
+    // Header, body and footer (version 2.4 only).
+    qint64 totalSize() const;
     // Header, body and footer, cut where the file ends.
     qint64 roomIn(qint64 fileSize) const;
 };
+
+// The tag whose header starts `bytes` (at offset 0), when that header is
+// plausible: "ID3", version and revision not FF, a syncsafe size, no flag the
+// version leaves undefined. Every reader of a tag header goes through it, so
+// the tag editor, the play-time scanner and the cover reader agree on what
+// is a tag.
+std::optional<TagLocation> tagHeaderAt(const QByteArray& bytes);
 
 // Looks for "ID3" in 4096-byte windows that overlap by 3 bytes, from the start
 // of the file; gives up at the first window that holds an MPEG-1 Layer III

@@ -11,6 +11,7 @@
 #include "ui/ProgramMessage.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -59,11 +60,15 @@ void addRow(QWidget* panel, const QString& label, QWidget* field) {
     grid->addWidget(field, row, 1);
 }
 
-// Nothing is loaded from a file that cannot be read: the fields stay empty.
-template <typename Load> void ignoringErrors(Load load) {
+// Nothing is loaded from a tag that cannot be read: its fields stay empty,
+// as the window has always shown it, and the log says why.
+template <typename Load> void loadOrLog(const char* tag, const QString& path, Load load) {
     try {
         load();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << QStringLiteral("vantrel: the %1 tag of %2 could not be read: %3")
+                                    .arg(QString::fromLatin1(tag), path,
+                                         QString::fromUtf8(failure.what()));
     }
 }
 
@@ -278,7 +283,7 @@ void g_frmMP3TagsEditor::LoadFile() {
         cboGenre->setEditText(name);
     };
     if (m_id3v1On) {
-        ignoringErrors([&] {
+        loadOrLog("ID3v1", path, [&] {
             m_id3v1->setMP3File(path);
             txtArtist->setText(m_id3v1->Artist());
             txtTitle->setText(m_id3v1->Title());
@@ -295,7 +300,7 @@ void g_frmMP3TagsEditor::LoadFile() {
         });
     }
     if (m_id3v2On) {
-        ignoringErrors([&] {
+        loadOrLog("ID3v2", path, [&] {
             m_id3v2->setMP3File(path);
             const auto take = [](QLineEdit* field, const QString& value) {
                 if (!value.isEmpty()) {

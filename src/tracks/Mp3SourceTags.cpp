@@ -4,6 +4,8 @@
 #include "id3/cMP3ID3v1.h"
 #include "id3/cMP3ID3v2.h"
 
+#include <QDebug>
+
 namespace vantrel::tracks {
 
 std::optional<Mp3SourceTags> ReadMp3SourceTags(const QString& path) {
@@ -43,8 +45,12 @@ std::optional<Mp3SourceTags> ReadMp3SourceTags(const QString& path) {
             const QString coded = id3::cMP3ID3v2::GenreName(v2.Genre());
             take(tags.genre, coded.isEmpty() ? v2.OtherGenreName() : coded);
         }
-    } catch (const id3::Id3Error&) {
-        // A tag that cannot be read leaves the decoder's tags in place.
+    } catch (const id3::Id3Error& failure) {
+        // A tag that cannot be read leaves the decoder's tags in place; the
+        // log says why the track did not get the tag editor's reading.
+        qWarning().noquote() << QStringLiteral("vantrel: the tags of %1 could not be read, the "
+                                               "decoder's are used: %2")
+                                    .arg(path, QString::fromUtf8(failure.what()));
         return std::nullopt;
     }
     if (!found) {

@@ -126,15 +126,10 @@ SourceFacts readSourceFacts(const QString& path) {
     }
     const QByteArray head = file.read(10);
     qint64 audioStart = 0;
-    if (head.size() == 10 && head.startsWith("ID3")) {
-        id3::TagLocation tag;
-        tag.major = static_cast<quint8>(head[3]);
-        tag.revision = static_cast<quint8>(head[4]);
-        tag.flags = static_cast<quint8>(head[5]);
-        tag.size = id3::syncsafe(head.constData() + 6);
-        audioStart = 10 + qint64(tag.size) + ((tag.flags & 0x10) ? 10 : 0);
-        if (tag.size <= kLargestTagRead) {
-            readCover(tag, file.read(tag.size), &facts);
+    if (const std::optional<id3::TagLocation> tag = id3::tagHeaderAt(head)) {
+        audioStart = tag->totalSize();
+        if (tag->size <= kLargestTagRead) {
+            readCover(*tag, file.read(tag->size), &facts);
         }
     }
     if (!otherContainer(head) && file.seek(audioStart) &&

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using vantrel::id3::cMP3ID3v1;
 using vantrel::id3::cMP3ID3v2;
 using vantrel::platform::MessageAnswer;
@@ -540,6 +542,27 @@ TEST_F(TagsEditorTest, AFileOf128BytesIsLeftAloneAndSaysWhy) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Nothing was written.")))
         << shown[0].text.toStdString();
+}
+
+// A file whose tags cannot be read opens with empty fields, as before, and
+// the reason is in the log instead of being lost.
+TEST_F(TagsEditorTest, ATagThatCannotBeReadLeavesTheFieldsEmptyAndIsLogged) {
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const QString path = dir.filePath(QStringLiteral("gone.mp3"));
+    g_frmMP3TagsEditor window;
+    window.OpenFile(path);
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(child<QLineEdit>(window, "txtTitle")->text().isEmpty());
+    for (const char* tag : {"ID3v1", "ID3v2"}) {
+        const QString start = QStringLiteral("vantrel: the %1 tag of %2 could not be read: ")
+                                  .arg(QString::fromLatin1(tag), path);
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                [&start](const QString& line) { return line.startsWith(start); }))
+            << tag << ": " << logged.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(TagsEditorTest, ChoosingAnotherVersionReloadsTheFile) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantrel::engines {
@@ -12,17 +13,11 @@ namespace {
 
 // Bytes of an ID3v2 tag at the start of data, 0 when there is none.
 std::size_t id3v2Size(const std::uint8_t* data, std::size_t size) {
-    if (size < 10 || std::memcmp(data, "ID3", 3) != 0) {
-        return 0;
-    }
-    for (int i = 6; i < 10; ++i) {
-        if (data[i] & 0x80) {
-            return 0;
-        }
-    }
-    const std::size_t body = id3::syncsafe(reinterpret_cast<const char*>(data) + 6);
-    const bool footer = (data[5] & 0x10) != 0;
-    return 10 + body + (footer ? 10 : 0);
+    const auto head =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                static_cast<qsizetype>(std::min<std::size_t>(size, 10)));
+    const std::optional<id3::TagLocation> tag = id3::tagHeaderAt(head);
+    return tag ? static_cast<std::size_t>(tag->totalSize()) : 0;
 }
 
 // A frame is trusted when the one after it (or the end of data) confirms it.

@@ -65,10 +65,60 @@ void drawPicture(QPainter& p, const QString& name, qreal s) {
         p.drawEllipse(box(0.38, 0.38, 0.62, 0.62));
     };
 
+    // The up arrow turned a quarter about the centre: left or right.
+    auto sideArrow = [&](qreal degrees, const QColor& colour) {
+        p.save();
+        p.translate(s / 2, s / 2);
+        p.rotate(degrees);
+        p.translate(-s / 2, -s / 2);
+        arrow(true, colour);
+        p.restore();
+    };
+
     if (name == QLatin1String("go-up")) {
         arrow(true, kBlue);
     } else if (name == QLatin1String("go-down")) {
         arrow(false, kBlue);
+    } else if (name == QLatin1String("go-previous")) {
+        sideArrow(-90, kBlue);
+    } else if (name == QLatin1String("go-next")) {
+        sideArrow(90, kBlue);
+    } else if (name == QLatin1String("go-jump")) {
+        // A bent arrow: along, then down into the place it goes to.
+        p.setPen(QPen(kBlue.darker(120), s / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        path.moveTo(0.15 * s, 0.3 * s);
+        path.lineTo(0.65 * s, 0.3 * s);
+        path.lineTo(0.65 * s, 0.75 * s);
+        p.drawPath(path);
+        QPolygonF head;
+        head << QPointF(0.45 * s, 0.62 * s) << QPointF(0.85 * s, 0.62 * s)
+             << QPointF(0.65 * s, 0.9 * s);
+        p.setPen(QPen(kBlue.darker(130), w / 2));
+        p.setBrush(kBlue);
+        p.drawPolygon(head);
+    } else if (name == QLatin1String("media-seek-forward")) {
+        p.setPen(QPen(kInk, w / 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(kInk);
+        for (const qreal left : {0.1, 0.5}) {
+            QPolygonF triangle;
+            triangle << QPointF(left * s, 0.25 * s) << QPointF((left + 0.4) * s, 0.5 * s)
+                     << QPointF(left * s, 0.75 * s);
+            p.drawPolygon(triangle);
+        }
+    } else if (name == QLatin1String("emblem-favorite")) {
+        // A five-pointed star.
+        QPolygonF star;
+        for (int point = 0; point < 10; ++point) {
+            const qreal radius = (point % 2 == 0 ? 0.45 : 0.19) * s;
+            const qreal angle = -M_PI / 2 + point * M_PI / 5;
+            star << QPointF(0.5 * s + radius * std::cos(angle),
+                            0.53 * s + radius * std::sin(angle));
+        }
+        p.setPen(QPen(kOrange.darker(140), w / 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(0xf8, 0xe4, 0x5c));
+        p.drawPolygon(star);
     } else if (name == QLatin1String("list-add")) {
         p.setPen(QPen(kGreen.darker(120), s / 5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(0.5 * s, 0.2 * s), QPointF(0.5 * s, 0.8 * s));

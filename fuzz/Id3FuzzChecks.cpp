@@ -108,10 +108,9 @@ QString updateVersion1(const QByteArray& input, const QString& folder) {
         return QStringLiteral("error: ") + error.description();
     }
     const QByteArray after = get(path);
-    if (input.size() <= 128) {
-        return after == input ? QString() : QStringLiteral("small file changed");
-    }
-    const bool hadBlock = input.right(128).startsWith("TAG");
+    // A file of no more than one block has no block of its own: an MPEG one
+    // gets the block appended like any other.
+    const bool hadBlock = input.size() > 128 && input.right(128).startsWith("TAG");
     const qsizetype kept = hadBlock ? input.size() - 128 : input.size();
     if (after.size() != kept + 128 || after.left(kept) != input.left(kept)) {
         return QStringLiteral("bytes before the block changed");

@@ -24,12 +24,11 @@ std::optional<QStringList> ReadTextLines(const QString& path) {
 }
 
 bool WriteTextLines(const QString& path, const QStringList& lines) {
-    QByteArray bytes;
+    QString text;
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        text += line + QStringLiteral("\r\n");
     }
-    return platform::ReplaceFileContents(path, bytes);
+    return platform::ReplaceFileContents(path, platform::EncodeText(text));
 }
 
 } // namespace vantrel::browser

@@ -29,9 +29,19 @@ QString DecodeText(const QByteArray& bytes) {
     // Editors on other systems put a byte-order mark in front of UTF-8; it is
     // no character of the first line (a path or a caption would not match).
     const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder would drop a second mark on its own; that one is text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8.decode(body);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QByteArray EncodeText(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.prepend("\xEF\xBB\xBF");
+    }
+    return bytes;
 }
 
 QStringList SplitTextLines(const QString& text) {

@@ -22,6 +22,10 @@ std::optional<QByteArray> ReadKeptFile(const QString& path);
 // The text of a file's bytes: the byte-order mark dropped, UTF-8 or else
 // Latin-1.
 QString DecodeText(const QByteArray& bytes);
+// The UTF-8 bytes DecodeText reads back as `text`: a text that begins with
+// U+FEFF gets a byte-order mark in front, or the reader would take that
+// character for the mark and drop it.
+QByteArray EncodeText(const QString& text);
 
 // The lines of a text: CR-LF or LF ends, empty lines kept, the end of the last
 // line being no line of its own.

@@ -46,24 +46,21 @@ QString ReadNotesFile(const QString& path, bool* readable) {
     if (readable) {
         *readable = ok;
     }
-    QString text;
-    for (const QString& line : lines) {
-        text += line + kCrLf;
-    }
     // The line end after the last line belongs to the file, not the note;
     // a file of one empty line is an empty note.
-    if (text.size() <= 2) {
-        return {};
-    }
-    text.chop(2);
-    return text.replace(kCrLf, QStringLiteral("\n"));
+    QString text = lines.join(QLatin1Char('\n'));
+    // A carriage return the line split leaves (a stray one, or the first of
+    // "\r\r\n") breaks the line in the box too. Read as that break, the note
+    // is exactly what the box holds, and saving it writes the same note back.
+    text.replace(kCrLf, QStringLiteral("\n"));
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 QByteArray NotesFileContents(const QString& boxText) {
     QString text = boxText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\n'), kCrLf);
-    return (text + kCrLf).toUtf8();
+    return platform::EncodeText(text + kCrLf);
 }
 
 bool WriteNotesFile(const QString& path, const QString& boxText, QString* error) {

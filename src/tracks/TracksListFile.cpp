@@ -35,7 +35,7 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
     // Every track first, then one safe replace of the file. A track whose
     // file is missing right now (an unplugged stick) is written too: saving
     // never changes the list, and the file may well come back.
-    QByteArray content;
+    QString content;
     const int count = tracks.Rows();
     if (progress.start) {
         progress.start(std::max(count, 1));
@@ -45,7 +45,7 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
         // Adding refuses a name holding a line break; should one come from
         // elsewhere, it stays in the list but never splits a line of the file.
         if (!path.isEmpty() && FitsOnListLine(path)) {
-            content += path.toUtf8() + "\r\n";
+            content += path + QStringLiteral("\r\n");
         }
         if (progress.step) {
             progress.step(row);
@@ -53,8 +53,8 @@ bool SaveTracksList(TracksModel& tracks, const QString& sPath, const SaveProgres
     }
     // The list first: a companion that did not follow is then one that
     // disagrees with it, which the next opening ignores.
-    const bool saved =
-        platform::ReplaceFileContents(sPath, content) && WriteTrackSettings(tracks, sPath);
+    const bool saved = platform::ReplaceFileContents(sPath, platform::EncodeText(content)) &&
+                       WriteTrackSettings(tracks, sPath);
     if (progress.end) {
         progress.end();
     }

@@ -8,6 +8,7 @@
 #include "browser/FavouritesFile.h"
 #include "browser/PathHistory.h"
 #include "browser/PlayTimeReader.h"
+#include "browser/TextLines.h"
 #include "platform/SpecialFolders.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,16 @@ TEST(PathHistoryTest, KeepsTheSixteenNewestAndMovesARepeatToTheTop) {
     RangeComboLast(QStringLiteral("/MUSIC/5/"));
     EXPECT_EQ(ReadPathHistory().mid(0, 2), QStringList({"/MUSIC/5/", "/music/5/"}))
         << "lines compare with their letter case";
+}
+
+TEST(PathHistoryTest, AFirstLineThatBeginsWithAByteOrderMarkIsWrittenBackWhole) {
+    vantrel::test::ScopedProgramHome home;
+    // Three marks: the reader drops one, the first line keeps two.
+    writeFile(PathHistoryFile(), "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\n/music/\r\n");
+    const QStringList lines = ReadPathHistory();
+    ASSERT_EQ(lines, QStringList({QStringLiteral("\uFEFF\uFEFF"), QStringLiteral("/music/")}));
+    ASSERT_TRUE(WriteTextLines(PathHistoryFile(), lines));
+    EXPECT_EQ(ReadPathHistory(), lines);
 }
 
 TEST(PlayTimeReaderTest, SecondsRoundToTheNearestWithHalvesToEven) {

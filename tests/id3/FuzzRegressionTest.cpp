@@ -35,6 +35,12 @@ const Regression kRegressions[] = {
     {"updateVersion2: prefix pairs with the new header",
      "49443303494433030080000000135052495600000101010180000000800000ebebebebebebebebeb0013030703eb"
      "4944330300800f00001350524956310000000600b0b0b0006febebebebebebebebebebebebebebeb03eb"},
+    // 127 bytes with an MPEG frame header inside: the ID3v1 block is
+    // appended, every byte before it kept.
+    {"updateVersion1: a file shorter than a block",
+     "494433040001010101010101010101011500000000000000010101010101010101010101030101010101020202"
+     "020202020201000000000000b1ffffff2020020202020202020202020202020202020202330400"
+     "10ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff030000000f540000030000"},
 };
 
 } // namespace

@@ -48,6 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Empty", QByteArray(), {}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// A text whose first character is U+FEFF (a zero-width no-break space, or a
+// mark that was read as text) must not lose it to the reader, which drops
+// one byte-order mark.
+TEST(TextFile, EncodedTextDecodesToTheSameText) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("/music/a.mp3\r\n"),
+        QStringLiteral("\uFEFF/music/a.mp3\r\n"),
+        QStringLiteral("\uFEFF\uFEFF\r\n"),
+        QStringLiteral("caf\u00E9 \u65E5\r\n"),
+    };
+    for (const QString& text : texts) {
+        EXPECT_EQ(DecodeText(EncodeText(text)), text) << text.toStdString();
+    }
+    // What a file holding three marks reads as is written back the same.
+    const QString read = DecodeText(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\n"));
+    EXPECT_EQ(read, QStringLiteral("\uFEFF\uFEFF\n"));
+    EXPECT_EQ(DecodeText(EncodeText(read)), read);
+}
+
 TEST(TextFile, AFileThatCannotBeReadSaysSo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

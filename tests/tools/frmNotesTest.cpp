@@ -86,6 +86,35 @@ TEST_F(NotesTest, FilesAreReadAsTheBoxShowsThem) {
     }
 }
 
+// Other editors leave carriage returns that are no part of a CR-LF; the box
+// breaks the line at each. A save of what was read must write the note the
+// box showed, not lose or move a line break.
+TEST_F(NotesTest, StrayCarriageReturnsAreReadAsTheBoxShowsThemAndSavedBackTheSame) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString box;
+    };
+    const Case cases[] = {
+        {"CR inside a line", "a\rb\r\n", "a\nb"},
+        {"CR before a CR-LF", "a\r\r\nb\r\n", "a\nb"},
+        {"a line of one CR", "first\n\r\r\n\r\nlast", "first\n\n\nlast"},
+        {"old Mac line ends", "one\rtwo\r", "one\ntwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vantrel::test::writeFile(notesPath(), c.file);
+        const QString read = vantrel::tools::ReadNotesFile(notesPath());
+        EXPECT_EQ(read, c.box);
+        {
+            frmNotes notes;
+            EXPECT_EQ(box(notes)->toPlainText(), read);
+        }
+        ASSERT_TRUE(vantrel::tools::WriteNotesFile(notesPath(), read));
+        EXPECT_EQ(vantrel::tools::ReadNotesFile(notesPath()), read);
+    }
+}
+
 TEST_F(NotesTest, WhatTheBoxHoldsIsWrittenWithCrLfAndOneFinalLineEnd) {
     EXPECT_EQ(vantrel::tools::NotesFileContents(QString()), QByteArray("\r\n"));
     EXPECT_EQ(vantrel::tools::NotesFileContents(QStringLiteral("a\n\nb")),

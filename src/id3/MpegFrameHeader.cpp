@@ -53,6 +53,13 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(const std::uint8_t* b) {
     return h;
 }
 
+bool isFreeFormatHeader(const std::uint8_t* b) {
+    const int versionBits = (b[1] >> 3) & 3;
+    const int layerBits = (b[1] >> 1) & 3;
+    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && versionBits != 1 && layerBits != 0 &&
+           (b[2] >> 4) == 0 && ((b[2] >> 2) & 3) != 3;
+}
+
 bool sameMpegStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
     return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
 }

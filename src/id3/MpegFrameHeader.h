@@ -22,6 +22,10 @@ struct MpegFrameHeader {
 // header (free-format and reserved values included).
 std::optional<MpegFrameHeader> parseMpegFrameHeader(const std::uint8_t* bytes);
 
+// Whether four bytes are the header of a free-format frame: valid in all
+// but the bit rate, which the encoder chose and the header does not give.
+bool isFreeFormatHeader(const std::uint8_t* bytes);
+
 // Frames of one stream share version, layer and sample rate.
 bool sameMpegStream(const MpegFrameHeader& a, const MpegFrameHeader& b);
 

@@ -178,6 +178,13 @@ DiscPlan planDisc(const QList<PlanTrack>& tracks, const DiscProfile& profile,
             plan.decode.append(decoded);
             continue;
         }
+        if (facts.freeFormat) {
+            finding(Level::Error, position, QStringLiteral("Free-format MP3"),
+                    QStringLiteral("not burnt: few players play it and it cannot be decoded; "
+                                   "take the track off the list"));
+            plan.decode.append(decoded);
+            continue;
+        }
         const bool wrongRate = profile.sampleRate > 0 && facts.sampleRate > 0 &&
                                facts.sampleRate != profile.sampleRate;
         const bool cover = coverTooLarge(facts, profile);

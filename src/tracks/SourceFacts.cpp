@@ -132,16 +132,22 @@ SourceFacts readSourceFacts(const QString& path) {
             readCover(*tag, file.read(tag->size), &facts);
         }
     }
-    if (!otherContainer(head) && file.seek(audioStart) &&
-        readMp3Audio(file.read(kAudioWindow), &facts)) {
-        facts.readable = true;
-        return facts;
+    QByteArray audio;
+    if (!otherContainer(head) && file.seek(audioStart)) {
+        audio = file.read(kAudioWindow);
+        if (readMp3Audio(audio, &facts)) {
+            facts.readable = true;
+            return facts;
+        }
     }
     file.close();
     const engines::AudioFileInfo info = engines::AudioDecoder::probe(path);
     facts.readable = info.valid;
     facts.sampleRate = info.sampleRate;
     facts.mp3 = info.codecName == QLatin1String("mp3");
+    facts.freeFormat =
+        facts.mp3 && engines::startsFreeFormat(reinterpret_cast<const std::uint8_t*>(audio.data()),
+                                               std::size_t(audio.size()));
     return facts;
 }
 

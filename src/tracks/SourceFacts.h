@@ -13,6 +13,8 @@ struct SourceFacts {
     int sampleRate = 0;
     // A Xing/VBRI header that says VBR, or frames of differing bit rates.
     bool variableBitrate = false;
+    // Free-format layer III: no bit rate in its headers.
+    bool freeFormat = false;
     // The largest picture of the ID3v2 tag: bytes and pixels (0 when the
     // picture's size cannot be read from its header).
     qint64 coverBytes = 0;

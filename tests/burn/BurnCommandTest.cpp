@@ -563,6 +563,65 @@ TEST_F(BurnCommandTest, CheckExitsWithTheWorstFinding) {
     }
 }
 
+// A free-format MP3 gives no bit rate in its frame headers: FFmpeg cannot
+// decode it and few players play it. Checking, burning and converting say
+// so instead of copying it to a car's disc or failing on "invalid data".
+TEST_F(BurnCommandTest, AFreeFormatMp3IsRefusedInWords) {
+    vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
+    const QString freeFormat = sources + QStringLiteral("/free.mp3");
+    const QString ordinary = sources + QStringLiteral("/ordinary.mp3");
+    for (const QString& made : {freeFormat, ordinary}) {
+        QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--add-id3v2"),
+                              QStringLiteral("--tt"),    QStringLiteral("Tagged"),
+                              QStringLiteral("-b"),      QStringLiteral("320")};
+        if (made == freeFormat) {
+            arguments << QStringLiteral("--freeformat");
+        }
+        ASSERT_EQ(vantrel::test::runProgram(QStringLiteral("lame"), arguments << wav << made), 0)
+            << "lame is needed to make the files";
+    }
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool fails;
+        QString says;
+    };
+    const QString car = QStringLiteral("car");
+    const QString output = sources + QStringLiteral("/out.wav");
+    const Case cases[] = {
+        {"check, free-format",
+         {QStringLiteral("check"), QStringLiteral("--profile"), car, freeFormat},
+         true,
+         QStringLiteral("Free-format MP3")},
+        {"check, an ordinary 320 kbit/s MP3",
+         {QStringLiteral("check"), QStringLiteral("--profile"), car, ordinary},
+         false,
+         QString()},
+        {"burn, free-format",
+         {QStringLiteral("burn"), QStringLiteral("--drive"), QStringLiteral("z"),
+          QStringLiteral("--profile"), car, QStringLiteral("--volume-id"), QStringLiteral("Free"),
+          freeFormat},
+         true,
+         QStringLiteral("Free-format MP3")},
+        {"convert, free-format",
+         {QStringLiteral("convert"), freeFormat, output},
+         true,
+         QStringLiteral("is a free-format MP3, which cannot be decoded")},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QProcess process;
+        process.start(kCli, item.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString said =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode() != 0, item.fails) << said.toStdString();
+        EXPECT_TRUE(said.contains(item.says)) << said.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(images + QStringLiteral("/Free.iso")));
+    EXPECT_FALSE(QFile::exists(output));
+}
+
 TEST_F(BurnCommandTest, BurnWithTheCarProfileNumbersTheNamesAndAddsThePlaylist) {
     vantrel::test::setImageWriter(images, Q_INT64_C(737280000));
     QByteArray out;

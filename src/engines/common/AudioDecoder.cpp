@@ -480,6 +480,12 @@ bool AudioDecoder::open(const QString& path) {
             d->input->streams[i]->discard = AVDISCARD_ALL;
         }
     }
+    // FFmpeg reads the headers of a free-format MP3 but not its frames: said
+    // here in words instead of as "invalid data" part-way.
+    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3 && isFreeFormatMp3File(path)) {
+        d->fail(QStringLiteral("\"%1\" is a free-format MP3, which cannot be decoded.").arg(path));
+        return false;
+    }
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {
         d->fail(QStringLiteral("The audio format of \"%1\" (%2) cannot be decoded.")

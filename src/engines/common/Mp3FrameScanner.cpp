@@ -86,6 +86,48 @@ Mp3ScanResult scanMp3Frames(const std::uint8_t* data, std::size_t size) {
     return result;
 }
 
+bool startsFreeFormat(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = id3v2Size(data, size);
+    // The largest free-format frame: 640 kbit/s at 8 kHz, MPEG-2.5 layer III.
+    constexpr std::size_t kLongestFrame = 72 * 640'000 / 8000 + 1;
+    for (; at + 4 <= size; ++at) {
+        if (parseMpegFrameHeader(data + at)) {
+            return false;
+        }
+        if (!id3::isFreeFormatHeader(data + at)) {
+            continue;
+        }
+        // Layer III, and the next frame's header the same in all but padding.
+        if (((data[at + 1] >> 1) & 3) != 1) {
+            return false;
+        }
+        const std::size_t last = std::min(size - 4, at + kLongestFrame);
+        for (std::size_t next = at + 4; next <= last; ++next) {
+            if (data[next] == data[at] && data[next + 1] == data[at + 1] &&
+                (data[next + 2] & 0xFC) == (data[at + 2] & 0xFC)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+bool isFreeFormatMp3File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The tag first: the audio after a tag of any size is what counts.
+    const std::optional<id3::TagLocation> tag = id3::tagHeaderAt(file.read(10));
+    if (!file.seek(tag ? tag->totalSize() : 0)) {
+        return false;
+    }
+    const QByteArray window = file.read(64 * 1024);
+    return startsFreeFormat(reinterpret_cast<const std::uint8_t*>(window.constData()),
+                            std::size_t(window.size()));
+}
+
 Mp3ScanResult scanMp3File(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) {

@@ -27,4 +27,11 @@ struct Mp3ScanResult {
 Mp3ScanResult scanMp3Frames(const std::uint8_t* data, std::size_t size);
 Mp3ScanResult scanMp3File(const QString& path);
 
+// Whether the MPEG audio of a file (after its ID3v2 tag) is free-format
+// layer III: its first frame header gives no bit rate, and another such
+// header of the same stream follows. FFmpeg does not decode it, and few
+// players play it.
+bool startsFreeFormat(const std::uint8_t* data, std::size_t size);
+bool isFreeFormatMp3File(const QString& path);
+
 } // namespace vantrel::engines

@@ -10,6 +10,7 @@
 #include "engines/transcode/TranscodeEngine.h"
 #include "settings/ProgramOptions.h"
 #include "tracks/DiscPlan.h"
+#include "tracks/Functions.h"
 #include "tracks/TracksModel.h"
 
 #include <cstdio>
@@ -97,7 +98,10 @@ int runCheck(const QStringList& commandLine) {
         std::printf("%s\n", local(tracks::findingText(finding, plan)).constData());
         (finding.level == tracks::DiscFinding::Level::Error ? errors : warnings) += 1;
     }
-    std::printf("%d warnings, %d errors\n", warnings, errors);
+    const QString counts = tracks::CountText(warnings, QStringLiteral("warnings")) +
+                           QStringLiteral(", ") +
+                           tracks::CountText(errors, QStringLiteral("errors"));
+    std::printf("%s\n", counts.toUtf8().constData());
     return plan.exitCode();
 }
 

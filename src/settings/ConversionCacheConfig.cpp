@@ -10,15 +10,11 @@ namespace vantrel::settings {
 namespace {
 
 const QString kLimitValue = QStringLiteral("ConversionCacheMB");
-constexpr qint32 kRegSz = 1;
 // A petabyte: anything above is a typing slip, not a wish.
 constexpr qint64 kLargestLimitMb = Q_INT64_C(1) << 30;
 
 RegistryRoutines generalKey() {
-    RegistryRoutines key;
-    key.KeyRoot = applicationKeyRoot();
-    key.Subkey = QStringLiteral("General");
-    return key;
+    return applicationKey(QStringLiteral("General"));
 }
 
 } // namespace

@@ -9,14 +9,10 @@ namespace vantrel::settings {
 
 namespace {
 
-constexpr qint32 kRegSz = 1;
 const QString kChoiceValue = QStringLiteral("Profile");
 
 RegistryRoutines profilesKey() {
-    RegistryRoutines key;
-    key.KeyRoot = applicationKeyRoot();
-    key.Subkey = QStringLiteral("Profiles");
-    return key;
+    return applicationKey(QStringLiteral("Profiles"));
 }
 
 // One stored value of the custom profile: its name and its field.

@@ -13,15 +13,11 @@ namespace vantrel::settings {
 namespace {
 
 const QString kFloorValue = QStringLiteral("FitFloorKbps");
-constexpr qint32 kRegSz = 1;
 constexpr std::array<int, 14> kMp3Bitrates = {32,  40,  48,  56,  64,  80,  96,
                                               112, 128, 160, 192, 224, 256, 320};
 
 RegistryRoutines generalKey() {
-    RegistryRoutines key;
-    key.KeyRoot = applicationKeyRoot();
-    key.Subkey = QStringLiteral("General");
-    return key;
+    return applicationKey(QStringLiteral("General"));
 }
 
 } // namespace

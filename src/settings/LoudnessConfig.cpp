@@ -13,13 +13,9 @@ const QString kModeValue = QStringLiteral("Loudness");
 const QString kTargetValue = QStringLiteral("LoudnessTarget");
 constexpr double kLowestTarget = -40.0;
 constexpr double kHighestTarget = -5.0;
-constexpr qint32 kRegSz = 1;
 
 RegistryRoutines formatsKey() {
-    RegistryRoutines key;
-    key.KeyRoot = applicationKeyRoot();
-    key.Subkey = QStringLiteral("Formats\\MP3");
-    return key;
+    return applicationKey(QStringLiteral("Formats\\MP3"));
 }
 
 } // namespace

@@ -66,6 +66,13 @@ QString applicationKeyRoot() {
            platform::kProductName;
 }
 
+RegistryRoutines applicationKey(const QString& subkey) {
+    RegistryRoutines key;
+    key.KeyRoot = applicationKeyRoot();
+    key.Subkey = subkey;
+    return key;
+}
+
 QString browserKeyRoot() {
     return QStringLiteral("SOFTWARE\\") + platform::kMakerName + QStringLiteral("\\FilesDir");
 }
@@ -335,13 +342,10 @@ bool saveProgramOptions(const Options& options,
 
 bool storeVerifyChoice(bool verify) {
     ProgramOptions.Verify = verify;
-    RegistryRoutines key;
-    key.KeyRoot = applicationKeyRoot();
-    key.Subkey = kEvents;
+    const RegistryRoutines key = applicationKey(kEvents);
     if (!key.KeyExists()) {
         key.CreateKey();
     }
-    constexpr qint32 kRegSz = 1;
     return key.SetRegistryValue(kVerify, verify ? QStringLiteral("1") : QStringLiteral("0"),
                                 kRegSz);
 }

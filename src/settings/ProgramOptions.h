@@ -12,6 +12,9 @@ namespace vantrel::settings {
 
 // "SOFTWARE\Kelvara\Vantrel": the application's key below the machine root.
 QString applicationKeyRoot();
+class RegistryRoutines;
+// The application's key `subkey` ("General", "Formats\MP3", "Profiles").
+RegistryRoutines applicationKey(const QString& subkey);
 // "SOFTWARE\Kelvara\FilesDir": the file browser's own key.
 QString browserKeyRoot();
 

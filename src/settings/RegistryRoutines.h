@@ -31,6 +31,9 @@ inline constexpr qint32 kErrorWriteFault = 29;
 // writes fail; only CreateKey makes keys.
 //
 // Tagged values are QVariants: invalid (empty), QString, qint32 or QByteArray.
+// The type of a text value (REG_SZ), the one the program's own values have.
+inline constexpr qint32 kRegSz = 1;
+
 class RegistryRoutines {
 public:
     RootKey hkey = RootKey::LocalMachine;
@@ -38,8 +41,8 @@ public:
     QString Subkey;
 
     QVariant GetRegistryValue(const QString& valueName, const QVariant& defaultValue = {}) const;
-    // Types: 1 REG_SZ, 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD, 7 REG_MULTI_SZ;
-    // any other type writes nothing and counts as success.
+    // Types: 1 REG_SZ (kRegSz), 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD,
+    // 7 REG_MULTI_SZ; any other type writes nothing and counts as success.
     bool SetRegistryValue(const QString& valueName, const QVariant& value, qint32 valueType) const;
     static QString TrimNull(const QString& text);
 
